@@ -1,0 +1,17 @@
+// The flight commands: altitude (AL), course (CO) and autopilot (AU).
+#pragma once
+
+#include "console/console.hpp"
+#include "game/mission_state.hpp"
+#include "game/outcome.hpp"
+
+namespace x7 {
+
+Outcome change_altitude(Console& console, MissionState& s);
+Outcome change_course(Console& console, MissionState& s);
+Outcome engage_autopilot(Console& console, MissionState& s);
+// Removes everything up to and including the first comma of input_line; with no comma
+// left it becomes a single blank.
+void drop_autopilot_field(MissionState& s);
+
+}  // namespace x7

@@ -1,0 +1,12 @@
+// The game from the title to the end of the program: missions, turns, endings, again.
+#pragma once
+
+#include "console/console.hpp"
+#include "game/mission_state.hpp"
+
+namespace x7 {
+
+// Plays until the program ends; the stack does not grow with turns or missions.
+void play_game(Console& console, MissionState& s);
+
+}  // namespace x7

@@ -1,0 +1,19 @@
+// The turn: the contact list and the COMMAND prompt, the dispatch of the twelve commands,
+// the quit question, the legal list, and the time cost that ends every command but AU.
+#pragma once
+
+#include "console/console.hpp"
+#include "game/mission_state.hpp"
+#include "game/outcome.hpp"
+
+namespace x7 {
+
+// One turn, from the escape-41 line to the end of the advance its command started.
+Outcome command_prompt(Console& console, MissionState& s);
+// step_end_time = mission_time + a + a draw of 0 .. b-1 whole seconds; then the advance.
+Outcome charge_time(Console& console, MissionState& s, int a, int b);
+Outcome list_legal_commands(Console& console, MissionState& s);
+// False when the answer is y or Y (the program ends) or no key can come.
+bool confirm_quit(Console& console, MissionState& s);
+
+}  // namespace x7

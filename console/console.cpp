@@ -1,0 +1,181 @@
+#include "console/console.hpp"
+
+#include "console/line_entry.hpp"
+#include "console/number_format.hpp"
+#include "console/number_parse.hpp"
+
+namespace x7 {
+
+namespace {
+constexpr unsigned char line_end_code = 13;
+// A PC clock tick: 1193180 / 65536 ticks a second.
+constexpr double milliseconds_per_tick = 1000.0 * 65536.0 / 1193180.0;
+}  // namespace
+
+void Console::write_char(unsigned char c) {
+    if (c == line_end_code) {
+        write_line_end();
+        return;
+    }
+    if (column_ > line_width) write_line_end();  // the deferred wrap
+    device_.show_char(c);
+    ++column_;
+}
+
+void Console::write_line_end() {
+    device_.line_end();
+    column_ = 1;
+}
+
+void Console::write_raw(std::string_view text) {
+    for (char c : text) write_char(static_cast<unsigned char>(c));
+}
+
+void Console::fit(std::size_t length) {
+    if (length > 0 && column_ > 1 && static_cast<std::size_t>(column_ - 1) + length > line_width) {
+        write_line_end();
+    }
+}
+
+void Console::print_text(std::string_view text, bool line_end) {
+    fit(text.size());
+    write_raw(text);
+    if (line_end) write_line_end();
+}
+
+void Console::print_number(float x) {
+    const std::string item = format_number(x);
+    fit(item.size());
+    write_raw(item);
+}
+
+void Console::tab_to(int n) {
+    if (n < 0) n = 0;
+    if (n > line_width) n %= line_width;
+    const int target = n == 0 ? 1 : n;
+    if (column_ > target) write_line_end();
+    while (column_ < target) write_char(' ');
+}
+
+void Console::clear_screen() {
+    device_.clear_screen();
+    column_ = 1;
+}
+
+void Console::bell() { device_.bell(); }
+
+std::optional<std::string> Console::poll_key() {
+    if (halted_ || device_.output_failed()) {
+        halted_ = true;
+        return std::nullopt;
+    }
+    device_.flush();
+    const KeyPoll poll = device_.poll_key();
+    if (poll.status == KeyPoll::Status::ended) {
+        halted_ = true;
+        return std::nullopt;
+    }
+    if (poll.status == KeyPoll::Status::none) return std::string();
+    return key_text(poll.key);
+}
+
+std::optional<std::string> Console::wait_key() {
+    if (halted_ || device_.output_failed()) {
+        halted_ = true;
+        return std::nullopt;
+    }
+    device_.flush();
+    const KeyPoll poll = device_.wait_key();
+    if (poll.status != KeyPoll::Status::key) {
+        halted_ = true;
+        return std::nullopt;
+    }
+    return key_text(poll.key);
+}
+
+void Console::pause_seconds(int n) {
+    // 18 ticks a second and a fifth of a tick more, rounded: 55 ticks for three seconds.
+    // n = 0 waits for a key without a limit.
+    const long ticks = 18L * n + (n + 2) / 5;
+    device_.flush();
+    device_.pause(n <= 0 ? -1 : static_cast<long>(ticks * milliseconds_per_tick + 0.5));
+}
+
+void Console::pause_briefly() {
+    device_.flush();
+    device_.delay(500);
+}
+
+float Console::seconds_since_midnight() {
+    if (fixed_clock_) return *fixed_clock_;
+    const long hundredths = device_.hundredths_since_midnight();
+    return static_cast<float>(static_cast<long double>(hundredths) / 100);
+}
+
+std::optional<std::string> Console::read_entry() {
+    LineEntry entry;
+    const int start_column = column_;
+    device_.set_cursor_shape(CursorShape::underline);
+    device_.show_entry(entry.text(), entry.cursor(), start_column);
+    for (;;) {
+        const std::optional<std::string> key = wait_key();
+        if (!key) {
+            device_.end_entry();  // an unfinished entry writes nothing
+            return std::nullopt;
+        }
+        const Key pressed = key->size() == 1
+                                ? char_key(static_cast<unsigned char>((*key)[0]))
+                                : extended_key(static_cast<unsigned char>((*key)[1]));
+        switch (entry.press(pressed)) {
+            case LineEntry::Effect::beep:
+                device_.bell();
+                break;
+            case LineEntry::Effect::ignored:
+                break;
+            case LineEntry::Effect::changed:
+                device_.set_cursor_shape(entry.insert_mode() ? CursorShape::block
+                                                             : CursorShape::underline);
+                device_.show_entry(entry.text(), entry.cursor(), start_column);
+                break;
+            case LineEntry::Effect::enter:
+                device_.end_entry();
+                device_.set_cursor_shape(CursorShape::underline);
+                write_raw(entry.text());
+                return entry.text();
+            case LineEntry::Effect::interrupt:
+                device_.end_entry();
+                device_.set_cursor_shape(CursorShape::underline);
+                write_raw(entry.text());
+                write_raw("*Break*");
+                device_.flush();
+                halted_ = true;
+                return std::nullopt;
+        }
+    }
+}
+
+template <typename Rule>
+auto Console::prompt_with(std::string_view prompt, Rule field_rule)
+    -> std::optional<typename decltype(field_rule(std::string_view()))::value_type> {
+    for (;;) {
+        write_raw(prompt);
+        write_raw("? ");
+        const std::optional<std::string> entry = read_entry();
+        if (!entry) return std::nullopt;
+        write_line_end();
+        if (auto field = field_rule(*entry)) return field;
+        write_line_end();
+        write_raw("Redo from start");
+        write_line_end();
+    }
+}
+
+std::optional<std::string> Console::prompt_line(std::string_view prompt) {
+    return prompt_with(prompt, text_field);
+}
+
+std::optional<float> Console::prompt_number(std::string_view prompt) {
+    return prompt_with(prompt, number_field);
+}
+
+}  // namespace x7

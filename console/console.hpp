@@ -1,0 +1,81 @@
+// The console: the 80-column screen's accounting (print column, line fit, deferred wrap,
+// number format), the keyboard, prompts and line entry, the random generator and the clock.
+// It holds no I/O of its own: it drives a Device, so the game runs the same on a terminal,
+// on pipes and in tests.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/device.hpp"
+#include "console/random.hpp"
+
+namespace x7 {
+
+class Console {
+public:
+    static constexpr int line_width = 80;
+
+    explicit Console(Device& device) : device_(device) {}
+
+    // --- output --------------------------------------------------------------------------
+    // Writes the text under the line fit rule; line_end adds a line end. A byte 13 in the
+    // text is a line end; every other byte is one character of one column.
+    void print_text(std::string_view text, bool line_end = false);
+    void print_line(std::string_view text) { print_text(text, true); }
+    // Writes x in the number format, then one blank, under the line fit rule.
+    void print_number(float x);
+    // Moves to column n with blanks, ending the line first when already past it.
+    void tab_to(int n);
+    void clear_screen();
+    void bell();
+    // Column where the next character goes, 1 to 81 (81: the line is full).
+    int print_column() const { return column_; }
+
+    // --- keys ------------------------------------------------------------------------------
+    // A key's text ("" when none is waiting) without waiting or echo; nullopt once the
+    // program must end (input exhausted, output gone, or a Ctrl-C at a line entry).
+    std::optional<std::string> poll_key();
+    // Waits for a key; nullopt once the program must end.
+    std::optional<std::string> wait_key();
+    // n seconds (in ticks of 1/18.2 s), ended early by a key pressed meanwhile.
+    void pause_seconds(int n);
+    // The short fixed pauses of the refuel and the bomb release.
+    void pause_briefly();
+
+    // --- prompts ---------------------------------------------------------------------------
+    // The prompt with "? ", one line entry, and the field rule; a refused entry is answered
+    // with "Redo from start" and asked again. nullopt once the program must end.
+    std::optional<std::string> prompt_line(std::string_view prompt);
+    std::optional<float> prompt_number(std::string_view prompt);
+
+    // True once the program must end; every later wait for a key returns nullopt at once.
+    bool halted() const { return halted_; }
+
+    // --- numbers ---------------------------------------------------------------------------
+    float random_unit() { return generator_.random_unit(); }
+    void seed_random(float seed) { generator_.seed_random(seed); }
+    RandomGenerator& generator() { return generator_; }
+    // Time of day in seconds with hundredths, as a single; the fixed seed when one is set.
+    float seconds_since_midnight();
+    void set_fixed_clock(float seconds) { fixed_clock_ = seconds; }
+
+private:
+    void write_char(unsigned char c);  // one character, with the deferred wrap
+    void write_line_end();
+    void write_raw(std::string_view text);  // character by character, no fit rule
+    void fit(std::size_t length);
+    std::optional<std::string> read_entry();
+    template <typename Rule>
+    auto prompt_with(std::string_view prompt, Rule field_rule)
+        -> std::optional<typename decltype(field_rule(std::string_view()))::value_type>;
+
+    Device& device_;
+    RandomGenerator generator_;
+    std::optional<float> fixed_clock_;
+    int column_ = 1;
+    bool halted_ = false;
+};
+
+}  // namespace x7

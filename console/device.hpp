@@ -1,0 +1,62 @@
+// What the console needs from the thing that shows it: characters, line ends, a bell, the
+// cursor shape, keys with or without waiting, pauses and the time of day. Three devices
+// implement it: the real terminal, pipes, and an in-memory test double.
+#pragma once
+
+#include <string_view>
+
+#include "console/key.hpp"
+
+namespace x7 {
+
+enum class CursorShape { underline, block };
+
+struct KeyPoll {
+    enum class Status { key, none, ended };
+    Status status = Status::none;
+    Key key;
+};
+
+class Device {
+public:
+    virtual ~Device() = default;
+
+    // Output. The console has already decided where every character goes; a device only
+    // shows what it is given. show_char receives a byte of the PC character set (never 13).
+    virtual void show_char(unsigned char c) = 0;
+    virtual void line_end() = 0;
+    virtual void clear_screen() = 0;
+    virtual void bell() = 0;
+    virtual void set_cursor_shape(CursorShape shape) = 0;
+    virtual void flush() {}
+
+    // The live echo of a line entry while it is edited. `start_column` (1 to 81) is the
+    // print column where the entry begins. When the entry ends, end_entry takes the echo
+    // away again and the console writes the final text through show_char, so that every
+    // device shows the same characters.
+    virtual void show_entry(std::string_view text, std::size_t cursor, int start_column) {
+        (void)text, (void)cursor, (void)start_column;
+    }
+    virtual void end_entry() {}
+
+    // Input. poll_key never waits; wait_key blocks (in the kernel, never spinning) until a
+    // key comes or the input ends.
+    virtual KeyPoll poll_key() = 0;
+    virtual KeyPoll wait_key() = 0;
+
+    // Waits up to `milliseconds` (without limit when negative), or until a key is pressed
+    // after the pause began; that key stays queued. Keys already waiting do not end it.
+    // Devices without a person at them return at once.
+    virtual void pause(long milliseconds) = 0;
+    // A fixed short delay that keys do not end.
+    virtual void delay(long milliseconds) = 0;
+
+    // Wall-clock time of day, in hundredths of a second since midnight.
+    virtual long hundredths_since_midnight() = 0;
+
+    // True once showing output has failed (the reader went away); the game then ends at its
+    // next wait for a key.
+    virtual bool output_failed() const { return false; }
+};
+
+}  // namespace x7

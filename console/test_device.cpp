@@ -1,0 +1,29 @@
+#include "console/test_device.hpp"
+
+namespace x7 {
+
+void TestDevice::show_entry(std::string_view text, std::size_t cursor, int /*start_column*/) {
+    entry_echoes_.push_back(std::string(text) + "|" + std::to_string(cursor));
+}
+
+KeyPoll TestDevice::wait_key() {
+    for (;;) {
+        const DecodedKey decoded = decoder_.next(*this);
+        switch (decoded.kind) {
+            case DecodedKey::Kind::key:
+                return KeyPoll{KeyPoll::Status::key, decoded.key};
+            case DecodedKey::Kind::end:
+                return KeyPoll{KeyPoll::Status::ended, {}};
+            case DecodedKey::Kind::dropped:
+            case DecodedKey::Kind::unmappable:
+                break;
+        }
+    }
+}
+
+int TestDevice::next_byte(bool /*continuation*/) {
+    if (next_ >= keys_.size()) return end_of_input;
+    return static_cast<unsigned char>(keys_[next_++]);
+}
+
+}  // namespace x7

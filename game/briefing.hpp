@@ -1,0 +1,17 @@
+// The start of a mission: its fields, the first-key wait, the random start and the briefing.
+#pragma once
+
+#include "console/console.hpp"
+#include "game/mission_state.hpp"
+
+namespace x7 {
+
+// Sets up a new mission and prints its briefing. False when the program must end while
+// waiting for the first key.
+bool start_mission(Console& console, MissionState& s);
+
+// The escape character and a parenthesis, as a line of its own: 41 before every prompt and
+// at the end of the briefing, 40 after an entry of two or more characters.
+void print_escape_line(Console& console, int parenthesis);
+
+}  // namespace x7

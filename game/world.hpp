@@ -1,0 +1,12 @@
+// The world: the title screen and the fixed tables, set once per run.
+#pragma once
+
+#include "console/console.hpp"
+#include "game/mission_state.hpp"
+
+namespace x7 {
+
+// Clears the screen, shows the title and fills the command codes and the site table.
+void load_world(Console& console, MissionState& s);
+
+}  // namespace x7

@@ -1,0 +1,17 @@
+// The sites' reactions to where the bomber is: bomb-range and Phoenix-range notices,
+// launches of SAMs and MIGs, and the test for the way home.
+#pragma once
+
+#include "console/console.hpp"
+#include "game/mission_state.hpp"
+
+namespace x7 {
+
+void scan_target_cities(Console& console, MissionState& s);
+void scan_defense_complexes(Console& console, MissionState& s);
+// A launch from complex `site` into the highest free slot; nothing when all are taken.
+void launch_threat(Console& console, MissionState& s, int site);
+// True when the bomber heads home late enough in the mission to land.
+bool check_return_to_base(MissionState& s);
+
+}  // namespace x7

@@ -1,0 +1,13 @@
+// The threats in flight: warnings 10 s before intercept and nuclear airbursts.
+#pragma once
+
+#include "console/console.hpp"
+#include "game/mission_state.hpp"
+
+namespace x7 {
+
+// One pass over the ten slots, in slot order; may set stop_flag, crashed_flag and
+// destroyed_flag.
+void process_threat_slots(Console& console, MissionState& s);
+
+}  // namespace x7
