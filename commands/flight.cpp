@@ -1,0 +1,79 @@
+#include "commands/flight.hpp"
+
+#include "commands/turn.hpp"
+#include "console/arith.hpp"
+#include "console/number_parse.hpp"
+#include "console/text_ops.hpp"
+#include "sim/advance.hpp"
+
+namespace x7 {
+
+Outcome change_altitude(Console& console, MissionState& s) {
+    const std::optional<float> order = console.prompt_number("NEW ALTITUDE");
+    if (!order) return Outcome::program_over;
+    s.ordered_altitude = *order;
+    // The ceiling is tested first, so the order always ends within [climb_rate, max].
+    if (s.ordered_altitude > s.max_altitude) s.ordered_altitude = s.max_altitude;
+    if (s.ordered_altitude < s.climb_rate) s.ordered_altitude = s.climb_rate;
+    return charge_time(console, s, 13, 15);
+}
+
+Outcome change_course(Console& console, MissionState& s) {
+    const std::optional<float> order = console.prompt_number("NEW COURSE");
+    if (!order) return Outcome::program_over;
+    s.ordered_course = *order;  // as typed: the flight turns toward any value
+    return charge_time(console, s, 13, 15);
+}
+
+void drop_autopilot_field(MissionState& s) {
+    std::string& line = s.input_line;
+    while (first_chars(line, 1) != ",") {
+        if (!line.empty()) line = last_chars(line, text_length(line) - 1);
+        if (text_length(line) <= 1) {
+            line = "  ";  // no comma left
+            break;
+        }
+    }
+    line = last_chars(line, text_length(line) - 1);  // the comma, or one of the two blanks
+}
+
+Outcome engage_autopilot(Console& console, MissionState& s) {
+    console.print_text("TIME FOR  AUTO PILOT (S,M,H)? ");
+    s.input_line = " ";
+    for (;;) {
+        const std::optional<std::string> key = console.wait_key();
+        if (!key) return Outcome::program_over;
+        console.print_text(*key);  // every key is echoed, Enter and the delete key too
+        const int code = char_code(*key);
+        if (code == 13) break;
+        if (code == 20) {
+            // The delete key: the leading blank is never removed.
+            if (text_length(s.input_line) > 1) {
+                s.input_line = first_chars(s.input_line, text_length(s.input_line) - 1);
+            }
+            continue;
+        }
+        s.input_line += *key;
+    }
+    s.input_line += " ";
+
+    float seconds = 0, minutes = 0, hours = 0;
+    if (s.input_line != " ") {
+        seconds = parse_number(s.input_line);
+        drop_autopilot_field(s);
+    }
+    if (s.input_line != " ") {
+        minutes = parse_number(s.input_line);
+        drop_autopilot_field(s);
+    }
+    if (s.input_line != " ") hours = parse_number(s.input_line);  // a fourth field is ignored
+    if (!(seconds > 0)) seconds = 0;
+    if (!(minutes > 0)) minutes = 0;
+    if (!(hours > 0)) hours = 0;
+    s.autopilot_end_time =
+        to_single(Ext(s.mission_time) + seconds + Ext(minutes) * 60 + Ext(hours) * 3600);
+    // No time cost: step_end_time still holds the last step's length, so the advance is free.
+    return advance_simulation(console, s);
+}
+
+}  // namespace x7

@@ -1,0 +1,88 @@
+#include "commands/phoenix.hpp"
+
+#include "commands/turn.hpp"
+#include "console/arith.hpp"
+#include "console/text_ops.hpp"
+#include "game/geometry.hpp"
+
+namespace x7 {
+
+namespace {
+
+constexpr float sam_hit_chance = 0.6f;
+
+// A missile that leaves against a complex always destroys it, even one already destroyed.
+void attack_complex(Console& console, MissionState& s) {
+    const Site& complex = s.sites[s.site_index];
+    if (compute_site_range(s, s.site_index) > 200) {
+        console.print_text(complex.site_name);
+        console.print_line(" OUT OF RANGE.");
+        return;
+    }
+    console.print_line("PHOENIX AWAY!");
+    console.print_text(complex.site_name);
+    console.print_line(" DEFENSE COMPLEX DESTROYED.");
+    s.sites[s.site_index].site_status = 2;
+    --s.phoenix_left;
+}
+
+// The missile goes for the threat due soonest (ties to the highest slot), SAM or MIG.
+void attack_threat(Console& console, MissionState& s) {
+    float best_time = 10000;
+    int chosen = 0;
+    for (int i = 1; i <= THREAT_SLOTS; ++i) {
+        const ThreatSlot& slot = s.threats[i];
+        if (slot.threat_designation == 0) continue;
+        const Ext t = Ext(slot.threat_intercept_time) - s.mission_time;
+        if (!(t > best_time)) {
+            chosen = i;
+            best_time = to_single(t);
+        }
+    }
+    console.print_line("PHOENIX AWAY!");
+    --s.phoenix_left;  // spent whatever follows
+    if (chosen == 0 || best_time > 10) {
+        console.print_line("MISSED!");
+        return;
+    }
+    ThreatSlot& target = s.threats[chosen];
+    const bool hit = target.threat_designation > 10 || console.random_unit() <= sam_hit_chance;
+    if (!hit) {
+        console.print_line("MISSED!");
+        return;
+    }
+    console.print_text(threat_type(s, target.threat_designation));
+    console.print_text("-");
+    console.print_number(static_cast<float>(target.threat_designation));
+    console.print_line("DESTROYED!");
+    target.threat_designation = 0;
+}
+
+}  // namespace
+
+Outcome launch_phoenix(Console& console, MissionState& s) {
+    if (s.phoenix_left == 0) {
+        console.print_line("NO MORE MISSILES!");
+        return charge_time(console, s, 3, 5);
+    }
+    const std::optional<std::string> entry = console.prompt_line("PHOENIX MISSILE ARMED. TARGET");
+    if (!entry) return Outcome::program_over;
+    s.input_line = first_chars(to_upper(*entry), 3);
+    const std::string& target = s.input_line;
+    // The word does not choose the kind: all four attack the threat due soonest.
+    if (target == "M" || target == "MIG" || target == "S" || target == "SAM") {
+        attack_threat(console, s);
+    } else if (target == "N" || text_length(target) < 2) {
+        console.print_line("INVALID TARGET.");  // no missile spent
+    } else {
+        s.input_line = first_chars(s.input_line, 2);
+        if (find_site_by_prefix(s, s.input_line) < TARGET_COUNT + 1) {
+            console.print_line("INVALID TARGET.");  // no site, the home base, or a city
+        } else {
+            attack_complex(console, s);
+        }
+    }
+    return charge_time(console, s, 3, 5);
+}
+
+}  // namespace x7

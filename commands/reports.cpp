@@ -1,0 +1,112 @@
+#include "commands/reports.hpp"
+
+#include "commands/turn.hpp"
+#include "console/arith.hpp"
+#include "console/text_ops.hpp"
+#include "game/geometry.hpp"
+
+namespace x7 {
+
+namespace {
+
+void print_threat_name(Console& console, const MissionState& s, int designation) {
+    console.print_text(threat_type(s, designation));
+    console.print_text("-");
+    console.print_number(static_cast<float>(designation));
+}
+
+}  // namespace
+
+bool list_contacts(Console& console, MissionState& s) {
+    bool any = false;
+    for (int i = 1; i <= THREAT_SLOTS; ++i) {
+        const ThreatSlot& slot = s.threats[i];
+        if (slot.threat_designation == 0) continue;
+        any = true;
+        print_threat_name(console, s, slot.threat_designation);
+        console.print_text("INTERCEPTS IN");
+        console.print_number(to_single(Ext(slot.threat_intercept_time) - s.mission_time));
+        console.print_line("SECONDS.");
+    }
+    return any;
+}
+
+void report_site_position(Console& console, MissionState& s) {
+    compute_site_range(s, s.site_index);
+    compute_site_bearing(s, s.site_index);
+    console.print_text(s.sites[s.site_index].site_name);
+    console.print_text(" BEARS");
+    console.print_number(to_single(floor_int(Ext(s.site_bearing) * 10) / 10));
+    console.print_text("T RANGE");
+    console.print_number(to_single(floor_int(s.site_range)));
+    console.print_line("KM.");
+}
+
+Outcome status_report(Console& console, MissionState& s) {
+    console.print_text("COURSE");
+    console.print_number(to_single(floor_int(s.course)));  // only the course is rounded
+    console.print_text("T     SPEED");
+    console.print_number(s.speed);
+    console.print_line("KPH");
+    console.print_text("ALTITUDE");
+    console.print_number(s.altitude);
+    console.print_text("M FUEL");
+    console.print_number(s.fuel);
+    console.print_line("KM");
+    if (s.bomb_state != 2) {
+        console.print_text("PRIMARY TARGET: ");
+        console.print_line(s.sites[s.primary_target].site_name);
+    }
+    console.print_number(static_cast<float>(s.phoenix_left));
+    console.print_line("PHOENIX LEFT.");
+    return charge_time(console, s, 20, 21);
+}
+
+Outcome radar_report(Console& console, MissionState& s) {
+    console.print_line("CONTACTS:");
+    if (!list_contacts(console, s)) console.print_line("   NO CONTACTS.");
+    return charge_time(console, s, 5, 11);
+}
+
+Outcome navigation_report(Console& console, MissionState& s) {
+    const std::optional<std::string> entry = console.prompt_line("WHERE TO");
+    if (!entry) return Outcome::program_over;
+    s.input_line = *entry;
+    if (text_length(s.input_line) < 2) {
+        console.print_line("NOT ON THE MAP.");
+    } else {
+        s.input_line = first_chars(to_upper(s.input_line), 2);
+        if (find_site_by_prefix(s, s.input_line) == -1) {
+            console.print_line("NOT ON THE MAP.");
+        } else {
+            report_site_position(console, s);
+        }
+    }
+    return charge_time(console, s, 40, 41);
+}
+
+Outcome search_for_complex(Console& console, MissionState& s) {
+    int best_site = 0;
+    float best_range = 10000;
+    for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i) {
+        s.site_index = i;
+        // Equality passes: among equally distant complexes the last one wins.
+        if (compute_site_range(s, i) > best_range) continue;
+        if (s.sites[i].site_status == 2) continue;
+        compute_site_bearing(s, i);
+        const Ext d = std::fabs(Ext(s.course) - s.site_bearing);
+        if (d <= 45 || d >= 315) {  // within 45 degrees of the course, also across north
+            best_site = i;
+            best_range = s.site_range;
+        }
+    }
+    if (best_site != 0) {
+        s.site_index = best_site;
+        report_site_position(console, s);
+    } else {
+        console.print_line("NO COMPLEX FOUND.");
+    }
+    return charge_time(console, s, 40, 41);
+}
+
+}  // namespace x7

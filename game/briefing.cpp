@@ -1,0 +1,116 @@
+#include "game/briefing.hpp"
+
+#include "console/arith.hpp"
+#include "console/text_ops.hpp"
+
+namespace x7 {
+
+namespace {
+
+// A whole number drawn from 0 up to just below `range`.
+int draw_below(Console& console, int range) {
+    return static_cast<int>(floor_int(Ext(console.random_unit()) * range));
+}
+
+void set_mission_fields(MissionState& s) {
+    s.max_altitude = 25000;
+    s.climb_rate = 100;
+    s.turn_rate = 10;
+    s.speed = 4500;
+    s.phoenix_left = 6;
+    s.bomb_state = 0;
+    s.mission_time = 0;
+    s.step_end_time = 0;
+    s.ecm_factor = 1.75f;
+    s.threat_type_name = {"SAM", "MIG"};
+}
+
+// Every draw in this order: position, altitude, course, target, the five letters.
+void draw_random_start(Console& console, MissionState& s) {
+    s.bomber_x = to_single(Ext(console.random_unit()) * 1500 + 5500);
+    s.bomber_y = to_single(Ext(console.random_unit()) * 1000 + 3500);
+    for (int i = 1; i <= SITE_COUNT; ++i) s.sites[i].site_status = 0;
+    s.altitude = static_cast<float>(draw_below(console, 25000));
+    s.ordered_altitude = s.altitude;
+    s.irradiated = 0;
+    s.course = static_cast<float>(draw_below(console, 360));
+    s.ordered_course = s.course;
+    s.primary_target = static_cast<int>(floor_int(Ext(console.random_unit()) * TARGET_COUNT + 1));
+    s.destroyed_target = 0;
+    s.fuel = 18500;
+    for (int i = 1; i <= THREAT_SLOTS; ++i) s.threats[i].threat_designation = 0;
+    s.fail_safe_code.clear();
+    for (int i = 0; i < 5; ++i) s.fail_safe_code += char_text(65 + draw_below(console, 26));
+    s.detection_factor = 0.3f;
+}
+
+// Names in columns 1, 13 and 25. A row is ended after its third name, except where
+// `end_row` says otherwise; the caller ends the last row.
+template <typename EndRow>
+void print_three_columns(Console& console, const MissionState& s, int first, int last,
+                         int skip, EndRow end_row) {
+    int k = 0;
+    for (int i = first; i <= last; ++i) {
+        if (i == skip) continue;
+        k = k + 1;
+        console.tab_to((k - 1) * 12 + 1);
+        console.print_text(s.sites[i].site_name);
+        if (k >= 3) {
+            k = 0;
+            if (end_row(i)) console.print_line("");
+        }
+    }
+}
+
+void print_briefing(Console& console, MissionState& s) {
+    console.print_line("");
+    console.print_line("YOU ARE FLYING A X7 BOMBER OUT OF");
+    console.print_line("THULE AFB. YOU ARE IN AN ALERT STATUS");
+    console.print_line("ORBITING OVER THE ARCTIC");
+    console.print_line("");
+    console.pause_seconds(3);
+    console.print_line("***** FLASH *****");
+    console.print_line("HOT WAR HOT WAR HOT WAR");
+    console.print_line("");
+    console.print_text("YOUR PRIMARY TARGET IS ");
+    console.print_text(s.sites[s.primary_target].site_name);
+    console.print_line(".");
+    console.print_text("YOUR FAIL SAFE CODE IS ");
+    console.print_text(s.fail_safe_code);
+    console.print_line(".");
+    console.print_line("");
+    console.print_line("YOUR ALTERNATES ARE:");
+    // The third row is left open: its last name always has index 9 or 10.
+    print_three_columns(console, s, 1, TARGET_COUNT, s.primary_target,
+                        [](int i) { return i < 9; });
+    console.print_line("");
+    console.print_line("");
+    console.print_line("SOVIET DEFENSE COMPLEXES ARE:");
+    print_three_columns(console, s, TARGET_COUNT + 1, SITE_COUNT, -1, [](int) { return true; });
+    console.print_line("");
+    console.print_line("");
+    console.print_line("GOOD LUCK!");
+    print_escape_line(console, 41);
+}
+
+}  // namespace
+
+void print_escape_line(Console& console, int parenthesis) {
+    console.print_line(char_text(27) + char_text(parenthesis));
+}
+
+bool start_mission(Console& console, MissionState& s) {
+    set_mission_fields(s);
+    // Only the first mission of a run waits: key_input is never emptied again.
+    while (s.key_input.empty()) {
+        const std::optional<std::string> key = console.wait_key();
+        if (!key) return false;
+        s.key_input = *key;
+    }
+    console.seed_random(console.seconds_since_midnight());
+    draw_random_start(console, s);
+    print_briefing(console, s);
+    return true;
+}
+
+}  // namespace x7

@@ -1,0 +1,48 @@
+#include "game/geometry.hpp"
+
+#include <cmath>
+
+#include "console/arith.hpp"
+#include "console/text_ops.hpp"
+
+namespace x7 {
+
+namespace {
+// Bearings use this approximation of pi; the flight integration uses another.
+constexpr float bearing_pi = 3.1415f;
+}  // namespace
+
+float compute_site_range(MissionState& s, int index) {
+    const Site& site = s.sites[index];
+    const Ext dx = Ext(s.bomber_x) - site.site_x;
+    const Ext dy = Ext(s.bomber_y) - site.site_y;
+    s.site_range = to_single(std::sqrt(dx * dx + dy * dy));
+    return s.site_range;
+}
+
+float compute_site_bearing(MissionState& s, int index) {
+    const Site& site = s.sites[index];
+    // The site lies -dx east and -dy south of the bomber.
+    const Ext dx = Ext(s.bomber_x) - site.site_x;
+    const Ext dy = Ext(s.bomber_y) - site.site_y;
+    Ext bearing;
+    if (dy == 0) {
+        bearing = dx <= 0 ? 90 : 270;  // due east, also on the site itself; due west
+    } else {
+        bearing = std::atan(-dx / dy) * 180 / Ext(bearing_pi);
+        if (dy < 0) bearing += 180;
+        if (dx > 0 && dy > 0) bearing += 360;
+    }
+    s.site_bearing = to_single(bearing);
+    return s.site_bearing;
+}
+
+int find_site_by_prefix(MissionState& s, std::string_view key) {
+    s.site_index = -1;
+    for (int t = 0; t <= SITE_COUNT; ++t) {
+        if (first_chars(s.sites[t].site_name, 2) == key) s.site_index = t;
+    }
+    return s.site_index;
+}
+
+}  // namespace x7

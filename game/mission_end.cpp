@@ -1,0 +1,86 @@
+#include "game/mission_end.hpp"
+
+#include "console/arith.hpp"
+#include "console/text_ops.hpp"
+#include "game/geometry.hpp"
+
+namespace x7 {
+
+namespace {
+
+void crash_bomber(Console& console, MissionState& s) {
+    console.print_line("X7 CRASHES IN TO  HILLSIDE.");
+    s.irradiated = 2;
+}
+
+void lose_bomber(Console& console, MissionState& s) {
+    console.print_line("X7 DESTROYED.");
+    s.irradiated = 2;
+}
+
+// The landing changes nothing else: the crew keeps what the airbursts gave it, and the
+// tanks are not topped up.
+void return_to_base(Console& console, MissionState& s) {
+    s.site_index = 0;
+    compute_site_range(s, s.site_index);
+    if (s.site_range >= s.fuel) {
+        console.print_line("X7 REFUELS FROM TANKER AIRCRAFT.");
+        console.pause_briefly();
+    }
+    console.print_line("X7 LANDS AT THULE AFB.");
+    console.print_line("MISSION COMPLETE.");
+}
+
+}  // namespace
+
+bool end_mission(Console& console, MissionState& s, Outcome ending) {
+    switch (ending) {
+        case Outcome::out_of_fuel:
+            console.print_line("X7 RUNS OUT OF FUEL.");
+            crash_bomber(console, s);
+            break;
+        case Outcome::crashed:
+            crash_bomber(console, s);
+            break;
+        case Outcome::destroyed:
+            lose_bomber(console, s);
+            break;
+        case Outcome::returned_home:
+            return_to_base(console, s);
+            break;
+        case Outcome::prompt:
+        case Outcome::program_over:
+            return false;
+    }
+    return mission_summary(console, s);
+}
+
+bool mission_summary(Console& console, MissionState& s) {
+    console.print_line("MISSION SUMMARY:");
+    if (s.destroyed_target != 0) {
+        console.print_text(s.destroyed_target == s.primary_target ? "PRIMARY" : "SECONDARY");
+        console.print_text(" TARGET, ");
+        console.print_text(s.sites[round_int(s.destroyed_target)].site_name);
+        console.print_line(" DESTROYED.");
+    }
+    console.print_line("DEFENSE COMPLEXES DESTROYED:");
+    bool listed = false;
+    for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i) {
+        if (s.sites[i].site_status != 2) continue;
+        console.tab_to(4);
+        console.print_line(s.sites[i].site_name);
+        listed = true;
+    }
+    if (!listed) {
+        console.tab_to(4);
+        console.print_line("NONE");
+    }
+    if (s.irradiated == 1) console.print_line("CREW WILL DIE FROM RADIATION EXPOSURE.");
+    if (s.irradiated == 2) console.print_line("CREW DEAD.");
+    const std::optional<std::string> answer = console.prompt_line("GO AGAIN (Y/N)");
+    if (!answer) return false;
+    s.input_line = to_upper(*answer);
+    return s.input_line == "Y";
+}
+
+}  // namespace x7

@@ -1,0 +1,123 @@
+#include "sim/sites.hpp"
+
+#include <cmath>
+
+#include "console/arith.hpp"
+#include "game/geometry.hpp"
+
+namespace x7 {
+
+namespace {
+
+constexpr float launch_pi = 3.1415f;
+constexpr float sam_chance = 0.5f;
+constexpr float eighth = 0.125f;
+constexpr float bomb_range = 250;
+constexpr float phoenix_range = 200;
+constexpr float radar_range = 750;
+
+// The site's name followed by a notice, on one line.
+void print_notice(Console& console, const Site& site, const char* notice) {
+    console.print_text(site.site_name);
+    console.print_line(notice);
+}
+
+}  // namespace
+
+void scan_target_cities(Console& console, MissionState& s) {
+    for (int i = 1; i <= TARGET_COUNT; ++i) {
+        s.site_index = i;
+        Site& city = s.sites[i];
+        compute_site_range(s, i);
+        if (s.site_range <= bomb_range && city.site_status == 0) {
+            print_notice(console, city, " IN BOMB RANGE.");
+            city.site_status = 1;
+            s.stop_flag = true;
+        }
+        // At exactly 250 km both notices come in the same step.
+        if (city.site_status == 1 && s.site_range >= bomb_range) {
+            print_notice(console, city, " NO LONGER IN BOMB RANGE.");
+            city.site_status = 0;
+        }
+    }
+}
+
+void scan_defense_complexes(Console& console, MissionState& s) {
+    for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i) {
+        s.site_index = i;
+        Site& complex = s.sites[i];
+        if (complex.site_status == 2) continue;
+        // Outside the square no complex can be within the circle: no range needed.
+        if (std::fabs(Ext(s.bomber_x) - complex.site_x) > radar_range ||
+            std::fabs(Ext(s.bomber_y) - complex.site_y) > radar_range) {
+            continue;
+        }
+        compute_site_range(s, i);
+        if (s.site_range > radar_range) continue;
+        if (s.site_range <= phoenix_range && s.phoenix_left != 0 && complex.site_status != 1) {
+            complex.site_status = 1;
+            print_notice(console, complex, " BASE IN PHOENIX RANGE.");
+            s.stop_flag = true;
+        }
+        if (complex.site_status == 1 && s.site_range >= phoenix_range) {
+            print_notice(console, complex, " BASE OUT OF MISSILE RANGE.");
+            complex.site_status = 0;
+        }
+        const Ext chance = std::pow(Ext(s.altitude), Ext(eighth)) * s.detection_factor *
+                           s.step_end_time / 300;
+        if (console.random_unit() <= chance) launch_threat(console, s, i);
+    }
+}
+
+void launch_threat(Console& console, MissionState& s, int site) {
+    // A launch takes the highest free slot.
+    int free_slot = 0;
+    for (int i = 1; i <= THREAT_SLOTS; ++i) {
+        if (s.threats[i].threat_designation == 0) free_slot = i;
+    }
+    if (free_slot == 0) return;
+    ThreatSlot& slot = s.threats[free_slot];
+
+    if (console.random_unit() <= sam_chance) {
+        slot.threat_designation =
+            static_cast<int>(floor_int(Ext(console.random_unit()) * 9 + 1));  // 1 .. 9
+        s.missile_speed = 6500;
+    } else {
+        slot.threat_designation =
+            static_cast<int>(floor_int(Ext(console.random_unit()) * 7)) * 2 + 21;  // 21 .. 33
+        s.missile_speed = 5000;
+    }
+
+    compute_site_bearing(s, site);
+    // The complex's bearing relative to the heading, in radians, not reduced to any range.
+    const Ext a = (Ext(s.site_bearing) - s.course) * Ext(launch_pi) / 180;
+    const Ext missile = s.missile_speed;
+    if (a != 0) {
+        const Ext across = Ext(s.speed) * std::sin(a);
+        s.closing_speed = to_single(std::sqrt(missile * missile - across * across) -
+                                    std::fabs(Ext(s.speed) * std::cos(a)));
+    } else {
+        s.closing_speed = to_single(std::sqrt(missile * missile));  // head-on: the bomber's
+    }                                                               // own motion left out
+    compute_site_range(s, site);
+    slot.threat_intercept_time = to_single(
+        Ext(s.mission_time) + floor_int(Ext(s.site_range) / s.closing_speed * 3600 + 1));
+
+    console.print_text(s.sites[site].site_name);
+    console.print_text(" LAUNCHES A ");
+    console.print_text(threat_type(s, slot.threat_designation));
+    console.print_text("-");
+    console.print_number(static_cast<float>(slot.threat_designation));
+    console.print_line(".");
+    s.stop_flag = true;
+}
+
+bool check_return_to_base(MissionState& s) {
+    s.site_index = 0;
+    compute_site_bearing(s, 0);
+    compute_site_range(s, 0);
+    const Ext d = std::fabs(Ext(s.course) - s.site_bearing);
+    return (d < 30 || d > 330) && s.site_range < 6500 && s.mission_time > 2000;
+}
+
+}  // namespace x7
