@@ -62,7 +62,9 @@ void print_three_columns(Console& console, const MissionState& s, int first, int
     }
 }
 
-void print_briefing(Console& console, MissionState& s) {
+}  // namespace
+
+void print_briefing(Console& console, const MissionState& s) {
     console.print_line("");
     console.print_line("YOU ARE FLYING A X7 BOMBER OUT OF");
     console.print_line("THULE AFB. YOU ARE IN AN ALERT STATUS");
@@ -92,8 +94,6 @@ void print_briefing(Console& console, MissionState& s) {
     console.print_line("GOOD LUCK!");
     print_escape_line(console, 41);
 }
-
-}  // namespace
 
 void print_escape_line(Console& console, int parenthesis) {
     console.print_line(char_text(27) + char_text(parenthesis));
