@@ -80,17 +80,9 @@ std::optional<std::string> Console::poll_key() {
 }
 
 std::optional<std::string> Console::wait_key() {
-    if (halted_ || device_.output_failed()) {
-        halted_ = true;
-        return std::nullopt;
-    }
-    device_.flush();
-    const KeyPoll poll = device_.wait_key();
-    if (poll.status != KeyPoll::Status::key) {
-        halted_ = true;
-        return std::nullopt;
-    }
-    return key_text(poll.key);
+    const std::optional<Key> key = next_key();
+    if (!key) return std::nullopt;
+    return key_text(*key);
 }
 
 void Console::pause_seconds(int n) {
@@ -112,39 +104,60 @@ float Console::seconds_since_midnight() {
     return static_cast<float>(static_cast<long double>(hundredths) / 100);
 }
 
+std::optional<Key> Console::next_key() {
+    if (halted_ || device_.output_failed()) {
+        halted_ = true;
+        return std::nullopt;
+    }
+    device_.flush();
+    const KeyPoll poll = device_.wait_key();
+    if (poll.status != KeyPoll::Status::key) {
+        halted_ = true;
+        return std::nullopt;
+    }
+    return poll.key;
+}
+
 std::optional<std::string> Console::read_entry() {
     LineEntry entry;
     const int start_column = column_;
-    device_.set_cursor_shape(CursorShape::underline);
+    CursorShape shape = CursorShape::underline;
+    device_.set_cursor_shape(shape);
     device_.show_entry(entry.text(), entry.cursor(), start_column);
+    // The entry is over: its echo goes, and the cursor is the overwrite one again.
+    const auto finish = [&] {
+        device_.end_entry();
+        if (shape != CursorShape::underline) device_.set_cursor_shape(CursorShape::underline);
+    };
     for (;;) {
-        const std::optional<std::string> key = wait_key();
+        const std::optional<Key> key = next_key();
         if (!key) {
-            device_.end_entry();  // an unfinished entry writes nothing
+            finish();  // an unfinished entry writes nothing
             return std::nullopt;
         }
-        const Key pressed = key->size() == 1
-                                ? char_key(static_cast<unsigned char>((*key)[0]))
-                                : extended_key(static_cast<unsigned char>((*key)[1]));
-        switch (entry.press(pressed)) {
+        switch (entry.press(*key)) {
             case LineEntry::Effect::beep:
                 device_.bell();
                 break;
             case LineEntry::Effect::ignored:
                 break;
-            case LineEntry::Effect::changed:
-                device_.set_cursor_shape(entry.insert_mode() ? CursorShape::block
-                                                             : CursorShape::underline);
+            case LineEntry::Effect::changed: {
+                const CursorShape wanted =
+                    entry.insert_mode() ? CursorShape::block : CursorShape::underline;
+                if (wanted != shape) {
+                    shape = wanted;
+                    device_.set_cursor_shape(shape);
+                }
                 device_.show_entry(entry.text(), entry.cursor(), start_column);
                 break;
+            }
             case LineEntry::Effect::enter:
-                device_.end_entry();
-                device_.set_cursor_shape(CursorShape::underline);
+                finish();
                 write_raw(entry.text());
                 return entry.text();
             case LineEntry::Effect::interrupt:
-                device_.end_entry();
-                device_.set_cursor_shape(CursorShape::underline);
+                // "*Break*" follows the entry as it stands, and the program is over.
+                finish();
                 write_raw(entry.text());
                 write_raw("*Break*");
                 device_.flush();
@@ -157,6 +170,8 @@ std::optional<std::string> Console::read_entry() {
 template <typename Rule>
 auto Console::prompt_with(std::string_view prompt, Rule field_rule)
     -> std::optional<typename decltype(field_rule(std::string_view()))::value_type> {
+    // A console that must end asks nothing more.
+    if (halted_) return std::nullopt;
     for (;;) {
         write_raw(prompt);
         write_raw("? ");
