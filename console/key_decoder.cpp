@@ -120,12 +120,10 @@ Read read_sequence(ByteSource& source, int introducer) {
 // A UTF-8 character from its lead byte (0x80 to 0xFF): its byte of the PC character set.
 Read read_utf8(ByteSource& source, int lead) {
     const Read unmappable{kind_of(DecodedKey::Kind::unmappable)};
-    int length = 0;
-    char32_t u = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) length = 2, u = static_cast<char32_t>(lead & 0x1F);
-    else if (lead >= 0xE0 && lead <= 0xEF) length = 3, u = static_cast<char32_t>(lead & 0x0F);
-    else if (lead >= 0xF0 && lead <= 0xF4) length = 4, u = static_cast<char32_t>(lead & 0x07);
-    else return unmappable;  // a stray continuation byte, or a lead byte no character has
+    // A stray continuation byte (80-BF), or a lead byte no character has (C0, C1, F5-FF).
+    if (lead < 0xC2 || lead > 0xF4) return unmappable;
+    const int length = lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t u = static_cast<char32_t>(lead & (0x7F >> length));
     for (int i = 1; i < length; ++i) {
         const int b = source.next_byte(true);
         if (b < 0) return unmappable;

@@ -34,11 +34,11 @@ std::vector<Key> keys_of(std::string_view script) {
         }
         const std::size_t close = script.find('}', i);
         const std::string_view name = script.substr(i + 1, close - i - 1);
-        bool found = false;
+        const std::size_t before = keys.size();
         for (const Named& n : names) {
-            if (n.name == name) keys.push_back(extended_key(n.scan)), found = true;
+            if (n.name == name) keys.push_back(extended_key(n.scan));
         }
-        if (!found) ADD_FAILURE() << "no key named " << name;
+        if (keys.size() == before) ADD_FAILURE() << "no key named " << name;
         i = close;
     }
     return keys;
