@@ -1,0 +1,72 @@
+// The device for input and output that are not a terminal: keys are the bytes of standard
+// input read by the stream rules, output is the screen's characters as UTF-8 with a line end
+// as "\n", and nothing waits on the wall clock. The output writer and the clock are shared
+// with the terminal device.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "console/device.hpp"
+#include "console/key_decoder.hpp"
+
+namespace x7 {
+
+// Buffered output to a file descriptor. Once a write fails (the reader went away, or the
+// terminal hung up) the buffer and all later output are dropped.
+class FdWriter {
+public:
+    explicit FdWriter(int fd) : fd_(fd) {}
+
+    void append(std::string_view bytes);
+    // The UTF-8 of the PC glyph of byte c.
+    void append_glyph(unsigned char c);
+    // Writes the buffer; false once a write has failed.
+    bool flush();
+    bool failed() const { return failed_; }
+
+private:
+    int fd_;
+    std::string buffer_;  // bytes not yet written
+    bool failed_ = false;
+};
+
+// The local wall-clock time of day in hundredths of a second.
+long local_hundredths_since_midnight();
+
+// Makes a write to a closed pipe fail with EPIPE instead of killing the program.
+void ignore_broken_pipe();
+
+class PipeDevice final : public Device, private ByteSource {
+public:
+    // Reads keys from in_fd and writes to out_fd; neither is closed here.
+    PipeDevice(int in_fd, int out_fd);
+    ~PipeDevice() override;
+
+    void show_char(unsigned char c) override { output_.append_glyph(c); }
+    void line_end() override { output_.append("\n"); }
+    void clear_screen() override {}
+    void bell() override {}
+    void set_cursor_shape(CursorShape) override {}
+    void flush() override { output_.flush(); }
+
+    KeyPoll poll_key() override { return wait_key(); }
+    KeyPoll wait_key() override;
+    void pause(long) override {}
+    void delay(long) override {}
+    long hundredths_since_midnight() override { return local_hundredths_since_midnight(); }
+    bool output_failed() const override { return output_.failed(); }
+
+private:
+    int next_byte(bool continuation) override;
+
+    int in_fd_;
+    FdWriter output_;
+    KeyDecoder decoder_{KeyRules::stream};
+    char input_[4096];            // bytes read and not yet decoded: input_[next_, size_)
+    std::size_t next_ = 0;
+    std::size_t size_ = 0;
+    bool input_ended_ = false;    // end of file or a read error
+};
+
+}  // namespace x7
