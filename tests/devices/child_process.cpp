@@ -1,0 +1,248 @@
+#include "tests/devices/child_process.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace x7::testing {
+
+namespace {
+
+// Long enough for any machine; it only turns a hang into a failure.
+constexpr auto limit = std::chrono::seconds(20);
+using Clock = std::chrono::steady_clock;
+
+int milliseconds_left(Clock::time_point deadline) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+[[noreturn]] void exec(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+}
+
+Ending ending_of(int status) {
+    Ending ending;
+    if (WIFEXITED(status)) ending.exit_code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) ending.signal = WTERMSIG(status);
+    return ending;
+}
+
+// Reaps the child, killing it once the deadline has passed.
+Ending reap(pid_t pid, Clock::time_point deadline) {
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            Ending ending = ending_of(status);
+            ending.timed_out = true;
+            return ending;
+        }
+        ::poll(nullptr, 0, 5);
+    }
+    return ending_of(status);
+}
+
+bool drain(int& fd, std::string& into) {
+    char buffer[4096];
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n > 0) {
+        into.append(buffer, static_cast<std::size_t>(n));
+        return true;
+    }
+    if (n < 0 && errno == EINTR) return true;
+    ::close(fd);
+    fd = -1;
+    return false;
+}
+
+}  // namespace
+
+PipedRun run_piped(const std::vector<std::string>& args, std::string_view input, Output output,
+                   Input stdin_kind) {
+    ::signal(SIGPIPE, SIG_IGN);
+    int in[2], out[2], err[2];
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
+        ::pipe2(err, O_CLOEXEC) != 0) {
+        return {};
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        if (stdin_kind == Input::closed) {
+            ::close(0);
+        } else {
+            ::dup2(in[0], 0);
+        }
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        exec(args);
+    }
+    ::close(in[0]);
+    ::close(out[1]);
+    ::close(err[1]);
+    if (output == Output::closed) {
+        ::close(out[0]);
+        out[0] = -1;
+    }
+    ::fcntl(in[1], F_SETFL, O_NONBLOCK);
+
+    PipedRun run;
+    const auto deadline = Clock::now() + limit;
+    std::size_t written = 0;
+    int to_child = in[1];
+    if (input.empty()) {
+        ::close(to_child);
+        to_child = -1;
+        run.input_taken = true;
+    }
+    while ((to_child >= 0 || out[0] >= 0 || err[0] >= 0) && Clock::now() < deadline) {
+        pollfd fds[3] = {{to_child, POLLOUT, 0}, {out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
+        if (::poll(fds, 3, milliseconds_left(deadline)) <= 0) continue;
+        if (fds[0].revents != 0) {
+            const ssize_t n = ::write(to_child, input.data() + written, input.size() - written);
+            if (n > 0) written += static_cast<std::size_t>(n);
+            if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == input.size()) {
+                run.input_taken = written == input.size();
+                ::close(to_child);
+                to_child = -1;
+            }
+        }
+        if (fds[1].revents != 0) drain(out[0], run.out);
+        if (fds[2].revents != 0) drain(err[0], run.err);
+    }
+    for (int fd : {to_child, out[0], err[0]}) {
+        if (fd >= 0) ::close(fd);
+    }
+    run.ending = reap(pid, deadline);
+    return run;
+}
+
+bool same_settings(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+PtyChild::PtyChild(const std::vector<std::string>& args, bool own_session) {
+    winsize size{};
+    size.ws_row = 24;
+    size.ws_col = 80;
+    if (::openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) return;
+    ::tcgetattr(slave_, &initial_);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        const rlimit no_core{0, 0};  // SIGQUIT leaves no core file behind
+        ::setrlimit(RLIMIT_CORE, &no_core);
+        if (own_session) {
+            ::setsid();
+            ::ioctl(slave_, TIOCSCTTY, 0);
+        } else {
+            ::setpgid(0, 0);
+        }
+        for (int fd = 0; fd < 3; ++fd) ::dup2(slave_, fd);
+        ::close(master_);
+        ::close(slave_);
+        exec(args);
+    }
+}
+
+PtyChild::~PtyChild() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+    if (slave_ >= 0) ::close(slave_);
+}
+
+termios PtyChild::settings() const {
+    termios now{};
+    ::tcgetattr(slave_, &now);
+    return now;
+}
+
+bool PtyChild::wait_for_settings(bool (*wanted)(const termios&)) const {
+    const auto deadline = Clock::now() + limit;
+    while (!wanted(settings())) {
+        if (Clock::now() > deadline) return false;
+        ::poll(nullptr, 0, 5);
+    }
+    return true;
+}
+
+void PtyChild::send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(master_, bytes.data(), bytes.size());
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+void PtyChild::kill(int sig) { ::kill(pid_, sig); }
+
+bool PtyChild::read_some(int timeout_ms) {
+    pollfd ready{master_, POLLIN, 0};
+    if (::poll(&ready, 1, timeout_ms) <= 0) return false;
+    char buffer[4096];
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    output_.append(buffer, static_cast<std::size_t>(n));
+    return true;
+}
+
+bool PtyChild::read_until(std::string_view text, std::size_t from) {
+    const auto deadline = Clock::now() + limit;
+    while (output_.find(text, from) == std::string::npos) {
+        if (Clock::now() > deadline) return false;
+        read_some(milliseconds_left(deadline));
+    }
+    return true;
+}
+
+bool PtyChild::wait_stopped() {
+    const auto deadline = Clock::now() + limit;
+    int status = 0;
+    while (Clock::now() < deadline) {
+        if (::waitpid(pid_, &status, WUNTRACED | WNOHANG) == pid_) return WIFSTOPPED(status);
+        read_some(5);
+    }
+    return false;
+}
+
+Ending PtyChild::wait_end() {
+    const auto deadline = Clock::now() + limit;
+    int status = 0;
+    for (;;) {
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) break;
+        if (Clock::now() > deadline) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, &status, 0);
+            pid_ = -1;
+            Ending ending = ending_of(status);
+            ending.timed_out = true;
+            return ending;
+        }
+        read_some(5);
+    }
+    pid_ = -1;
+    while (read_some(0)) {
+    }
+    return ending_of(status);
+}
+
+}  // namespace x7::testing

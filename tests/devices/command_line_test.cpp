@@ -1,0 +1,117 @@
+// The command line of the program: --help, --version, --seed, and everything refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/devices/child_process.hpp"
+
+namespace x7::testing {
+namespace {
+
+const std::string binary = X7_BINARY;
+
+PipedRun run(std::vector<std::string> args, std::string_view input = "") {
+    args.insert(args.begin(), binary);
+    return run_piped(args, input);
+}
+
+TEST(CommandLine, HelpAndVersion) {
+    struct Case {
+        std::vector<std::string> args;
+        bool help;  // else the version
+    };
+    const Case cases[] = {
+        {{"--help"}, true},
+        {{"--version"}, false},
+        {{"--help", "--bogus"}, true},
+        {{"--help", "--version"}, true},
+        {{"--version", "--help"}, false},
+        {{"--seed", "12", "--version"}, false},
+        {{"--version", "--seed", "abc"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " ... " + c.args.back());
+        const PipedRun r = run(c.args);
+        EXPECT_EQ(r.ending.exit_code, 0);
+        EXPECT_EQ(r.err, "");
+        if (c.help) {
+            EXPECT_TRUE(r.out.starts_with("Usage: x7bomber [--seed S]\n")) << r.out;
+            EXPECT_NE(r.out.find("--version"), std::string::npos);
+        } else {
+            EXPECT_EQ(r.out, "x7bomber " X7_VERSION "\n");
+        }
+    }
+}
+
+TEST(CommandLine, RefusedBeforeTheScreenIsTouched) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string named;  // what the message must name
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "'--bogus'"},
+        {{"--bogus", "--help"}, "'--bogus'"},
+        {{"play"}, "'play'"},
+        {{"-h"}, "'-h'"},
+        {{"--seed"}, "'--seed'"},
+        {{"--seed="}, "''"},
+        {{"--seed", "86400"}, "'86400'"},
+        {{"--seed", "86400.00"}, "'86400.00'"},
+        {{"--seed", "-1"}, "'-1'"},
+        {{"--seed", "+5"}, "'+5'"},
+        {{"--seed", "1.234"}, "'1.234'"},
+        {{"--seed", "abc"}, "'abc'"},
+        {{"--seed", "."}, "'.'"},
+        {{"--seed", "1e3"}, "'1e3'"},
+        {{"--seed", "1.2.3"}, "'1.2.3'"},
+        {{"--seed", " 5"}, "' 5'"},
+        {{"--seed", "99999999999999999999"}, "'99999999999999999999'"},
+        {{"--seed=12x"}, "'12x'"},
+        {{"--seed", "--help"}, "'--help'"},
+        {{"--seed", "5", "--seed", "x"}, "'x'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front() + " ... " + c.args.back());
+        const PipedRun r = run(c.args, "\n");
+        EXPECT_EQ(r.ending.exit_code, 2);
+        EXPECT_EQ(r.out, "");
+        ASSERT_TRUE(r.err.ends_with("\n"));
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;  // one line
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("--help"), std::string::npos) << r.err;
+    }
+}
+
+TEST(CommandLine, SeedFormsThatAreTheSameNumber) {
+    const std::string keys = "\nst\nqu\ny";
+    const PipedRun reference = run({"--seed", "45296"}, keys);
+    ASSERT_EQ(reference.ending.exit_code, 0);
+    ASSERT_FALSE(reference.out.empty());
+    const std::vector<std::vector<std::string>> same = {
+        {"--seed", "45296"},
+        {"--seed=45296"},
+        {"--seed", "45296."},
+        {"--seed", "45296.0"},
+        {"--seed=045296.00"},
+        {"--seed", "7", "--seed=45296"},
+    };
+    for (const auto& args : same) {
+        SCOPED_TRACE(args.back());
+        const PipedRun r = run(args, keys);
+        EXPECT_EQ(r.ending.exit_code, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, reference.out);
+    }
+    // Other seeds are accepted and give other missions.
+    for (const char* other : {"45296.78", ".5", "0", "86399.99", "7"}) {
+        SCOPED_TRACE(other);
+        const PipedRun r = run({"--seed", other}, keys);
+        EXPECT_EQ(r.ending.exit_code, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_NE(r.out, reference.out);
+    }
+}
+
+}  // namespace
+}  // namespace x7::testing

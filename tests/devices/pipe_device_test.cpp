@@ -1,0 +1,73 @@
+// The pipe device, through the probe program on pipes: keys by the stream rules, the
+// transcript as UTF-8, exhausted input and a reader that went away.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/devices/child_process.hpp"
+
+namespace x7::testing {
+namespace {
+
+const std::string probe = X7_DEVICE_PROBE;
+const std::string heading = "PROBE\nGLYPHS \u2190( \u2588\u263a\u2302\n";
+
+struct TranscriptCase {
+    const char* name;
+    std::string input;
+    std::string transcript;
+};
+
+TEST(PipeDevice, TranscriptIsTheScreenAsUtf8) {
+    const TranscriptCase cases[] = {
+        {"lf", "abc\nq", heading + "NAME? abc\nENTRY [abc]\nPAUSED\nKEY 113"},
+        {"cr lf", "abc\r\nq", heading + "NAME? abc\nENTRY [abc]\nPAUSED\nKEY 113"},
+        {"bare cr", "abc\rq", heading + "NAME? abc\nENTRY [abc]\nPAUSED\nKEY 113"},
+        {"cr then lf as the key", "abc\r\r\n", heading + "NAME? abc\nENTRY [abc]\nPAUSED\nKEY 13"},
+        {"glyphs of typed bytes", "\x01\xdb\x7f\n\x1b", heading +
+             "NAME? \u263a\u2588\u2302\nENTRY [\u263a\u2588\u2302]\nPAUSED\nKEY 27"},
+        {"arrow decoded", "ab\x1b[Dx\n\x1bOP",
+         heading + "NAME? ax\nENTRY [ax]\nPAUSED\nKEY 0 59"},
+        {"exhausted at the entry", "", heading + "NAME? "},
+        {"unfinished entry writes nothing", "ab", heading + "NAME? "},
+        {"exhausted at the key", "abc\n", heading + "NAME? abc\nENTRY [abc]\nPAUSED\n"},
+    };
+    for (const TranscriptCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PipedRun run = run_piped({probe}, c.input);
+        EXPECT_FALSE(run.ending.timed_out);
+        EXPECT_EQ(run.ending.exit_code, 0);
+        EXPECT_EQ(run.out, c.transcript);
+        EXPECT_EQ(run.err, "");
+    }
+}
+
+TEST(PipeDevice, PausesTakeNoTime) {
+    // A pause without a limit would wait for a key that never comes on a terminal.
+    const PipedRun run = run_piped({probe, "--pause", "0"}, "abc\nq");
+    EXPECT_FALSE(run.ending.timed_out);
+    EXPECT_EQ(run.out, heading + "NAME? abc\nENTRY [abc]\nPAUSED\nKEY 113");
+}
+
+TEST(PipeDevice, ClosedInputReadsAsExhausted) {
+    const PipedRun run = run_piped({probe}, "", Output::captured, Input::closed);
+    EXPECT_FALSE(run.ending.timed_out);
+    EXPECT_EQ(run.ending.exit_code, 0);
+    EXPECT_EQ(run.out, heading + "NAME? ");
+}
+
+TEST(PipeDevice, GoneReaderEndsQuietly) {
+    // Far more entries than a pipe holds: a program that kept reading after its reader went
+    // away would take them all, one killed by SIGPIPE would not end with status 0.
+    std::string input;
+    while (input.size() < (1u << 20)) input += "entry\n";
+    const PipedRun run = run_piped({probe, "--repeat"}, input, Output::closed);
+    EXPECT_FALSE(run.ending.timed_out);
+    EXPECT_EQ(run.ending.signal, 0);
+    EXPECT_EQ(run.ending.exit_code, 0);
+    EXPECT_FALSE(run.input_taken);
+    EXPECT_EQ(run.err, "");
+}
+
+}  // namespace
+}  // namespace x7::testing

@@ -1,0 +1,66 @@
+// A small program that drives a Console on the device main would pick, for the device tests:
+// a title and a line of glyphs, one line entry echoed back, a pause, one key, and the end.
+//   device_probe [--pause N] [--repeat] [--indent N]
+// --pause N pauses N seconds (0: until a key); --repeat asks for entries until the program
+// must end; --indent N writes N dots before the prompt.
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <unistd.h>
+
+#include "console/console.hpp"
+#include "console/pipe_device.hpp"
+#include "console/terminal_device.hpp"
+
+namespace {
+
+void play(x7::Console& console, int pause, bool repeat, int indent) {
+    console.clear_screen();
+    console.print_line("PROBE");
+    console.print_line(std::string("GLYPHS \x1b(", 9) + std::string(1, '\0') + "\xdb\x01\x7f");
+    do {
+        console.print_text(std::string(static_cast<std::size_t>(indent), '.'));
+        const std::optional<std::string> entry = console.prompt_line("NAME");
+        if (!entry) return;
+        console.print_line("ENTRY [" + *entry + "]");
+    } while (repeat);
+    console.pause_seconds(pause);
+    console.print_line("PAUSED");
+    const std::optional<std::string> key = console.wait_key();
+    if (!key) return;
+    std::string codes = "KEY";
+    for (char c : *key) codes += " " + std::to_string(static_cast<unsigned char>(c));
+    console.print_text(codes);  // no line end: the terminal's last act starts a fresh line
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int pause = 3;
+    bool repeat = false;
+    int indent = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--pause" && i + 1 < argc) {
+            pause = std::atoi(argv[++i]);
+        } else if (arg == "--indent" && i + 1 < argc) {
+            indent = std::atoi(argv[++i]);
+        } else if (arg == "--repeat") {
+            repeat = true;
+        } else {
+            return 2;
+        }
+    }
+    std::unique_ptr<x7::Device> device;
+    if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+        device = std::make_unique<x7::TerminalDevice>(STDIN_FILENO, STDOUT_FILENO);
+    } else {
+        device = std::make_unique<x7::PipeDevice>(STDIN_FILENO, STDOUT_FILENO);
+    }
+    x7::Console console(*device);
+    play(console, pause, repeat, indent);
+    return 0;
+}
