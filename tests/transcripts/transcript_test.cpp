@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -30,13 +32,13 @@ std::vector<std::string> split_args(const std::string& line) {
     return args;
 }
 
-struct Run {
+struct ProgramRun {
     std::string out;
     int status = -1;
 };
 
 // Runs the program with `args`, the file `keys` as standard input, and collects its output.
-Run run_program(const std::vector<std::string>& args, const fs::path& keys) {
+ProgramRun run_program(const std::vector<std::string>& args, const fs::path& keys) {
     int out_pipe[2];
     if (pipe(out_pipe) != 0) return {};
     const pid_t child = fork();
@@ -55,7 +57,7 @@ Run run_program(const std::vector<std::string>& args, const fs::path& keys) {
         _exit(127);
     }
     close(out_pipe[1]);
-    Run run;
+    ProgramRun run;
     char buffer[4096];
     for (;;) {
         const ssize_t n = read(out_pipe[0], buffer, sizeof buffer);
@@ -85,7 +87,7 @@ class Transcript : public testing::TestWithParam<std::string> {};
 
 TEST_P(Transcript, MatchesItsRecordedScreen) {
     const fs::path base = fs::path(X7_TRANSCRIPTS) / GetParam();
-    const Run run = run_program(split_args(read_file(base.string() + ".args")),
+    const ProgramRun run = run_program(split_args(read_file(base.string() + ".args")),
                                 base.string() + ".keys");
     EXPECT_EQ(run.status, 0);
     const std::string expected = read_file(base.string() + ".out");
@@ -96,8 +98,8 @@ TEST_P(Transcript, MatchesItsRecordedScreen) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Recorded, Transcript, testing::ValuesIn(transcript_names()),
-                         [](const testing::TestParamInfo<std::string>& info) {
-                             std::string name = info.param;
+                         [](const testing::TestParamInfo<std::string>& param) {
+                             std::string name = param.param;
                              for (char& c : name) {
                                  if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                              }
