@@ -28,6 +28,7 @@ int milliseconds_left(Clock::time_point deadline) {
 }
 
 [[noreturn]] void exec(const std::vector<std::string>& args) {
+    ::signal(SIGPIPE, SIG_DFL);  // an ignored signal would stay ignored in the program
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);

@@ -1,0 +1,250 @@
+// The title, the world tables, the start of a mission with its draws, and the briefing.
+#include "game/briefing.hpp"
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/world.hpp"
+#include "tests/game/game_fixture.hpp"
+
+namespace x7::test {
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// A briefing row: names from columns 1, 13 and 25.
+std::string row(std::initializer_list<const char*> names) {
+    std::string line;
+    for (const char* name : names) {
+        line.resize(((line.size() + 11) / 12) * 12, ' ');
+        line += name;
+    }
+    return line + "\n";
+}
+
+TEST(Title, ClearsTheScreenAndStandsInItsColumns) {
+    TestDevice device;
+    Console console(device);
+    MissionState s;
+    load_world(console, s);
+    EXPECT_EQ(device.clears(), 1);
+    const std::vector<std::string> lines = lines_of(device.transcript());
+    ASSERT_EQ(lines.size(), 12u);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(lines[i], "") << i;
+    EXPECT_EQ(lines[6], "        ** X-7 BOMBER GAME **");
+    EXPECT_EQ(lines[7], "");
+    EXPECT_EQ(lines[9], "");
+    // The credits' words are free; their columns are 10, 13 and 9.
+    const std::pair<int, int> credits[] = {{8, 9}, {10, 12}, {11, 8}};
+    for (const auto& [line, blanks] : credits) {
+        EXPECT_EQ(lines[line].find_first_not_of(' '), std::size_t(blanks)) << lines[line];
+    }
+    EXPECT_EQ(device.transcript().back(), '\n');
+}
+
+TEST(World, CommandCodesInDispatchOrder) {
+    Mission m;
+    const char* codes[] = {"AU", "EC", "EV", "PH", "NA", "AL", "CO", "ST", "RA", "SE", "AR", "BO"};
+    for (int i = 1; i <= COMMAND_COUNT; ++i) EXPECT_EQ(m.s.command_codes[i], codes[i - 1]) << i;
+}
+
+TEST(World, SiteTable) {
+    struct Row {
+        const char* name;
+        float x, y;
+    };
+    const Row rows[SITE_COUNT + 1] = {
+        {"THULE AFB", 0, 0},         {"ARKHANGELSK", 8261, 5922}, {"ASTRAKHAN'", 8631, 7947},
+        {"KIYEV", 7391, 7467},       {"LENINGRAD", 7661, 6427},   {"MOSKVA", 7956, 6937},
+        {"MURMANSK", 8056, 5452},    {"SEVASTO POL", 7506, 8152}, {"SVERDLOVSK", 9311, 6682},
+        {"VOLGOGRAD", 8331, 7692},   {"YEREVAN", 8381, 8657},     {"DUBOVKA", 8350, 7650},
+        {"KHAR'KOV", 8850, 7450},    {"KONOSHA", 8153, 6325},     {"LIPETSK", 8100, 7210},
+        {"OCHAMCHIRA", 8060, 8400},  {"ODESSA", 7230, 8050},      {"ONEGA", 8147, 5976},
+        {"PECHENGA", 7976, 5410},    {"PINSK", 7115, 7235},       {"PODOL'SK", 7900, 7010},
+        {"PSKOV", 7475, 6780},       {"ROSTO V", 7990, 8010},     {"SARPA", 8515, 7930},
+        {"SYKTYVKAR", 8825, 6200},   {"TALLINN", 7060, 6415},     {"TBILISI", 8415, 8435},
+        {"UKHTA", 8960, 5925},       {"VINNITSA", 7200, 7585},    {"VYBORG", 7575, 6300},
+        {"YARAN'SK", 8575, 6740},
+    };
+    Mission m;
+    for (int i = 0; i <= SITE_COUNT; ++i) {
+        EXPECT_EQ(m.s.sites[i].site_name, rows[i].name) << i;
+        EXPECT_EQ(m.s.sites[i].site_x, rows[i].x) << i;
+        EXPECT_EQ(m.s.sites[i].site_y, rows[i].y) << i;
+    }
+}
+
+// Everything from the empty line after the title to the escape-41 line, with the three rows
+// of alternates that `alternates` gives.
+std::string briefing(const char* primary, const std::string& alternates) {
+    return "\n"
+           "YOU ARE FLYING A X7 BOMBER OUT OF\n"
+           "THULE AFB. YOU ARE IN AN ALERT STATUS\n"
+           "ORBITING OVER THE ARCTIC\n"
+           "\n"
+           "***** FLASH *****\n"
+           "HOT WAR HOT WAR HOT WAR\n"
+           "\n"
+           "YOUR PRIMARY TARGET IS " + std::string(primary) + ".\n"
+           "YOUR FAIL SAFE CODE IS QWERT.\n"
+           "\n"
+           "YOUR ALTERNATES ARE:\n" +
+           alternates +
+           "\n"  // one empty line after the third row
+           "SOVIET DEFENSE COMPLEXES ARE:\n" +
+           row({"DUBOVKA", "KHAR'KOV", "KONOSHA"}) + row({"LIPETSK", "OCHAMCHIRA", "ODESSA"}) +
+           row({"ONEGA", "PECHENGA", "PINSK"}) + row({"PODOL'SK", "PSKOV", "ROSTO V"}) +
+           row({"SARPA", "SYKTYVKAR", "TALLINN"}) + row({"TBILISI", "UKHTA", "VINNITSA"}) +
+           row({"VYBORG", "YARAN'SK"}) +
+           "\n"
+           "GOOD LUCK!\n"
+           "\x1b)\n";
+}
+
+TEST(Briefing, AlternatesStandInThreeRowsOfThreeForEveryPrimary) {
+    struct Row {
+        int primary;
+        const char* name;
+        std::string alternates;
+    };
+    const Row rows[] = {
+        {5, "MOSKVA",
+         row({"ARKHANGELSK", "ASTRAKHAN'", "KIYEV"}) +
+             row({"LENINGRAD", "MURMANSK", "SEVASTO POL"}) +
+             row({"SVERDLOVSK", "VOLGOGRAD", "YEREVAN"})},
+        {10, "YEREVAN",
+         row({"ARKHANGELSK", "ASTRAKHAN'", "KIYEV"}) + row({"LENINGRAD", "MOSKVA", "MURMANSK"}) +
+             row({"SEVASTO POL", "SVERDLOVSK", "VOLGOGRAD"})},
+        {1, "ARKHANGELSK",
+         row({"ASTRAKHAN'", "KIYEV", "LENINGRAD"}) +
+             row({"MOSKVA", "MURMANSK", "SEVASTO POL"}) +
+             row({"SVERDLOVSK", "VOLGOGRAD", "YEREVAN"})},
+    };
+    for (const Row& r : rows) {
+        Mission m;
+        m.s.primary_target = r.primary;
+        const std::size_t pauses = m.device.pauses().size();
+        print_briefing(m.console, m.s);
+        EXPECT_EQ(m.output(), briefing(r.name, r.alternates)) << r.primary;
+        EXPECT_EQ(m.device.pauses().size(), pauses + 1);  // the three seconds
+    }
+    EXPECT_EQ(row({"ARKHANGELSK", "ASTRAKHAN'", "KIYEV"}), "ARKHANGELSK ASTRAKHAN'  KIYEV\n");
+}
+
+// The start of a mission as the rules draw it from a generator seeded by the clock.
+struct Start {
+    float bomber_x, bomber_y, altitude, course;
+    int primary;
+    std::string code;
+};
+Start expected_start(RandomGenerator& g, float clock) {
+    g.seed_random(clock);
+    Start start;
+    start.bomber_x = static_cast<float>(double(g.random_unit()) * 1500 + 5500);
+    start.bomber_y = static_cast<float>(double(g.random_unit()) * 1000 + 3500);
+    start.altitude = std::floor(double(g.random_unit()) * 25000);
+    start.course = std::floor(double(g.random_unit()) * 360);
+    start.primary = static_cast<int>(std::floor(double(g.random_unit()) * 10 + 1));
+    for (int i = 0; i < 5; ++i) {
+        start.code += static_cast<char>('A' + int(std::floor(double(g.random_unit()) * 26)));
+    }
+    return start;
+}
+
+void expect_started(const MissionState& s, const Start& start) {
+    EXPECT_EQ(s.bomber_x, start.bomber_x);
+    EXPECT_EQ(s.bomber_y, start.bomber_y);
+    EXPECT_EQ(s.altitude, start.altitude);
+    EXPECT_EQ(s.ordered_altitude, start.altitude);
+    EXPECT_EQ(s.course, start.course);
+    EXPECT_EQ(s.ordered_course, start.course);
+    EXPECT_EQ(s.primary_target, start.primary);
+    EXPECT_EQ(s.fail_safe_code, start.code);
+    EXPECT_EQ(s.max_altitude, 25000);
+    EXPECT_EQ(s.climb_rate, 100);
+    EXPECT_EQ(s.turn_rate, 10);
+    EXPECT_EQ(s.speed, 4500);
+    EXPECT_EQ(s.phoenix_left, 6);
+    EXPECT_EQ(s.bomb_state, 0);
+    EXPECT_EQ(s.mission_time, 0);
+    EXPECT_EQ(s.step_end_time, 0);
+    EXPECT_EQ(s.ecm_factor, 1.75f);
+    EXPECT_EQ(s.fuel, 18500);
+    EXPECT_EQ(s.detection_factor, 0.3f);
+    EXPECT_EQ(s.irradiated, 0);
+    EXPECT_EQ(s.destroyed_target, 0);
+    for (int i = 1; i <= SITE_COUNT; ++i) EXPECT_EQ(s.sites[i].site_status, 0) << i;
+    for (int i = 1; i <= THREAT_SLOTS; ++i) EXPECT_EQ(s.threats[i].threat_designation, 0) << i;
+}
+
+TEST(StartMission, DrawsPositionAltitudeCourseTargetAndCodeInThatOrder) {
+    TestDevice device("k", 4529678);  // 12:34:56.78
+    Console console(device);
+    MissionState s;
+    load_world(console, s);
+    ASSERT_TRUE(start_mission(console, s));
+    RandomGenerator g;  // the start state of the run
+    const Start first = expected_start(g, 45296.78f);
+    expect_started(s, first);
+    EXPECT_EQ(console.generator().state(), g.state());  // ten draws and no more
+    const std::string& screen = device.transcript();
+    EXPECT_NE(screen.find("YOUR PRIMARY TARGET IS " + s.sites[first.primary].site_name + ".\n"),
+              std::string::npos);
+    EXPECT_NE(screen.find("YOUR FAIL SAFE CODE IS " + first.code + ".\n"), std::string::npos);
+
+    // Go again: everything is set afresh, the generator reseeded from the clock, which keeps
+    // the low eight bits of the state it had reached.
+    for (int i = 11; i <= SITE_COUNT; ++i) s.sites[i].site_status = 2;
+    s.threats[4].threat_designation = 7;
+    s.bomb_state = 2;
+    s.irradiated = 2;
+    s.destroyed_target = 5;
+    s.speed = 1000;
+    s.phoenix_left = 0;
+    s.mission_time = 3000;
+    s.fuel = 12;
+    s.ecm_factor = 0.5f;
+    s.detection_factor = 3;
+    s.climb_rate = 150;
+    device.set_clock(3600000);  // 10:00:00.00
+    const std::size_t before = device.transcript().size();
+    ASSERT_TRUE(start_mission(console, s));
+    expect_started(s, expected_start(g, 36000.0f));
+    EXPECT_EQ(console.generator().state(), g.state());
+    EXPECT_EQ(device.clears(), 1);
+    EXPECT_EQ(device.transcript().substr(before, 34), "\nYOU ARE FLYING A X7 BOMBER OUT OF");
+}
+
+TEST(StartMission, WaitsForTheFirstKeyOnlyInTheFirstMission) {
+    {
+        TestDevice device;  // no key ever comes
+        Console console(device);
+        MissionState s;
+        load_world(console, s);
+        const std::size_t title = device.transcript().size();
+        EXPECT_FALSE(start_mission(console, s));
+        EXPECT_EQ(device.transcript().size(), title);  // nothing printed, nothing drawn
+        EXPECT_EQ(console.generator().state(), RandomGenerator::start_state);
+    }
+    TestDevice device("kX");
+    Console console(device);
+    MissionState s;
+    load_world(console, s);
+    ASSERT_TRUE(start_mission(console, s));
+    EXPECT_EQ(s.key_input, "k");
+    ASSERT_TRUE(start_mission(console, s));  // takes no key
+    EXPECT_EQ(s.key_input, "k");
+    EXPECT_EQ(console.wait_key(), std::optional<std::string>("X"));
+}
+
+}  // namespace
+}  // namespace x7::test

@@ -1,0 +1,82 @@
+// Range and bearing from the bomber to a site, and the lookup of a site by its prefix.
+#include "game/geometry.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tests/game/game_fixture.hpp"
+
+namespace x7::test {
+namespace {
+
+TEST(MapGeometry, WorkedExamplesOfBearingAndRange) {
+    struct Row {
+        float bomber_x, bomber_y, site_x, site_y;
+        double bearing, bearing_within, range, range_within;
+    };
+    // Bearings use 3.1415: north-east is 45.0013, not 45. The axes come out exactly.
+    const Row rows[] = {
+        {6000, 4000, 0, 0, 303.69, 0.005, 7211.10, 0.005},
+        {6000, 4000, 7956, 6937, 146.34, 0.005, 3528.73, 0.005},
+        {8000, 6000, 8000, 5000, 0, 0, 1000, 0},      // due north
+        {8000, 6000, 9000, 6000, 90, 0, 1000, 0},     // due east
+        {8000, 6000, 8000, 7000, 180, 0, 1000, 0},    // due south
+        {8000, 6000, 7000, 6000, 270, 0, 1000, 0},    // due west
+        {8000, 6000, 9000, 5000, 45.0013, 0.00005, 1414.21, 0.005},
+        {8000, 6000, 7000, 5000, 314.9987, 0.00005, 1414.21, 0.005},
+        {8000, 6000, 8000, 6000, 90, 0, 0, 0},        // on the site itself
+    };
+    Mission m;
+    for (const Row& row : rows) {
+        m.place_bomber(row.bomber_x, row.bomber_y);
+        m.s.sites[1].site_x = row.site_x;
+        m.s.sites[1].site_y = row.site_y;
+        SCOPED_TRACE(testing::Message() << "site at " << row.site_x << "," << row.site_y
+                                        << " from " << row.bomber_x << "," << row.bomber_y);
+        EXPECT_NEAR(compute_site_bearing(m.s, 1), row.bearing, row.bearing_within);
+        EXPECT_NEAR(m.s.site_bearing, row.bearing, row.bearing_within);
+        EXPECT_NEAR(compute_site_range(m.s, 1), row.range, row.range_within);
+        EXPECT_NEAR(m.s.site_range, row.range, row.range_within);
+    }
+}
+
+TEST(MapGeometry, RangeAndBearingLeaveEachOtherAlone) {
+    Mission m;
+    m.place_bomber(8000, 6000);
+    m.s.site_index = 7;
+    compute_site_bearing(m.s, 0);
+    compute_site_range(m.s, 5);
+    EXPECT_NEAR(m.s.site_bearing, 306.87, 0.01);  // the home base from (8000, 6000)
+    EXPECT_NEAR(m.s.site_range, 938.03, 0.01);    // MOSKVA: 44 km west, 937 km south
+    EXPECT_EQ(m.s.site_index, 7);
+}
+
+TEST(SiteLookup, EveryPrefixFindsItsOwnRow) {
+    Mission m;
+    for (int site = 0; site <= SITE_COUNT; ++site) {
+        const std::string prefix = m.s.sites[site].site_name.substr(0, 2);
+        EXPECT_EQ(find_site_by_prefix(m.s, prefix), site) << prefix;
+        EXPECT_EQ(m.s.site_index, site) << prefix;
+    }
+}
+
+TEST(SiteLookup, KeysAndWhatTheyFind) {
+    struct Row {
+        const char* key;
+        int site;
+    };
+    const Row rows[] = {
+        {"SE", 7}, {"AR", 1}, {"TH", 0}, {"YA", 30}, {"XX", -1}, {"mo", -1}, {"Mo", -1},
+    };
+    Mission m;
+    for (const Row& row : rows) {
+        m.s.site_index = 99;
+        EXPECT_EQ(find_site_by_prefix(m.s, row.key), row.site) << row.key;
+        EXPECT_EQ(m.s.site_index, row.site) << row.key;
+    }
+    EXPECT_EQ(m.s.sites[7].site_name, "SEVASTO POL");
+    EXPECT_EQ(m.s.sites[1].site_name, "ARKHANGELSK");
+    EXPECT_EQ(m.s.sites[0].site_name, "THULE AFB");
+}
+
+}  // namespace
+}  // namespace x7::test
