@@ -171,7 +171,9 @@ TEST(TerminalDevice, EntryAtColumn81StartsOnTheNextRow) {
 TEST(TerminalDevice, TypedUtf8IsThePcCharacterOrABeep) {
     PtyChild child({probe, "--pause", "0"});
     ASSERT_TRUE(child.read_until("NAME? "));
-    child.send("a\u20ac\u00e9\u2588\r");  // the euro sign is not in the set
+    child.send("a\u20ac");  // the euro sign is not in the set: a beep, heard at once
+    ASSERT_TRUE(child.read_until("\a"));
+    child.send("\u00e9\u2588\r");
     ASSERT_TRUE(child.read_until("\u2588]"));
     const ScreenModel model = screen(child);
     EXPECT_EQ(model.row(3), "ENTRY [a\u00e9\u2588]");
