@@ -1,0 +1,131 @@
+// The four endings of a mission, the summary and the question to go again.
+#include "game/mission_end.hpp"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "tests/game/game_fixture.hpp"
+
+namespace x7::test {
+namespace {
+
+const char* const no_complex = "MISSION SUMMARY:\nDEFENSE COMPLEXES DESTROYED:\n   NONE\n";
+
+TEST(MissionEnd, EndingsAndSummaries) {
+    struct Row {
+        const char* what;
+        Outcome ending;
+        std::function<void(Mission&)> setup;
+        const char* answer;
+        std::string screen;
+        int irradiated;
+    };
+    const Row rows[] = {
+        {"landing after a bombed primary, crew exposed", Outcome::returned_home,
+         [](Mission& m) {
+             m.s.irradiated = 1;
+             m.s.destroyed_target = 5;
+             m.s.sites[11].site_status = 2;  // DUBOVKA
+             m.s.sites[19].site_status = 2;  // PINSK
+             m.s.sites[20].site_status = 1;  // announced only
+         },
+         "N",
+         "X7 LANDS AT THULE AFB.\n"
+         "MISSION COMPLETE.\n"
+         "MISSION SUMMARY:\n"
+         "PRIMARY TARGET, MOSKVA DESTROYED.\n"
+         "DEFENSE COMPLEXES DESTROYED:\n"
+         "   DUBOVKA\n"
+         "   PINSK\n"
+         "CREW WILL DIE FROM RADIATION EXPOSURE.\n"
+         "GO AGAIN (Y/N)? N\n",
+         1},
+        {"empty tanks", Outcome::out_of_fuel, [](Mission&) {}, "",
+         "X7 RUNS OUT OF FUEL.\n"
+         "X7 CRASHES IN TO  HILLSIDE.\n" + std::string(no_complex) +
+             "CREW DEAD.\n"
+             "GO AGAIN (Y/N)? \n",
+         2},
+        {"crash after an exposure", Outcome::crashed, [](Mission& m) { m.s.irradiated = 1; }, "N",
+         "X7 CRASHES IN TO  HILLSIDE.\n" + std::string(no_complex) +
+             "CREW DEAD.\n"
+             "GO AGAIN (Y/N)? N\n",
+         2},
+        {"destroyed after an exposure", Outcome::destroyed,
+         [](Mission& m) { m.s.irradiated = 1; }, "N",
+         "X7 DESTROYED.\n" + std::string(no_complex) +
+             "CREW DEAD.\n"
+             "GO AGAIN (Y/N)? N\n",
+         2},
+        {"landing after a bombed alternate, crew unharmed", Outcome::returned_home,
+         [](Mission& m) {
+             m.s.destroyed_target = 3;
+             m.s.sites[30].site_status = 2;
+         },
+         "N",
+         "X7 LANDS AT THULE AFB.\n"
+         "MISSION COMPLETE.\n"
+         "MISSION SUMMARY:\n"
+         "SECONDARY TARGET, KIYEV DESTROYED.\n"
+         "DEFENSE COMPLEXES DESTROYED:\n"
+         "   YARAN'SK\n"
+         "GO AGAIN (Y/N)? N\n",
+         0},
+        {"range home equal to the fuel left", Outcome::returned_home,
+         [](Mission& m) {
+             m.place_bomber(3000, 4000);  // 5000 km from home
+             m.s.fuel = 5000;
+         },
+         "N",
+         "X7 REFUELS FROM TANKER AIRCRAFT.\n"
+         "X7 LANDS AT THULE AFB.\n"
+         "MISSION COMPLETE.\n" + std::string(no_complex) + "GO AGAIN (Y/N)? N\n",
+         0},
+        {"fuel left greater than the range home", Outcome::returned_home,
+         [](Mission& m) {
+             m.place_bomber(3000, 4000);
+             m.s.fuel = 5001;
+         },
+         "N",
+         "X7 LANDS AT THULE AFB.\n"
+         "MISSION COMPLETE.\n" + std::string(no_complex) + "GO AGAIN (Y/N)? N\n",
+         0},
+    };
+    for (const Row& row : rows) {
+        Mission m;
+        row.setup(m);
+        const float fuel = m.s.fuel;
+        m.device.add_keys(std::string(row.answer) + "\n");
+        EXPECT_FALSE(end_mission(m.console, m.s, row.ending)) << row.what;
+        EXPECT_EQ(m.output(), row.screen) << row.what;
+        EXPECT_EQ(m.s.irradiated, row.irradiated) << row.what;
+        EXPECT_EQ(m.s.fuel, fuel) << row.what;  // the landing does not refuel
+    }
+}
+
+TEST(MissionSummary, OnlyExactlyYGoesAgain) {
+    struct Row {
+        const char* keys;
+        bool again;
+        const char* shown;
+    };
+    const Row rows[] = {
+        {"y\n", true, "GO AGAIN (Y/N)? y\n"},
+        {"Y\n", true, "GO AGAIN (Y/N)? Y\n"},
+        {" Y \n", true, "GO AGAIN (Y/N)?  Y \n"},
+        {"yes\n", false, "GO AGAIN (Y/N)? yes\n"},
+        {"N\n", false, "GO AGAIN (Y/N)? N\n"},
+        {"\n", false, "GO AGAIN (Y/N)? \n"},
+        {"Y,N\ny\n", true, "GO AGAIN (Y/N)? Y,N\n\nRedo from start\nGO AGAIN (Y/N)? y\n"},
+    };
+    for (const Row& row : rows) {
+        Mission m;
+        m.device.add_keys(row.keys);
+        EXPECT_EQ(mission_summary(m.console, m.s), row.again) << row.keys;
+        EXPECT_EQ(m.output(), std::string(no_complex) + row.shown) << row.keys;
+    }
+}
+
+}  // namespace
+}  // namespace x7::test
