@@ -1,0 +1,106 @@
+// The flight commands: the altitude order and its clamp, the course order as typed, and the
+// autopilot's key-by-key entry of seconds, minutes and hours.
+#include "commands/flight.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tests/game/game_fixture.hpp"
+
+namespace x7::test {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(AltitudeOrder, ClampedToTheCeilingThenTheClimbRate) {
+    struct Row {
+        const char* entry;
+        float climb_rate;
+        float ordered;
+    };
+    const Row rows[] = {
+        {"30000", 100, 25000}, {"50", 100, 100},    {"-100", 100, 100},
+        {"", 100, 100},        {"100", 100, 100},   {"25000", 100, 25000},
+        {"12345.5", 100, 12345.5f},
+        {"100", 150, 150},     {"50", 150, 150},    {"151", 150, 151},  // after the release
+    };
+    for (const Row& row : rows) {
+        Mission m;
+        m.s.climb_rate = row.climb_rate;
+        m.turn("AL\n" + std::string(row.entry) + "\n");
+        EXPECT_EQ(m.output(), turn_head("AL") + "NEW ALTITUDE? " + row.entry + "\n") << row.entry;
+        EXPECT_EQ(m.s.ordered_altitude, row.ordered) << row.entry;
+    }
+}
+
+TEST(CourseOrder, StoredAsTyped) {
+    struct Row {
+        const char* entry;
+        float ordered;
+    };
+    for (const Row& row : {Row{"370", 370}, Row{"-10", -10}, Row{"", 0}, Row{"359.5", 359.5f}}) {
+        Mission m;
+        m.turn("CO\n" + std::string(row.entry) + "\n");
+        EXPECT_EQ(m.output(), turn_head("CO") + "NEW COURSE? " + row.entry + "\n") << row.entry;
+        EXPECT_EQ(m.s.ordered_course, row.ordered) << row.entry;
+    }
+}
+
+TEST(Autopilot, EntriesAndTheTimeTheyGive) {
+    struct Row {
+        std::string keys;  // as typed, Enter last
+        std::string echo;  // as the screen shows them
+        float seconds;
+    };
+    const Row rows[] = {
+        {"30\n", "30\n", 30},
+        {"10,5\n", "10,5\n", 10 + 300},
+        {",,2\n", ",,2\n", 7200},
+        {"0,0,1\n", "0,0,1\n", 3600},
+        {"1,2,3,4\n", "1,2,3,4\n", 1 + 120 + 10800},  // the fourth field is ignored
+        {"-5,1\n", "-5,1\n", 60},
+        {"1.5\n", "1.5\n", 1.5f},
+        {"ABC\n", "ABC\n", 0},
+        {"\n", "\n", 0},
+        // Code 20 deletes the last character; on an empty entry it removes nothing. Both
+        // times it is echoed.
+        {"1,2\x14\n", "1,2\x14\n", 1},
+        {"\x14\n", "\x14\n", 0},
+        // Backspace (8) is an ordinary key: it ends the number.
+        {"12\b3\n", "12\b3\n", 12},
+        // Up has no character code: code 0 and scan code 72 ('H'), the 0 ends the number.
+        {"1\x1b[A2\n", "1\0H2\n"s, 1},
+    };
+    for (const Row& row : rows) {
+        Mission m;
+        m.s.speed = 0;  // nothing comes in range: only the autopilot stops the advance
+        EXPECT_EQ(m.turn("AU\n" + row.keys), Outcome::prompt) << row.keys;
+        EXPECT_EQ(m.output(), turn_head("AU") + "TIME FOR  AUTO PILOT (S,M,H)? " + row.echo)
+            << row.keys;
+        EXPECT_EQ(m.s.autopilot_end_time, row.seconds) << row.keys;
+        // The free advance stops at the autopilot's end; with no end it runs its bound.
+        if (row.seconds > 0) {
+            EXPECT_EQ(m.s.mission_time, row.seconds) << row.keys;
+        }
+    }
+}
+
+TEST(Autopilot, DropFieldRemovesUpToTheFirstComma) {
+    struct Row {
+        const char* before;
+        const char* after;
+    };
+    const Row rows[] = {
+        {" 10,5 ", "5 "},          {"5 ", " "},     {" ,,2 ", ",2 "}, {",2 ", "2 "},
+        {" 1,2,3,4 ", "2,3,4 "},   {" 30 ", " "},   {"  ", " "},      {"x", " "},
+        {",", ""},                 {" ,", " "},
+    };
+    Mission m;
+    for (const Row& row : rows) {
+        m.s.input_line = row.before;
+        drop_autopilot_field(m.s);
+        EXPECT_EQ(m.s.input_line, row.after) << '"' << row.before << '"';
+    }
+}
+
+}  // namespace
+}  // namespace x7::test
