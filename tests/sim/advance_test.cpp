@@ -1,0 +1,161 @@
+// The time advance: how a step's end is chosen, how the bomber climbs, turns, moves and
+// burns fuel, and when an advance ends.
+#include "sim/advance.hpp"
+
+#include <gtest/gtest.h>
+
+#include "tests/game/game_fixture.hpp"
+
+namespace x7::test {
+namespace {
+
+TEST(FlightIntegration, TurnsAlongTheShorterArc) {
+    struct Row {
+        float course, ordered, dt, after;
+    };
+    const Row rows[] = {
+        {350, 10, 1, 360},   // across north; exactly 360 stays
+        {360, 10, 1, 10},    // then beyond 360 wraps
+        {350, 10, 3, 10},    // within one step's turn: the order exactly
+        {10, 370, 1, 370},   // d = -360: no arc at all, the order is taken as it stands
+        {370, 370, 1, 370},  // and held
+        {370, 370, 0, 10},   // a step of length 0 still wraps a course above 360
+        {10, 350, 1, 0},
+        {5, 350, 1, 355},    // below 0 wraps
+        {100, 90, 0.5, 95},
+        {90, 270, 1, 100},   // exactly half a circle: toward the larger value
+        {200, 100, 4, 160},
+    };
+    for (const Row& row : rows) {
+        Mission m;
+        m.s.speed = 0;
+        m.s.course = row.course;
+        m.s.ordered_course = row.ordered;
+        m.s.mission_time = 100;
+        m.s.next_time = 100 + row.dt;
+        integrate_flight(m.s);
+        EXPECT_EQ(m.s.course, row.after) << row.course << " toward " << row.ordered;
+        EXPECT_EQ(m.s.ordered_course, row.ordered);
+        EXPECT_EQ(m.s.turn_step, 10 * row.dt);
+        EXPECT_EQ(m.s.step_end_time, row.dt);  // now the step's length
+        EXPECT_EQ(m.s.mission_time, 100 + row.dt);
+    }
+}
+
+TEST(FlightIntegration, ClimbsMovesAndBurnsWholeKilometres) {
+    struct Row {
+        float altitude, ordered, speed, course, dt;
+        float after_altitude, east, north, fuel_burned;
+    };
+    const Row rows[] = {
+        {1000, 25000, 4500, 0, 30, 4000, 0, 37.5f, 37},
+        {25000, 100, 4500, 0, 30, 22000, 0, 37.5f, 37},
+        {5000, 4950, 4500, 0, 30, 4950, 0, 37.5f, 37},  // within one step: exactly the order
+        {5000, 5000, 100, 0, 30, 5000, 0, 100.0f * 30 / 3600, 0},  // moves, burns nothing
+        {5000, 5000, 3600, 90, 10, 5000, 10, 0, 10},
+        {5000, 5000, 3600, 180, 10, 5000, 0, -10, 10},
+        {5000, 5000, 0, 90, 100, 5000, 0, 0, 0},
+    };
+    for (const Row& row : rows) {
+        Mission m;
+        m.place_bomber(6000, 4000);
+        m.s.altitude = row.altitude;
+        m.s.ordered_altitude = row.ordered;
+        m.s.speed = row.speed;
+        m.s.course = m.s.ordered_course = row.course;
+        m.s.fuel = 1000;
+        m.s.next_time = row.dt;
+        integrate_flight(m.s);
+        SCOPED_TRACE(testing::Message() << "speed " << row.speed << " course " << row.course);
+        EXPECT_EQ(m.s.altitude, row.after_altitude);
+        EXPECT_EQ(m.s.climb_step, 100 * row.dt);
+        EXPECT_NEAR(m.s.bomber_x, 6000 + row.east, 0.001);
+        EXPECT_NEAR(m.s.bomber_y, 4000 - row.north, 0.001);
+        EXPECT_EQ(m.s.fuel, 1000 - row.fuel_burned);
+    }
+}
+
+TEST(FlightIntegration, FuelExactlyZeroFliesOnTheNextBurnEndsTheMission) {
+    Mission m;
+    m.s.fuel = 12;
+    m.s.step_end_time = 10;  // 10 s at 4500 KPH: 12.5 km, 12 burned
+    EXPECT_EQ(advance_simulation(m.console, m.s), Outcome::prompt);
+    EXPECT_EQ(m.s.fuel, 0);
+    m.s.speed = 100;
+    m.s.step_end_time = m.s.mission_time + 30;  // 0.83 km: nothing burned
+    EXPECT_EQ(advance_simulation(m.console, m.s), Outcome::prompt);
+    EXPECT_EQ(m.s.fuel, 0);
+    m.s.step_end_time = m.s.mission_time + 40;  // 1.1 km
+    EXPECT_EQ(advance_simulation(m.console, m.s), Outcome::out_of_fuel);
+    EXPECT_EQ(m.s.fuel, -1);
+    EXPECT_EQ(m.output(), "");
+}
+
+TEST(ChooseNextTime, FreeStepsAreCutForThreatsAndTheAutopilot) {
+    constexpr float none = -1;
+    struct Row {
+        const char* what;
+        float due1, due2, autopilot_end;
+        std::uint32_t draw;
+        float next;
+        bool stop;
+    };
+    const std::uint32_t at_300 = last_draw;
+    const std::uint32_t at_20 = draw_at(20.5 / 301);
+    const Row rows[] = {
+        {"random end 300 s ahead", none, none, 0, at_300, 400, false},
+        {"random end 0 s ahead", none, none, 0, 0, 100, false},
+        {"random end 20 s ahead", none, none, 0, at_20, 120, false},
+        {"10 s before an intercept at 150", 150, none, 0, at_300, 140, false},
+        {"the earlier random end", 150, none, 0, at_20, 120, false},
+        {"an intercept at 105: 95 lies behind", 105, none, 0, at_300, 105, false},
+        {"the earliest of two threats", 200, 150, 0, at_300, 140, false},
+        {"the earliest of two threats, other order", 150, 103, 0, at_300, 103, false},
+        {"autopilot end", none, none, 120, at_300, 120, true},
+        {"autopilot end before the warning", 150, none, 120, at_300, 120, true},
+        {"warning exactly at the autopilot end", 150, none, 140, at_300, 140, true},
+        {"random end before the autopilot end", none, none, 150, at_20, 120, false},
+        {"autopilot end already passed", none, none, 100, at_300, 400, false},
+    };
+    for (const Row& row : rows) {
+        Mission m;
+        m.s.mission_time = 100;
+        m.s.step_end_time = 20;  // the last step's length: a free step
+        m.s.autopilot_end_time = row.autopilot_end;
+        if (row.due1 != none) m.set_slot(1, 3, row.due1 - 100);
+        if (row.due2 != none) m.set_slot(2, 25, row.due2 - 100);
+        m.draw_next(row.draw);
+        choose_next_time(m.console, m.s);
+        EXPECT_EQ(m.s.next_time, row.next) << row.what;
+        EXPECT_EQ(m.s.stop_flag, row.stop) << row.what;
+    }
+}
+
+TEST(ChooseNextTime, ACommandStepIsNeverCut) {
+    Mission m;
+    m.s.mission_time = 100;
+    m.s.step_end_time = 130;
+    m.s.autopilot_end_time = 110;
+    m.set_slot(4, 3, 5);
+    const std::uint32_t state = m.generator().state();
+    choose_next_time(m.console, m.s);
+    EXPECT_EQ(m.s.next_time, 130);
+    EXPECT_TRUE(m.s.stop_flag);
+    EXPECT_EQ(m.generator().state(), state);  // no draw
+}
+
+TEST(Advance, AFreeAdvanceWithNothingToStopItEndsAfterTenThousandSteps) {
+    Mission m;
+    m.s.speed = 0;  // parked far from every site: no event can come
+    const std::uint32_t start = m.generator().state();
+    EXPECT_EQ(advance_simulation(m.console, m.s), Outcome::prompt);
+    RandomGenerator g;
+    g.set_state(start);
+    for (int i = 0; i < 10000; ++i) g.random_unit();  // one draw a free step, nothing else
+    EXPECT_EQ(m.generator().state(), g.state());
+    EXPECT_GT(m.s.mission_time, 0);
+    EXPECT_EQ(m.output(), "");
+}
+
+}  // namespace
+}  // namespace x7::test
