@@ -1,0 +1,47 @@
+// A fuzz target that plays the whole game on the test device: the first three bytes pick the
+// clock reading that seeds every mission, the rest are the keys, read as from a pipe.
+//
+// Besides what the sanitizers catch, it checks two things every game must keep: the game
+// ends once the keys are used up (play_game returns), and no line of the screen is longer
+// than 80 columns.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "commands/game_loop.hpp"
+#include "console/console.hpp"
+#include "console/test_device.hpp"
+#include "game/mission_state.hpp"
+
+namespace {
+
+constexpr long hundredths_per_day = 8640000;
+
+void check_line_widths(const std::string& transcript) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = transcript.find('\n', start);
+        const std::size_t length = (end == std::string::npos ? transcript.size() : end) - start;
+        if (length > static_cast<std::size_t>(x7::Console::line_width)) {
+            std::fprintf(stderr, "a line of %zu columns at byte %zu\n", length, start);
+            std::abort();
+        }
+        if (end == std::string::npos) return;
+        start = end + 1;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 3) return 0;
+    const long clock = ((long{data[0]} << 16) | (long{data[1]} << 8) | data[2]) % hundredths_per_day;
+    x7::TestDevice device(std::string(reinterpret_cast<const char*>(data) + 3, size - 3), clock);
+    x7::Console console(device);
+    x7::MissionState state;
+    x7::play_game(console, state);
+    check_line_widths(device.transcript());
+    return 0;
+}
