@@ -1,0 +1,244 @@
+// The sites' reactions: bomb-range and Phoenix-range notices, the launch chance, launches
+// into the threat slots, and the test for the way home.
+#include "sim/sites.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/game/game_fixture.hpp"
+
+namespace x7::test {
+namespace {
+
+constexpr int moskva = 5, pechenga = 18, pinsk = 19;
+
+// Draws that make the next launch the SAM 4 or the MIG 25.
+bool sam_4(RandomGenerator& g) {
+    return g.random_unit() <= 0.5f && std::floor(g.random_unit() * 9.0 + 1) == 4;
+}
+bool mig_25(RandomGenerator& g) {
+    return g.random_unit() > 0.5f && std::floor(g.random_unit() * 7.0) * 2 + 21 == 25;
+}
+
+// A complex 437 km away, a bomber at 4500 KPH: the closing speed and the time to intercept
+// for the SAM (6500 KPH) and the MIG (5000 KPH) by the relative bearing.
+TEST(Launch, WorkedExamplesOfTheInterceptTime) {
+    enum Where { north, east, south };
+    struct Row {
+        bool sam;
+        Where where;
+        float course;
+        double closing_speed;
+        float after;
+    };
+    const Row rows[] = {
+        {true, north, 0, 6500, 243},    // exactly head-on: the bomber's motion left out
+        {true, east, 0, 4690.21, 336},
+        {true, south, 0, 2000, 787},
+        {true, north, 0.001f, 2000, 787},  // just off head-on
+        {false, north, 0, 5000, 315},
+        {false, east, 0, 2179.24, 722},
+        {false, south, 0, 500, 3147},
+    };
+    for (const Row& row : rows) {
+        Mission m;
+        // The bomber 437 km south of, west of, or north of PINSK.
+        if (row.where == north) m.place_near(pinsk, 0, 437);
+        if (row.where == east) m.place_near(pinsk, -437, 0);
+        if (row.where == south) m.place_near(pinsk, 0, -437);
+        m.s.course = m.s.ordered_course = row.course;
+        m.s.mission_time = 1000;
+        m.find_draws(row.sam ? sam_4 : mig_25);
+        launch_threat(m.console, m.s, pinsk);
+        SCOPED_TRACE(testing::Message() << (row.sam ? "SAM " : "MIG ") << row.where << " course "
+                                        << row.course);
+        EXPECT_EQ(m.output(), row.sam ? "PINSK LAUNCHES A SAM- 4 .\n" : "PINSK LAUNCHES A MIG- 25 .\n");
+        EXPECT_EQ(m.s.threats[10].threat_designation, row.sam ? 4 : 25);
+        EXPECT_EQ(m.s.threats[10].threat_intercept_time, 1000 + row.after);
+        EXPECT_EQ(m.s.missile_speed, row.sam ? 6500 : 5000);
+        EXPECT_NEAR(m.s.closing_speed, row.closing_speed, 0.005);
+        EXPECT_TRUE(m.s.stop_flag);
+    }
+}
+
+TEST(Launch, TakesTheHighestFreeSlotAndNothingWhenAllAreTaken) {
+    Mission m;
+    m.place_near(pinsk, 0, 437);
+    m.s.threats[10].threat_designation = 7;
+    m.s.threats[8].threat_designation = 9;
+    m.find_draws(mig_25);
+    launch_threat(m.console, m.s, pinsk);
+    EXPECT_EQ(m.s.threats[9].threat_designation, 25);
+    EXPECT_EQ(m.s.threats[10].threat_designation, 7);
+
+    for (int i = 1; i <= THREAT_SLOTS; ++i) m.s.threats[i] = {3, 5000};
+    m.clear_output();
+    m.s.stop_flag = false;
+    const std::uint32_t state = m.generator().state();
+    launch_threat(m.console, m.s, pinsk);
+    EXPECT_EQ(m.output(), "");
+    EXPECT_FALSE(m.s.stop_flag);
+    EXPECT_EQ(m.generator().state(), state);
+    for (int i = 1; i <= THREAT_SLOTS; ++i) EXPECT_EQ(m.s.threats[i].threat_intercept_time, 5000);
+}
+
+TEST(Launch, TwoComplexesLaunchIntoSlotsTenThenNine) {
+    Mission m;
+    m.place_bomber(8900, 5700);  // SYKTYVKAR 505 km, UKHTA 233 km, every other complex beyond
+    m.s.detection_factor = 3;    // armed: every complex in reach launches
+    m.s.step_end_time = 100;
+    m.s.mission_time = 500;
+    m.find_draws([](RandomGenerator& g) {
+        g.random_unit();
+        if (!sam_4(g)) return false;
+        g.random_unit();
+        return mig_25(g);
+    });
+    scan_defense_complexes(m.console, m.s);
+    EXPECT_EQ(m.output(), "SYKTYVKAR LAUNCHES A SAM- 4 .\nUKHTA LAUNCHES A MIG- 25 .\n");
+    EXPECT_EQ(m.s.threats[10].threat_designation, 4);
+    EXPECT_EQ(m.s.threats[9].threat_designation, 25);
+    EXPECT_GT(m.s.threats[10].threat_intercept_time, 500);
+    EXPECT_GT(m.s.threats[9].threat_intercept_time, 500);
+}
+
+// p = altitude^0.125 x detection_factor x dt / 300, and a launch when the draw is not above
+// it. PECHENGA is the one complex within reach, 400 km away.
+TEST(LaunchChance, DrawAgainstTheEighthRootOfTheAltitude) {
+    const double p = std::pow(10000.0, 0.125) * double(0.3f) * 100 / 300;  // 0.3162
+    const float armed = static_cast<float>(double(0.3f) * 10);
+    struct Row {
+        float altitude, detection, dt;
+        std::uint32_t draw;
+        bool launches;
+    };
+    const Row rows[] = {
+        {10000, 0.3f, 100, draw_at(p), true},
+        {10000, 0.3f, 100, draw_at(p) + 1, false},
+        {10000, armed, 100, last_draw, true},  // p = 3.16: certain
+        {10000, armed, 32, last_draw, true},   // still above 1
+        {10000, 0.3f, 0, 1, false},            // a step of length 0
+    };
+    EXPECT_NEAR(p, 0.3162, 0.00005);
+    for (const Row& row : rows) {
+        Mission m;
+        m.place_near(pechenga, 0, -400);
+        m.s.altitude = row.altitude;
+        m.s.detection_factor = row.detection;
+        m.s.step_end_time = row.dt;
+        m.draw_next(row.draw);
+        scan_defense_complexes(m.console, m.s);
+        SCOPED_TRACE(testing::Message() << "draw " << row.draw << " dt " << row.dt);
+        EXPECT_EQ(m.s.threats[10].threat_designation != 0, row.launches);
+        EXPECT_EQ(m.output().rfind("PECHENGA LAUNCHES A ", 0) == 0, row.launches);
+        if (!row.launches) {
+            EXPECT_EQ(m.output(), "");
+        }
+    }
+}
+
+TEST(SiteNotices, TargetCitiesComeIntoAndGoOutOfBombRange) {
+    struct Row {
+        float range;
+        int status_before;
+        const char* screen;
+        int status_after;
+        bool stop;
+    };
+    const Row rows[] = {
+        {250, 0, "MOSKVA IN BOMB RANGE.\nMOSKVA NO LONGER IN BOMB RANGE.\n", 0, true},
+        {249, 0, "MOSKVA IN BOMB RANGE.\n", 1, true},
+        {249, 1, "", 1, false},
+        {251, 1, "MOSKVA NO LONGER IN BOMB RANGE.\n", 0, false},
+        {251, 0, "", 0, false},
+    };
+    for (const Row& row : rows) {
+        Mission m;
+        m.place_near(moskva, 0, -row.range);  // due north of the city
+        m.s.sites[moskva].site_status = row.status_before;
+        m.s.stop_flag = false;
+        scan_target_cities(m.console, m.s);
+        EXPECT_EQ(m.output(), row.screen) << row.range << " " << row.status_before;
+        EXPECT_EQ(m.s.sites[moskva].site_status, row.status_after);
+        EXPECT_EQ(m.s.stop_flag, row.stop);
+    }
+}
+
+TEST(SiteNotices, DefenseComplexesComeIntoAndGoOutOfPhoenixRange) {
+    struct Row {
+        float range;
+        int phoenix_left, status_before;
+        const char* screen;
+        int status_after;
+        bool stop;
+        int draws;  // the launch test's, when the complex is considered
+    };
+    const Row rows[] = {
+        {200, 6, 0, "PECHENGA BASE IN PHOENIX RANGE.\nPECHENGA BASE OUT OF MISSILE RANGE.\n",
+         0, true, 1},
+        {180, 6, 0, "PECHENGA BASE IN PHOENIX RANGE.\n", 1, true, 1},
+        {180, 6, 1, "", 1, false, 1},
+        {180, 0, 0, "", 0, false, 1},  // no missile left: not announced
+        {250, 0, 1, "PECHENGA BASE OUT OF MISSILE RANGE.\n", 0, false, 1},
+        {750, 6, 1, "PECHENGA BASE OUT OF MISSILE RANGE.\n", 0, false, 1},
+        {750.1f, 6, 1, "", 1, false, 0},  // not considered at all
+        {180, 6, 2, "", 2, false, 0},     // destroyed
+    };
+    for (const Row& row : rows) {
+        Mission m;
+        m.place_near(pechenga, 0, -row.range);  // due north: ONEGA stays beyond 750 km
+        m.s.altitude = 0;  // p = 0: no launch
+        m.s.step_end_time = 20;
+        m.s.phoenix_left = row.phoenix_left;
+        m.s.sites[pechenga].site_status = row.status_before;
+        m.s.stop_flag = false;
+        m.set_state(327680);
+        scan_defense_complexes(m.console, m.s);
+        SCOPED_TRACE(testing::Message() << row.range << " km, status " << row.status_before);
+        EXPECT_EQ(m.output(), row.screen);
+        EXPECT_EQ(m.s.sites[pechenga].site_status, row.status_after);
+        EXPECT_EQ(m.s.stop_flag, row.stop);
+        RandomGenerator g;
+        for (int i = 0; i < row.draws; ++i) g.random_unit();
+        EXPECT_EQ(m.generator().state(), g.state());
+    }
+}
+
+TEST(ReturnToBase, HeadingHomeLateAndNearEnough) {
+    struct Row {
+        float bomber_x, bomber_y, course, time;
+        bool holds;
+    };
+    const float k = 6000 / 7211.1026f;  // 6000 km out along the bearing 303.69 to home
+    const Row rows[] = {
+        {6000 * k, 4000 * k, 300, 2500, true},
+        {6000 * k, 4000 * k, 300, 2000, false},  // not late enough
+        {6000 * k, 4000 * k, 300, 2000.5f, true},
+        {4800, 3600, 300, 2500, true},           // 6000 km, bearing 306.87
+        {5200, 3900, 300, 2500, false},          // exactly 6500 km
+        {0, 5000, 29.9f, 2500, true},            // home due north
+        {0, 5000, 30, 2500, false},              // d exactly 30
+        {0, 5000, 330, 2500, false},             // d exactly 330
+        {0, 5000, 330.1f, 2500, true},
+        {5000, 0, 300, 2500, false},             // home due west: d exactly 30
+        {5000, 0, 299, 2500, true},
+        {5000, 0, 90, 2500, false},              // flying away
+        {1710.1f, 4698.46f, 5, 2500, true},      // home bears 340: d = 335
+    };
+    for (const Row& row : rows) {
+        Mission m;
+        m.place_bomber(row.bomber_x, row.bomber_y);
+        m.s.course = m.s.ordered_course = row.course;
+        m.s.mission_time = row.time;
+        m.s.site_index = 9;
+        EXPECT_EQ(check_return_to_base(m.s), row.holds)
+            << row.bomber_x << "," << row.bomber_y << " course " << row.course << " at "
+            << row.time;
+        EXPECT_EQ(m.s.site_index, 0);
+        EXPECT_FLOAT_EQ(m.s.site_range, std::hypot(row.bomber_x, row.bomber_y));
+    }
+}
+
+}  // namespace
+}  // namespace x7::test
