@@ -1,0 +1,182 @@
+// The reports: status, radar with the contact list, navigation data and the search for the
+// nearest live complex ahead.
+#include "commands/reports.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "tests/game/game_fixture.hpp"
+
+namespace x7::test {
+namespace {
+
+constexpr int moskva = 5, onega = 17, pechenga = 18;
+
+TEST(StatusReport, Lines) {
+    struct Row {
+        float course, speed, altitude, fuel;
+        int bomb_state, phoenix_left;
+        const char* screen;
+    };
+    const Row rows[] = {
+        {123, 4500, 10000, 18500, 0, 6,
+         "COURSE 123 T     SPEED 4500 KPH\n"
+         "ALTITUDE 10000 M FUEL 18500 KM\n"
+         "PRIMARY TARGET: MOSKVA\n"
+         " 6 PHOENIX LEFT.\n"},
+        // Only the course is rounded down.
+        {359.9f, 3375.5f, 12.5f, 0, 1, 0,
+         "COURSE 359 T     SPEED 3375.5 KPH\n"
+         "ALTITUDE 12.5 M FUEL 0 KM\n"
+         "PRIMARY TARGET: MOSKVA\n"
+         " 0 PHOENIX LEFT.\n"},
+        // After the release the primary target is gone.
+        {0.5f, 4750, 25000, 1234, 2, 3,
+         "COURSE 0 T     SPEED 4750 KPH\n"
+         "ALTITUDE 25000 M FUEL 1234 KM\n"
+         " 3 PHOENIX LEFT.\n"},
+    };
+    for (const Row& row : rows) {
+        Mission m;
+        m.s.course = m.s.ordered_course = row.course;
+        m.s.speed = row.speed;
+        m.s.altitude = m.s.ordered_altitude = row.altitude;
+        m.s.fuel = row.fuel;
+        m.s.bomb_state = row.bomb_state;
+        m.s.phoenix_left = row.phoenix_left;
+        m.turn("ST\n");
+        EXPECT_EQ(m.output(), turn_head("ST") + row.screen);
+    }
+}
+
+TEST(RadarReport, NothingInFlight) {
+    Mission m;
+    m.turn("RA\n");
+    EXPECT_EQ(m.output(), turn_head("RA") + "CONTACTS:\n   NO CONTACTS.\n");
+}
+
+TEST(RadarReport, ContactsInSlotOrderBeforeThePromptAndInTheReport) {
+    Mission m;
+    m.s.mission_time = 100;
+    m.set_slot(2, 25, 300.5f);
+    m.set_slot(5, 3, 12);  // due sooner, listed later
+    m.draw_next(0);        // a 5 s step: the SAM is then 7 s away
+    m.turn("RA\n");
+    const std::string contacts =
+        "MIG- 25 INTERCEPTS IN 300.5 SECONDS.\n"
+        "SAM- 3 INTERCEPTS IN 12 SECONDS.\n";
+    EXPECT_EQ(m.output(), "\x1b)\n" + contacts + "COMMAND? RA\n\x1b(\nCONTACTS:\n" + contacts +
+                              "SAM- 3 IN PHOENIX RANGE.\n");
+    // The next turn lists the same threats with the time that is left.
+    m.turn("RA\n");
+    const std::string next =
+        "\x1b)\nMIG- 25 INTERCEPTS IN 295.5 SECONDS.\nSAM- 3 INTERCEPTS IN 7 SECONDS.\nCOMMAND? ";
+    EXPECT_EQ(m.output().substr(0, next.size()), next);
+}
+
+TEST(NavigationReport, NamedSites) {
+    struct Row {
+        const char* entry;
+        const char* line;
+    };
+    const Row rows[] = {
+        {"moscow", "MOSKVA BEARS 146.3 T RANGE 3528 KM."},
+        {"MO", "MOSKVA BEARS 146.3 T RANGE 3528 KM."},
+        {"TH", "THULE AFB BEARS 303.6 T RANGE 7211 KM."},
+        {"thule", "THULE AFB BEARS 303.6 T RANGE 7211 KM."},
+        {"SEBASTOPOL", "SEVASTO POL BEARS 160 T RANGE 4416 KM."},
+        {"M", "NOT ON THE MAP."},
+        {"", "NOT ON THE MAP."},
+        {"XX", "NOT ON THE MAP."},
+        {"QU", "NOT ON THE MAP."},
+    };
+    for (const Row& row : rows) {
+        Mission m;
+        m.turn("NA\n" + std::string(row.entry) + "\n");
+        EXPECT_EQ(m.output(), turn_head("NA") + "WHERE TO? " + row.entry + "\n" + row.line + "\n")
+            << row.entry;
+    }
+}
+
+TEST(PositionLine, BearingDownToTenthsRangeDownToKilometres) {
+    struct Row {
+        double east, south;  // the bomber from MOSKVA
+        const char* line;
+    };
+    const Row rows[] = {
+        {-0.87266, 1000, "MOSKVA BEARS 0 T RANGE 1000 KM."},     // bearing 0.05
+        {0.17453, 1000, "MOSKVA BEARS 359.9 T RANGE 1000 KM."},  // bearing 359.99
+        {0, 249.9, "MOSKVA BEARS 0 T RANGE 249 KM."},            // due north
+        {-1000, 0, "MOSKVA BEARS 90 T RANGE 1000 KM."},
+        {0, -1000, "MOSKVA BEARS 180 T RANGE 1000 KM."},
+        {1000, 0, "MOSKVA BEARS 270 T RANGE 1000 KM."},
+        {0, 0, "MOSKVA BEARS 90 T RANGE 0 KM."},
+    };
+    for (const Row& row : rows) {
+        Mission m;
+        m.place_near(moskva, row.east, row.south);
+        m.s.site_index = moskva;
+        report_site_position(m.console, m.s);
+        EXPECT_EQ(m.output(), std::string(row.line) + "\n");
+    }
+}
+
+// The bomber 1000.5 km from PECHENGA, PECHENGA bearing `bearing` from it.
+void place_for_bearing(Mission& m, double bearing) {
+    const double radians = bearing * 3.14159265358979 / 180;
+    m.place_near(pechenga, -1000.5 * std::sin(radians), 1000.5 * std::cos(radians));
+}
+
+TEST(SearchReport, NearestLiveComplexWithin45DegreesOfTheCourse) {
+    struct Row {
+        double bearing;
+        float course;
+        std::function<void(Mission&)> setup;
+        const char* line;
+    };
+    const auto onega_live = [](Mission& m) { m.s.sites[onega].site_status = 0; };
+    const auto pechenga_announced = [](Mission& m) { m.s.sites[pechenga].site_status = 1; };
+    const auto pechenga_destroyed = [](Mission& m) { m.s.sites[pechenga].site_status = 2; };
+    const char* const east = "PECHENGA BEARS 90 T RANGE 1000 KM.";
+    const char* const north = "PECHENGA BEARS 0 T RANGE 1000 KM.";
+    const char* const none = "NO COMPLEX FOUND.";
+    const Row rows[] = {
+        {90, 45, {}, east},   {90, 135, {}, east},  {90, 44, {}, none},   {90, 136, {}, none},
+        {0, 315, {}, north},  {0, 314, {}, none},   {0, 45, {}, north},   {0, 46, {}, none},
+        {340, 10, {}, "PECHENGA BEARS 339.9 T RANGE 1000 KM."},  // d = 330
+        {300, 10, {}, none},                                     // d = 290
+        {0, 0, pechenga_announced, north},
+        {0, 0, pechenga_destroyed, none},
+        // ONEGA bears 21.5 from there, 467 km: the nearer one in the sector wins.
+        {0, 0, onega_live, "ONEGA BEARS 21.4 T RANGE 466 KM."},
+        {0, 340, onega_live, "ONEGA BEARS 21.4 T RANGE 466 KM."},
+        {0, 330, onega_live, north},  // ONEGA at d = 308.5 is outside
+    };
+    for (const Row& row : rows) {
+        Mission m;
+        for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i) m.s.sites[i].site_status = 2;
+        m.s.sites[pechenga].site_status = 0;
+        m.s.bomb_state = 2;  // after the report: no bomb-range notices,
+        m.s.altitude = m.s.ordered_altitude = 0;  // and no launches
+        if (row.setup) row.setup(m);
+        place_for_bearing(m, row.bearing);
+        m.s.course = m.s.ordered_course = row.course;
+        m.turn("SE\n");
+        EXPECT_EQ(m.output(), turn_head("SE") + row.line + "\n")
+            << "bearing " << row.bearing << " course " << row.course;
+    }
+}
+
+TEST(SearchReport, NeverFindsACity) {
+    Mission m;
+    for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i) m.s.sites[i].site_status = 2;
+    m.place_near(moskva, 0, 300);  // MOSKVA straight ahead, 300 km
+    m.turn("SE\n");
+    const std::string report = turn_head("SE") + "NO COMPLEX FOUND.\n";
+    EXPECT_EQ(m.output().substr(0, report.size()), report);
+}
+
+}  // namespace
+}  // namespace x7::test
