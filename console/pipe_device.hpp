@@ -1,38 +1,14 @@
 // The device for input and output that are not a terminal: keys are the bytes of standard
 // input read by the stream rules, output is the screen's characters as UTF-8 with a line end
-// as "\n", and nothing waits on the wall clock. The output writer and the clock are shared
-// with the terminal device.
+// as "\n", and nothing waits on the wall clock. The output writer and the clock
+// (console/fd_writer) are shared with the terminal devices.
 #pragma once
 
-#include <string>
-#include <string_view>
-
 #include "console/device.hpp"
+#include "console/fd_writer.hpp"
 #include "console/key_decoder.hpp"
 
 namespace x7 {
-
-// Buffered output to a file descriptor. Once a write fails (the reader went away, or the
-// terminal hung up) the buffer and all later output are dropped.
-class FdWriter {
-public:
-    explicit FdWriter(int fd) : fd_(fd) {}
-
-    void append(std::string_view bytes);
-    // The UTF-8 of the PC glyph of byte c.
-    void append_glyph(unsigned char c);
-    // Writes the buffer; false once a write has failed.
-    bool flush();
-    bool failed() const { return failed_; }
-
-private:
-    int fd_;
-    std::string buffer_;  // bytes not yet written
-    bool failed_ = false;
-};
-
-// The local wall-clock time of day in hundredths of a second.
-long local_hundredths_since_midnight();
 
 // Makes a write to a closed pipe fail with EPIPE instead of killing the program.
 void ignore_broken_pipe();

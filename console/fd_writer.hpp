@@ -1,0 +1,32 @@
+// Output to a file descriptor and the wall clock: the parts of a device that every platform
+// with a C library has, the WebAssembly one included.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace x7 {
+
+// Buffered output to a file descriptor. Once a write fails (the reader went away, or the
+// terminal hung up) the buffer and all later output are dropped.
+class FdWriter {
+public:
+    explicit FdWriter(int fd) : fd_(fd) {}
+
+    void append(std::string_view bytes);
+    // The UTF-8 of the PC glyph of byte c.
+    void append_glyph(unsigned char c);
+    // Writes the buffer; false once a write has failed.
+    bool flush();
+    bool failed() const { return failed_; }
+
+private:
+    int fd_;
+    std::string buffer_;  // bytes not yet written
+    bool failed_ = false;
+};
+
+// The local wall-clock time of day in hundredths of a second.
+long local_hundredths_since_midnight();
+
+}  // namespace x7
