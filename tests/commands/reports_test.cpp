@@ -67,8 +67,8 @@ TEST(RadarReport, ContactsInSlotOrderBeforeThePromptAndInTheReport) {
     const std::string contacts =
         "MIG- 25 INTERCEPTS IN 300.5 SECONDS.\n"
         "SAM- 3 INTERCEPTS IN 12 SECONDS.\n";
-    EXPECT_EQ(m.output(), "\x1b)\n" + contacts + "COMMAND? RA\n\x1b(\nCONTACTS:\n" + contacts +
-                              "SAM- 3 IN PHOENIX RANGE.\n");
+    EXPECT_EQ(m.output(),
+              turn_head("RA", contacts) + "CONTACTS:\n" + contacts + "SAM- 3 IN PHOENIX RANGE.\n");
     // The next turn lists the same threats with the time that is left.
     m.turn("RA\n");
     const std::string next =

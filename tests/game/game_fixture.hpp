@@ -44,10 +44,10 @@ inline std::uint32_t state_before(std::uint32_t state) {
     return ((state - increment) * inverse) & (draw_values - 1);
 }
 
-// The escape-41 line, the prompt with the entry, and the escape-40 line: how a turn with an
-// entry of two or more characters begins when nothing is in flight.
-inline std::string turn_head(std::string_view entry) {
-    return "\x1b)\nCOMMAND? " + std::string(entry) + "\n\x1b(\n";
+// The escape-41 line, the contact lines, the prompt with the entry, and the escape-40 line:
+// how a turn with an entry of two or more characters begins.
+inline std::string turn_head(std::string_view entry, std::string_view contacts = {}) {
+    return "\x1b)\n" + std::string(contacts) + "COMMAND? " + std::string(entry) + "\n\x1b(\n";
 }
 
 struct Mission {
