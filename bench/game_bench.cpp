@@ -1,0 +1,134 @@
+// The game's own work: one simulation step, the longest advance the step bound allows, and a
+// whole recorded session of many missions played through the test device.
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "bench/discarding_device.hpp"
+#include "commands/game_loop.hpp"
+#include "commands/turn.hpp"
+#include "console/test_device.hpp"
+#include "game/briefing.hpp"
+#include "game/world.hpp"
+#include "sim/advance.hpp"
+
+namespace {
+
+constexpr float seed = 45296.78f;
+
+// A mission just after its briefing, seeded as `--seed 45296.78` seeds it.
+struct BriefedMission {
+    explicit BriefedMission(x7::Device& device) : console(device) {
+        console.set_fixed_clock(seed);
+        x7::load_world(console, s);
+        started = x7::start_mission(console, s);
+    }
+    x7::Console console;
+    x7::MissionState s;
+    bool started = false;
+};
+
+// Command steps of 20 s from the start of a mission, as CO, AL and AR take them. The flight
+// goes on from step to step; every 256 steps, or when the mission ends, it starts again
+// from the same state, so every run measures the same steps.
+void BM_simulation_step(benchmark::State& state) {
+    x7::TestDevice briefing("\n");
+    BriefedMission mission(briefing);
+    if (!mission.started) {
+        state.SkipWithError("the mission did not start");
+        return;
+    }
+    x7::bench::DiscardingDevice screen;
+    x7::Console console(screen);
+    console.generator() = mission.console.generator();
+    const x7::RandomGenerator start_generator = console.generator();
+    x7::MissionState s = mission.s;
+    int steps = 0;
+    for (auto _ : state) {
+        s.step_end_time = s.mission_time + 20;
+        const x7::Outcome outcome = x7::advance_simulation(console, s);
+        if (outcome != x7::Outcome::prompt || ++steps == 256) {
+            state.PauseTiming();
+            s = mission.s;
+            console.generator() = start_generator;
+            steps = 0;
+            state.ResumeTiming();
+        }
+    }
+    benchmark::DoNotOptimize(screen.shown);
+}
+BENCHMARK(BM_simulation_step);
+
+// The worst case of the step bound: airbursts have cut the speed to 0, nothing is within
+// range, and the autopilot is set for 1E38 hours, a time that never comes. The advance only
+// ends because it has run its 10000 free steps; one iteration is the whole turn, from the
+// COMMAND prompt to the prompt coming back.
+void BM_step_bound_worst_case(benchmark::State& state) {
+    x7::TestDevice device("\n");
+    BriefedMission mission(device);
+    if (!mission.started) {
+        state.SkipWithError("the mission did not start");
+        return;
+    }
+    mission.s.speed = 0;
+    const x7::MissionState start = mission.s;
+    const x7::RandomGenerator start_generator = mission.console.generator();
+    const std::string turn =
+        "\x1b)\nCOMMAND? au\n\x1b(\nTIME FOR  AUTO PILOT (S,M,H)? ,,1E38\n";
+    float mission_seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        mission.s = start;
+        mission.console.generator() = start_generator;
+        device.add_keys("au\n,,1E38\n");
+        const std::size_t before = device.transcript().size();
+        state.ResumeTiming();
+        const x7::Outcome outcome = x7::command_prompt(mission.console, mission.s);
+        state.PauseTiming();
+        // Anything but the bare turn on the screen, or a stop flag, is a stop for another
+        // reason than the bound: then this is not the worst case.
+        if (outcome != x7::Outcome::prompt || mission.s.stop_flag ||
+            device.transcript().compare(before, std::string::npos, turn) != 0) {
+            state.SkipWithError("the advance stopped before its 10000 steps");
+            return;
+        }
+        mission_seconds = mission.s.mission_time - start.mission_time;
+        state.ResumeTiming();
+    }
+    state.counters["steps"] = x7::MAX_FREE_STEPS;
+    state.counters["mission_s"] = mission_seconds;
+}
+BENCHMARK(BM_step_bound_worst_case)->Unit(benchmark::kMillisecond);
+
+// The recorded long session: hundreds of commands over many missions, autopilot hours, GO
+// AGAIN after every ending, and a quit at the end; the whole program on the test device.
+void BM_recorded_session(benchmark::State& state) {
+    std::ifstream file(X7_LONG_SESSION, std::ios::binary);
+    const std::string keys{std::istreambuf_iterator<char>(file), {}};
+    if (keys.empty()) {
+        state.SkipWithError("no recorded session at " X7_LONG_SESSION);
+        return;
+    }
+    std::size_t written = 0;
+    for (auto _ : state) {
+        x7::TestDevice device(keys);
+        x7::Console console(device);
+        console.set_fixed_clock(seed);
+        x7::MissionState s;
+        x7::play_game(console, s);
+        const std::string& screen = device.transcript();
+        // Keys that fell out of step with the game (a changed turn) would end it early.
+        if (!screen.ends_with("Quit, are you sure?(y/n)\n")) {
+            state.SkipWithError("the recorded session no longer plays to its quit");
+            return;
+        }
+        written = screen.size();
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * written));
+    state.counters["keys"] = static_cast<double>(keys.size());
+}
+BENCHMARK(BM_recorded_session)->Unit(benchmark::kMillisecond);
+
+}  // namespace
