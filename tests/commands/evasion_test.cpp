@@ -1,0 +1,196 @@
+// Evasive action and ECM: the jinks, the chance of every threat to lose the bomber, the
+// wear of the ECM equipment.
+#include "commands/evasion.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/game/game_fixture.hpp"
+
+namespace x7::test {
+namespace {
+
+struct Chance {
+    int designation;
+    float due_in;
+    float ecm_factor;
+    double p;
+};
+
+const char* const sam_3 = "SAM- 3 INTERCEPTS IN ";
+const char* const mig_25 = "MIG- 25 INTERCEPTS IN ";
+
+std::string contact(int designation, float due_in) {
+    return std::string(designation > 10 ? mig_25 : sam_3) +
+           std::to_string(static_cast<int>(due_in)) + " SECONDS.\n";
+}
+
+// p = 10 / t for a SAM, 8 / t for a MIG, at most 0.95; a draw not above p shakes it off.
+// The draw comes after the four of the jinks.
+TEST(EvasiveAction, ChanceToLoseEachThreat) {
+    const Chance chances[] = {
+        {3, 20, 0, 0.5},  {25, 20, 0, 0.4},   {3, 10, 0, 0.95f}, {3, 5, 0, 0.95f},
+        {3, 100, 0, 0.1}, {25, 8, 0, 0.95f},  {25, 80, 0, 0.1},
+    };
+    for (const Chance& c : chances) {
+        for (const bool loses : {true, false}) {
+            Mission m;
+            m.set_slot(6, c.designation, c.due_in);
+            m.draw_next(draw_at(c.p) + (loses ? 0 : 1), 5);
+            m.turn("EV\n");
+            SCOPED_TRACE(testing::Message() << c.designation << " due in " << c.due_in
+                                            << (loses ? " loses" : " keeps"));
+            const std::string head = turn_head("EV", contact(c.designation, c.due_in));
+            if (loses) {
+                EXPECT_EQ(m.output(), head + (c.designation > 10
+                                                  ? "MIG- 25 LOSES TARGET  - RETURNS  TO  BASE.\n"
+                                                  : "SAM- 3 LOSES TARGET.\n"));
+                EXPECT_EQ(m.s.threats[6].threat_designation, 0);
+            } else {
+                EXPECT_EQ(m.output().substr(0, head.size()), head);
+                EXPECT_EQ(m.output().find("LOSES TARGET"), std::string::npos);
+            }
+        }
+    }
+}
+
+// p = (5 / t + 0.5) x ecm_factor, at most 0.97; the draw is the first of the command.
+TEST(Ecm, ChanceToJamEachThreat) {
+    const Chance chances[] = {
+        {3, 10, 1.75f, 0.97f},     // 1.75, capped
+        {3, 100, 1.75f, 0.9625},
+        {25, 100, 1.75f, 0.9625},
+        {3, 50, 1.0f, 0.6},
+        {25, 5, 0.25f, 0.375},
+    };
+    for (const Chance& c : chances) {
+        for (const bool jammed : {true, false}) {
+            Mission m;
+            m.s.ecm_factor = c.ecm_factor;
+            m.set_slot(6, c.designation, c.due_in);
+            m.draw_next(draw_at(c.p) + (jammed ? 0 : 1));
+            m.turn("EC\n");
+            SCOPED_TRACE(testing::Message() << c.designation << " due in " << c.due_in
+                                            << " factor " << c.ecm_factor
+                                            << (jammed ? " jammed" : " not jammed"));
+            const std::string head = turn_head("EC", contact(c.designation, c.due_in));
+            if (jammed) {
+                EXPECT_EQ(m.output(), head + (c.designation > 10
+                                                  ? "MIG- 25 LOSES TARGET - RETURNS  TO  BASE.\n"
+                                                  : "SAM- 3  SELF DESTRUCTS.\n"));
+                EXPECT_EQ(m.s.threats[6].threat_designation, 0);
+            } else {
+                EXPECT_EQ(m.output().substr(0, head.size()), head);
+                EXPECT_EQ(m.output().find("SELF DESTRUCTS"), std::string::npos);
+                EXPECT_EQ(m.output().find("LOSES TARGET"), std::string::npos);
+            }
+        }
+    }
+}
+
+TEST(Ecm, EverySlotHasItsOwnDraw) {
+    Mission m;
+    m.set_slot(2, 3, 100);
+    m.set_slot(7, 25, 100);
+    m.find_draws([](RandomGenerator& g) {
+        return g.random_unit() > 0.9625f && g.random_unit() <= 0.9625f;
+    });
+    m.turn("EC\n");
+    EXPECT_EQ(m.output(), turn_head("EC", contact(3, 100) + contact(25, 100)) +
+                              "MIG- 25 LOSES TARGET - RETURNS  TO  BASE.\n");
+    EXPECT_EQ(m.s.threats[2].threat_designation, 3);
+    EXPECT_EQ(m.s.threats[7].threat_designation, 0);
+}
+
+TEST(Ecm, WearsDownWithEveryUse) {
+    Mission m;
+    m.draw_next(0);  // the smallest wear factor, 0.7
+    m.turn("EC\n");
+    EXPECT_FLOAT_EQ(m.s.ecm_factor, 1.225f);
+    EXPECT_EQ(m.output(), turn_head("EC"));
+
+    Mission n;
+    n.draw_next(last_draw);  // a factor of 0.99999998: 1.75 again once stored as a single
+    n.turn("EC\n");
+    EXPECT_EQ(n.s.ecm_factor, 1.75f);
+
+    Mission o;
+    for (int i = 0; i < 3; ++i) o.turn("EC\n");
+    EXPECT_GE(o.s.ecm_factor, 1.75f * 0.343f);
+    EXPECT_LE(o.s.ecm_factor, 1.75f);
+}
+
+// The jinks: a change of floor(u1 x 300) + 200 m, down when u2 < 0.5; then a turn of
+// floor(u3 x 60) + 60 degrees, subtracted when u4 > 0.5.
+struct Jinks {
+    int climb;       // 200 .. 499
+    bool down;
+    int turn;        // 60 .. 119
+    bool subtract;
+    bool operator()(RandomGenerator& g) const {
+        if (std::floor(g.random_unit() * 300.0) + 200 != climb) return false;
+        if ((g.random_unit() < 0.5f) != down) return false;
+        if (std::floor(g.random_unit() * 60.0) + 60 != turn) return false;
+        return (g.random_unit() > 0.5f) == subtract;
+    }
+};
+
+TEST(EvasiveAction, AltitudeAndCourseJinks) {
+    struct Row {
+        float altitude, course;
+        Jinks jinks;
+        float altitude_after, course_after;
+    };
+    const Row rows[] = {
+        {200, 90, {200, true, 60, false}, 0, 150},  // exactly 0 m: flying
+        {499, 90, {499, true, 60, false}, 0, 150},
+        {24900, 90, {400, false, 60, false}, 25300, 150},  // not clamped
+        {10000, 300, {250, false, 100, false}, 10250, 40},
+        {10000, 30, {250, false, 100, true}, 10250, 290},
+        {10000, 260, {250, false, 100, false}, 10250, 360},  // exactly 360 stays
+        {10000, 59.5f, {250, false, 60, true}, 10250, 359.5f},
+        {10000, 60, {250, false, 60, true}, 10250, 0},
+    };
+    for (const Row& row : rows) {
+        Mission m;
+        m.s.altitude = row.altitude;
+        m.s.ordered_altitude = 5000;
+        m.s.course = row.course;
+        m.s.ordered_course = 180;
+        m.find_draws(row.jinks);
+        EXPECT_EQ(m.turn("EV\n"), Outcome::prompt);
+        SCOPED_TRACE(testing::Message() << row.altitude << " m, course " << row.course);
+        EXPECT_EQ(m.s.altitude, row.altitude_after);
+        EXPECT_EQ(m.s.ordered_altitude, row.altitude_after);
+        EXPECT_EQ(m.s.course, row.course_after);
+        EXPECT_EQ(m.s.ordered_course, row.course_after);
+        EXPECT_EQ(m.output(), turn_head("EV"));
+    }
+}
+
+TEST(EvasiveAction, IntoTheGroundWithoutTimeCostOrThreatTests) {
+    Mission m;
+    m.s.altitude = m.s.ordered_altitude = 150;
+    m.set_slot(1, 3, 100);
+    m.s.mission_time = 42;
+    m.s.step_end_time = 7;
+    m.find_draws([](RandomGenerator& g) {
+        g.random_unit();
+        return g.random_unit() < 0.5f;  // down, 200 m at least
+    });
+    const std::uint32_t start = m.generator().state();
+    EXPECT_EQ(m.turn("EV\n"), Outcome::crashed);
+    RandomGenerator g;
+    g.set_state(start);
+    g.random_unit();
+    g.random_unit();
+    EXPECT_EQ(m.generator().state(), g.state());  // the two altitude draws only
+    EXPECT_LT(m.s.altitude, 0);
+    EXPECT_EQ(m.s.mission_time, 42);
+    EXPECT_EQ(m.s.step_end_time, 7);
+    EXPECT_EQ(m.s.threats[1].threat_designation, 3);
+}
+
+}  // namespace
+}  // namespace x7::test
