@@ -84,6 +84,21 @@ TEST(Autopilot, EntriesAndTheTimeTheyGive) {
     }
 }
 
+// The autopilot charges no time cost: its advance is free, so it is cut for the warning of
+// a threat, also right after a command step.
+TEST(Autopilot, AFreeAdvanceThatStopsForAWarning) {
+    Mission m;
+    m.turn("CO\n0\n");
+    const float start = m.s.mission_time;
+    ASSERT_EQ(m.s.step_end_time, start);  // the command step's length
+    m.set_slot(3, 25, 50);
+    m.turn("AU\n100\n");
+    EXPECT_EQ(m.s.autopilot_end_time, start + 100);
+    EXPECT_EQ(m.s.mission_time, start + 40);
+    EXPECT_EQ(m.output(), turn_head("AU", "MIG- 25 INTERCEPTS IN 50 SECONDS.\n") +
+                              "TIME FOR  AUTO PILOT (S,M,H)? 100\nMIG- 25 IN PHOENIX RANGE.\n");
+}
+
 TEST(Autopilot, DropFieldRemovesUpToTheFirstComma) {
     struct Row {
         const char* before;

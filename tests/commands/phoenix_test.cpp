@@ -119,6 +119,20 @@ TEST(Phoenix, EveryWordForAThreatAttacksTheOneDueSoonest) {
     }
 }
 
+// The time to go is the difference as evaluated: 10.1000004 - 0.1000000015 is 10.00000038 s,
+// more than 10, although it prints (rounded to a single) as 10.
+TEST(Phoenix, ATimeToGoJustOverTenSecondsIsOutOfReach) {
+    Mission m;
+    quiet_sky(m);
+    m.s.mission_time = 0.1f;
+    m.s.threats[4] = {25, static_cast<float>(double(0.1f) + 10)};  // launched at 0.1 s
+    ASSERT_GT(double(m.s.threats[4].threat_intercept_time) - double(m.s.mission_time), 10.0);
+    m.turn("PH\nM\n");
+    EXPECT_EQ(m.output(), turn_head("PH", "MIG- 25 INTERCEPTS IN 10 SECONDS.\n") + asked +
+                              "M\nPHOENIX AWAY!\nMISSED!\nMIG- 25 IN PHOENIX RANGE.\n");
+    EXPECT_EQ(m.s.threats[4].threat_designation, 25);
+}
+
 TEST(Phoenix, SixMissilesThenNoMore) {
     Mission m;
     quiet_sky(m);
