@@ -39,7 +39,7 @@ void drop_autopilot_field(MissionState& s) {
 
 Outcome engage_autopilot(Console& console, MissionState& s) {
     console.print_text("TIME FOR  AUTO PILOT (S,M,H)? ");
-    s.input_line = " ";
+    s.input_line.assign(1, ' ');  // one blank to start with
     for (;;) {
         const std::optional<std::string> key = console.wait_key();
         if (!key) return Outcome::program_over;

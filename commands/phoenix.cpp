@@ -28,7 +28,7 @@ void attack_complex(Console& console, MissionState& s) {
 
 // The missile goes for the threat due soonest (ties to the highest slot), SAM or MIG.
 void attack_threat(Console& console, MissionState& s) {
-    float best_time = 10000;
+    Ext best_time = 10000;
     int chosen = 0;
     for (int i = 1; i <= THREAT_SLOTS; ++i) {
         const ThreatSlot& slot = s.threats[i];
@@ -36,7 +36,7 @@ void attack_threat(Console& console, MissionState& s) {
         const Ext t = Ext(slot.threat_intercept_time) - s.mission_time;
         if (!(t > best_time)) {
             chosen = i;
-            best_time = to_single(t);
+            best_time = t;
         }
     }
     console.print_line("PHOENIX AWAY!");
