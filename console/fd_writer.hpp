@@ -19,6 +19,7 @@ public:
     // Writes the buffer; false once a write has failed.
     bool flush();
     bool failed() const { return failed_; }
+    std::size_t pending() const { return buffer_.size(); }  // bytes not yet written
 
 private:
     int fd_;

@@ -39,6 +39,7 @@ KeyPoll PipeDevice::wait_key() {
 
 int PipeDevice::next_byte(bool /*continuation*/) {
     while (next_ == size_ && !input_ended_) {
+        output_.flush();
         const ssize_t n = ::read(in_fd_, input_, sizeof input_);
         if (n > 0) {
             next_ = 0;

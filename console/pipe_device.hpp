@@ -24,7 +24,12 @@ public:
     void clear_screen() override {}
     void bell() override {}
     void set_cursor_shape(CursorShape) override {}
-    void flush() override { output_.flush(); }
+    // Output is written before every read of the input, so that whoever feeds the pipe has
+    // seen each prompt before the game waits for its answer. Keys already read need no
+    // write in between: up to flush_bytes gather, one write for many keys, not one each.
+    void flush() override {
+        if (output_.pending() >= flush_bytes) output_.flush();
+    }
 
     KeyPoll poll_key() override { return wait_key(); }
     KeyPoll wait_key() override;
@@ -34,6 +39,8 @@ public:
     bool output_failed() const override { return output_.failed(); }
 
 private:
+    static constexpr std::size_t flush_bytes = 16384;
+
     int next_byte(bool continuation) override;
 
     int in_fd_;
