@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all build play test sanitize install clean
+.PHONY: all build play test sanitize install bench clean
 
 all: build
 
@@ -27,5 +27,13 @@ sanitize:
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The benchmarks, optimized in a build of their own: the in-process ones, then the figures of
+# the whole program beside their limits. -O2, since GCC 12 at -O3 warns falsely (-Wrestrict).
+bench:
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DX7_TESTS=OFF -DX7_BENCH=ON
+	cmake --build build-bench -j $(JOBS)
+	./build-bench/bench/x7bench
+	bench/process_bench build-bench/x7bomber build-bench/bench/x7bench
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan build-bench
