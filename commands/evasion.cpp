@@ -2,6 +2,7 @@
 
 #include "commands/turn.hpp"
 #include "console/arith.hpp"
+#include "game/threat_name.hpp"
 
 namespace x7 {
 
@@ -12,12 +13,6 @@ constexpr float evasion_cap = 0.95f;
 constexpr float jamming_cap = 0.97f;
 constexpr float wear_spread = 0.3f;
 constexpr float wear_floor = 0.7f;
-
-void print_threat_name(Console& console, const MissionState& s, int designation) {
-    console.print_text(threat_type(s, designation));
-    console.print_text("-");
-    console.print_number(static_cast<float>(designation));
-}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "commands/turn.hpp"
 #include "console/arith.hpp"
+#include "game/threat_name.hpp"
 #include "console/text_ops.hpp"
 #include "game/geometry.hpp"
 
@@ -51,9 +52,7 @@ void attack_threat(Console& console, MissionState& s) {
         console.print_line("MISSED!");
         return;
     }
-    console.print_text(threat_type(s, target.threat_designation));
-    console.print_text("-");
-    console.print_number(static_cast<float>(target.threat_designation));
+    print_threat_name(console, s, target.threat_designation);
     console.print_line("DESTROYED!");
     target.threat_designation = 0;
 }

@@ -2,18 +2,13 @@
 
 #include "commands/turn.hpp"
 #include "console/arith.hpp"
+#include "game/threat_name.hpp"
 #include "console/text_ops.hpp"
 #include "game/geometry.hpp"
 
 namespace x7 {
 
 namespace {
-
-void print_threat_name(Console& console, const MissionState& s, int designation) {
-    console.print_text(threat_type(s, designation));
-    console.print_text("-");
-    console.print_number(static_cast<float>(designation));
-}
 
 }  // namespace
 

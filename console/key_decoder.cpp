@@ -183,4 +183,12 @@ DecodedKey KeyDecoder::next(ByteSource& source) {
     return read.decoded;
 }
 
+std::optional<Key> KeyDecoder::next_key(ByteSource& source) {
+    for (;;) {
+        const DecodedKey decoded = next(source);
+        if (decoded.kind == DecodedKey::Kind::key) return decoded.key;
+        if (decoded.kind == DecodedKey::Kind::end) return std::nullopt;
+    }
+}
+
 }  // namespace x7

@@ -21,6 +21,8 @@
 // character is its byte of the PC character set, and one that set lacks is `unmappable`.
 #pragma once
 
+#include <optional>
+
 #include "console/key.hpp"
 
 namespace x7 {
@@ -56,6 +58,9 @@ public:
 
     // Reads bytes until one key, one dropped sequence or the end of the input.
     DecodedKey next(ByteSource& source);
+    // The next key, passing over dropped sequences and unmappable characters; nullopt at the
+    // end of the input.
+    std::optional<Key> next_key(ByteSource& source);
 
     // True while a byte read ahead waits to be decoded, so a caller that polls its own
     // input knows a key is ready without reading.

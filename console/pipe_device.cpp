@@ -23,18 +23,9 @@ PipeDevice::~PipeDevice() { output_.flush(); }
 // A key is always ready on a file: waiting and polling both read the next one, so a
 // transcript does not depend on how fast a pipe delivers its bytes.
 KeyPoll PipeDevice::wait_key() {
-    for (;;) {
-        const DecodedKey decoded = decoder_.next(*this);
-        switch (decoded.kind) {
-            case DecodedKey::Kind::key:
-                return KeyPoll{KeyPoll::Status::key, decoded.key};
-            case DecodedKey::Kind::end:
-                return KeyPoll{KeyPoll::Status::ended, {}};
-            case DecodedKey::Kind::dropped:
-            case DecodedKey::Kind::unmappable:
-                break;
-        }
-    }
+    const std::optional<Key> key = decoder_.next_key(*this);
+    if (!key) return KeyPoll{KeyPoll::Status::ended, {}};
+    return KeyPoll{KeyPoll::Status::key, *key};
 }
 
 int PipeDevice::next_byte(bool /*continuation*/) {

@@ -7,18 +7,9 @@ void TestDevice::show_entry(std::string_view text, std::size_t cursor, int /*sta
 }
 
 KeyPoll TestDevice::wait_key() {
-    for (;;) {
-        const DecodedKey decoded = decoder_.next(*this);
-        switch (decoded.kind) {
-            case DecodedKey::Kind::key:
-                return KeyPoll{KeyPoll::Status::key, decoded.key};
-            case DecodedKey::Kind::end:
-                return KeyPoll{KeyPoll::Status::ended, {}};
-            case DecodedKey::Kind::dropped:
-            case DecodedKey::Kind::unmappable:
-                break;
-        }
-    }
+    const std::optional<Key> key = decoder_.next_key(*this);
+    if (!key) return KeyPoll{KeyPoll::Status::ended, {}};
+    return KeyPoll{KeyPoll::Status::key, *key};
 }
 
 int TestDevice::next_byte(bool /*continuation*/) {

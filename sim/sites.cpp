@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "console/arith.hpp"
+#include "game/threat_name.hpp"
 #include "game/geometry.hpp"
 
 namespace x7 {
@@ -105,9 +106,7 @@ void launch_threat(Console& console, MissionState& s, int site) {
 
     console.print_text(s.sites[site].site_name);
     console.print_text(" LAUNCHES A ");
-    console.print_text(threat_type(s, slot.threat_designation));
-    console.print_text("-");
-    console.print_number(static_cast<float>(slot.threat_designation));
+    print_threat_name(console, s, slot.threat_designation);
     console.print_line(".");
     s.stop_flag = true;
 }

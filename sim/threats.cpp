@@ -1,6 +1,7 @@
 #include "sim/threats.hpp"
 
 #include "console/arith.hpp"
+#include "game/threat_name.hpp"
 
 namespace x7 {
 
@@ -28,9 +29,7 @@ void airburst(Console& console, MissionState& s, ThreatSlot& slot) {
 }
 
 void phoenix_range_warning(Console& console, MissionState& s, const ThreatSlot& slot) {
-    console.print_text(threat_type(s, slot.threat_designation));
-    console.print_text("-");
-    console.print_number(static_cast<float>(slot.threat_designation));
+    print_threat_name(console, s, slot.threat_designation);
     console.print_line("IN PHOENIX RANGE.");
     s.stop_flag = true;
 }
