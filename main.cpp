@@ -2,7 +2,8 @@
 //
 // The terminal device is used only when standard input and standard output are both
 // terminals; in every other case (either one a file or a pipe) the pipe device reads the
-// bytes of standard input as they come and writes a plain transcript.
+// bytes of standard input as they come and writes a plain transcript. Built for WebAssembly,
+// the program runs only in the web page's terminal, on the WASI device.
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -12,8 +13,12 @@
 #include <unistd.h>
 
 #include "commands/game_loop.hpp"
+#if defined(__wasi__)
+#include "web/wasi_device.hpp"
+#else
 #include "console/pipe_device.hpp"
 #include "console/terminal_device.hpp"
+#endif
 
 namespace {
 
@@ -115,11 +120,15 @@ int main(int argc, char** argv) {
     }
 
     std::unique_ptr<x7::Device> device;
+#if defined(__wasi__)
+    device = std::make_unique<x7::WasiDevice>(STDIN_FILENO, STDOUT_FILENO);
+#else
     if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
         device = std::make_unique<x7::TerminalDevice>(STDIN_FILENO, STDOUT_FILENO);
     } else {
         device = std::make_unique<x7::PipeDevice>(STDIN_FILENO, STDOUT_FILENO);
     }
+#endif
     x7::Console console(*device);
     if (line.seed_hundredths) {
         console.set_fixed_clock(

@@ -1,0 +1,36 @@
+#include "web/wasi_device.hpp"
+
+#include <cstdlib>
+#include <ctime>
+
+namespace x7 {
+
+namespace {
+
+constexpr long hundredths_per_day = 86400L * 100;
+
+// Minutes east of UTC from the environment; 0 when missing or not a whole number within
+// a day.
+long utc_offset_minutes() {
+    const char* text = std::getenv("X7_UTC_OFFSET_MINUTES");
+    if (text == nullptr || *text == '\0') return 0;
+    char* end = nullptr;
+    const long minutes = std::strtol(text, &end, 10);
+    if (*end != '\0' || minutes <= -1440 || minutes >= 1440) return 0;
+    return minutes;
+}
+
+}  // namespace
+
+WasiDevice::WasiDevice(int in_fd, int out_fd)
+    : AnsiTerminal(in_fd, out_fd), offset_hundredths_(utc_offset_minutes() * 60 * 100) {}
+
+long WasiDevice::hundredths_since_midnight() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const long utc = static_cast<long>(now.tv_sec % 86400) * 100 + now.tv_nsec / 10000000L;
+    return ((utc + offset_hundredths_) % hundredths_per_day + hundredths_per_day) %
+           hundredths_per_day;
+}
+
+}  // namespace x7
