@@ -1,0 +1,62 @@
+// Serves the web edition's folder on the loopback address only, with the headers that make
+// the page cross-origin isolated (SharedArrayBuffer needs them).
+//   node serve.mjs DIR [PORT]      PORT 0 picks a free one; the address is printed
+import fs from 'node:fs';
+import http from 'node:http';
+import path from 'node:path';
+
+const types = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.mjs': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+  '.map': 'application/json',
+};
+
+export function serve(root, port = 8080) {
+  const base = path.resolve(root);
+  const server = http.createServer((request, response) => {
+    const headers = {
+      'Cross-Origin-Opener-Policy': 'same-origin',
+      'Cross-Origin-Embedder-Policy': 'require-corp',
+      'Cross-Origin-Resource-Policy': 'same-origin',
+      'X-Content-Type-Options': 'nosniff',
+      'Cache-Control': 'no-cache',
+    };
+    const fail = (code) => {
+      response.writeHead(code, { ...headers, 'Content-Type': 'text/plain' });
+      response.end(`${code}\n`);
+    };
+    if (request.method !== 'GET' && request.method !== 'HEAD') return fail(405);
+    let name;
+    try {
+      name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    } catch {
+      return fail(400);
+    }
+    const file = path.join(base, name.endsWith('/') ? `${name}index.html` : name);
+    if (file !== base && !file.startsWith(base + path.sep)) return fail(404);
+    const type = types[path.extname(file)];
+    fs.stat(file, (error, stat) => {
+      if (error || !stat.isFile() || !type) return fail(404);
+      response.writeHead(200, { ...headers, 'Content-Type': type, 'Content-Length': stat.size });
+      if (request.method === 'HEAD') return response.end();
+      fs.createReadStream(file).pipe(response);
+    });
+  });
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', () => resolve(server));
+  });
+}
+
+if (import.meta.url === `file://${process.argv[1]}`) {
+  const [root, port] = process.argv.slice(2);
+  if (!root || !fs.existsSync(path.join(root, 'index.html'))) {
+    console.error('usage: node serve.mjs DIR [PORT]  (DIR holds the built page: make web)');
+    process.exit(2);
+  }
+  const server = await serve(root, port === undefined ? 8080 : Number(port));
+  console.log(`x7bomber: http://127.0.0.1:${server.address().port}/  (Ctrl-C stops)`);
+}
