@@ -1,5 +1,7 @@
 #include "console/console.hpp"
 
+#include <algorithm>
+
 #include "console/line_entry.hpp"
 #include "console/number_format.hpp"
 #include "console/number_parse.hpp"
@@ -27,8 +29,22 @@ void Console::write_line_end() {
     column_ = 1;
 }
 
+// As write_char of each character, handing the device whole runs that stay on one line.
 void Console::write_raw(std::string_view text) {
-    for (char c : text) write_char(static_cast<unsigned char>(c));
+    while (!text.empty()) {
+        if (static_cast<unsigned char>(text[0]) == line_end_code) {
+            write_line_end();
+            text.remove_prefix(1);
+            continue;
+        }
+        if (column_ > line_width) write_line_end();  // the deferred wrap
+        const std::size_t room = static_cast<std::size_t>(line_width + 1 - column_);
+        const std::size_t run = std::min(text.find(static_cast<char>(line_end_code)), room);
+        const std::string_view piece = text.substr(0, run);
+        device_.show_text(piece);
+        column_ += static_cast<int>(piece.size());
+        text.remove_prefix(piece.size());
+    }
 }
 
 void Console::fit(std::size_t length) {

@@ -24,6 +24,11 @@ public:
     // Output. The console has already decided where every character goes; a device only
     // shows what it is given. show_char receives a byte of the PC character set (never 13).
     virtual void show_char(unsigned char c) = 0;
+    // Characters that all fit on the current line, none of them 13: the same as show_char
+    // of each in turn, which is what it does unless a device has a faster way.
+    virtual void show_text(std::string_view text) {
+        for (char c : text) show_char(static_cast<unsigned char>(c));
+    }
     virtual void line_end() = 0;
     virtual void clear_screen() = 0;
     virtual void bell() = 0;

@@ -13,6 +13,18 @@ void FdWriter::append(std::string_view bytes) {
     if (!failed_) buffer_ += bytes;
 }
 
+void FdWriter::append_glyphs(std::string_view text) {
+    while (!text.empty()) {
+        // Bytes 32 to 126 are their own glyphs: such a run is copied whole.
+        std::size_t ascii = 0;
+        while (ascii < text.size() && text[ascii] >= 32 && text[ascii] < 127) ++ascii;
+        append(text.substr(0, ascii));
+        if (ascii == text.size()) return;
+        append_glyph(static_cast<unsigned char>(text[ascii]));
+        text.remove_prefix(ascii + 1);
+    }
+}
+
 void FdWriter::append_glyph(unsigned char c) {
     if (failed_) return;
     const char32_t u = cp437_to_unicode(c);

@@ -16,6 +16,8 @@ public:
     void append(std::string_view bytes);
     // The UTF-8 of the PC glyph of byte c.
     void append_glyph(unsigned char c);
+    // The glyphs of every byte of text in turn.
+    void append_glyphs(std::string_view text);
     // Writes the buffer; false once a write has failed.
     bool flush();
     bool failed() const { return failed_; }

@@ -20,6 +20,7 @@ public:
     ~PipeDevice() override;
 
     void show_char(unsigned char c) override { output_.append_glyph(c); }
+    void show_text(std::string_view text) override { output_.append_glyphs(text); }
     void line_end() override { output_.append("\n"); }
     void clear_screen() override {}
     void bell() override {}
