@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all build play test sanitize install bench clean
+.PHONY: all build play test sanitize install bench web serve web-test clean
 
 all: build
 
@@ -35,5 +35,19 @@ bench:
 	./build-bench/bench/x7bench
 	bench/process_bench build-bench/x7bomber build-bench/bench/x7bench
 
+# The web edition: the game compiled to WebAssembly and its page, in build-web/site; `make
+# serve` shows it on http://127.0.0.1:$(PORT)/ and `make web-test` plays it in headless Chromium.
+PORT ?= 8080
+web:
+	[ web/node_modules/.package-lock.json -nt web/package-lock.json ] || (cd web && npm ci --no-audit --no-fund)
+	cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake -DCMAKE_BUILD_TYPE=Release
+	cmake --build build-web -j $(JOBS)
+
+serve: web
+	node web/serve.mjs build-web/site $(PORT)
+
+web-test: web
+	cd web && node --test browser.test.mjs
+
 clean:
-	rm -rf build build-asan build-bench
+	rm -rf build build-asan build-bench build-web
