@@ -1,0 +1,127 @@
+// Every way out of the installed program, and the status it gives: the terminal is left as
+// it was found (its settings, what `stty -g` prints, before equal to after, and the cursor
+// shape back to the terminal's own), and pipes end quietly.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <csignal>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/devices/child_process.hpp"
+#include "tests/devices/e2e_installed.hpp"
+#include "tests/devices/screen_model.hpp"
+
+namespace x7::testing {
+namespace {
+
+const std::string briefing_pause = "ORBITING OVER THE ARCTIC\r\n\r\n";  // the 3 s pause starts
+const std::string prompt = "COMMAND? ";
+
+std::string repeated(const std::string& keys, int n) {
+    std::string all;
+    for (int i = 0; i < n; ++i) all += keys;
+    return all;
+}
+
+struct TerminalExit {
+    const char* name;
+    std::string wait_for;  // on the screen before the way out
+    std::string keys;      // typed then
+    int sig;               // then sent, unless 0
+    int exit_code;         // -1 when the signal ends it
+    bool shape_written;    // a line entry has set the cursor shape, so it is reset at the end
+    std::string screen_end;  // the output ends with this
+};
+
+const TerminalExit terminal_exits[] = {
+        {"GO AGAIN answered N", prompt, repeated("au\r,,9\r", 5) + "n\r", 0, 0, true,
+         "n\r\n\x1b[0 q"},
+        {"quit", prompt, "qu\ry", 0, 0, true, "Quit, are you sure?(y/n)\r\n\x1b[0 q"},
+        {"Ctrl-C at a line entry", prompt, "st\x03", 0, 0, true, "st*Break*\r\n\x1b[0 q"},
+        {"SIGTERM at a prompt", prompt, "", SIGTERM, -1, true, "\x1b[0 q"},
+        {"SIGHUP at a prompt", prompt, "", SIGHUP, -1, true, "\x1b[0 q"},
+        {"SIGINT at a prompt", prompt, "", SIGINT, -1, true, "\x1b[0 q"},
+        {"SIGQUIT at a prompt", prompt, "", SIGQUIT, -1, true, "\x1b[0 q"},
+        {"SIGTERM in the pause", briefing_pause, "", SIGTERM, -1, false, briefing_pause},
+        {"SIGHUP in the pause", briefing_pause, "", SIGHUP, -1, false, briefing_pause},
+        {"SIGINT in the pause", briefing_pause, "", SIGINT, -1, false, briefing_pause},
+        {"SIGQUIT in the pause", briefing_pause, "", SIGQUIT, -1, false, briefing_pause},
+};
+
+void PrintTo(const TerminalExit& way, std::ostream* out) { *out << way.name; }
+
+class TerminalExits : public ::testing::TestWithParam<TerminalExit> {};
+
+// Each case a test of its own, so that the three-second pauses pass side by side.
+TEST_P(TerminalExits, LeaveTheTerminalAsItWas) {
+    ASSERT_FALSE(installed().prefix.empty());
+    const TerminalExit& c = GetParam();
+    {
+        PtyChild child({installed().program, "--seed", "45296.78"});
+        ASSERT_TRUE(child.read_until("FREE TO PLAY"));
+        child.send("k");
+        ASSERT_TRUE(child.read_until(c.wait_for));
+        EXPECT_FALSE(same_settings(child.settings(), child.initial_settings()));  // raw now
+        child.send(c.keys);
+        if (c.sig != 0) child.kill(c.sig);
+        const Ending ending = child.wait_end();
+        EXPECT_FALSE(ending.timed_out);
+        EXPECT_EQ(ending.exit_code, c.exit_code);
+        EXPECT_EQ(ending.signal, c.sig);
+        EXPECT_TRUE(same_settings(child.settings(), child.initial_settings()));
+        EXPECT_TRUE(child.output().ends_with(c.screen_end)) << child.output().substr(
+            child.output().size() > 200 ? child.output().size() - 200 : 0);
+        const ScreenModel model(child.output());
+        EXPECT_EQ(model.cursor_shape(), c.shape_written ? 0 : -1);
+        EXPECT_EQ(model.unknown(), std::vector<std::string>{});
+    }
+}
+
+std::string exit_name(const ::testing::TestParamInfo<TerminalExit>& way) {
+    std::string name;
+    for (const char* c = way.param.name; *c != 0; ++c) {
+        if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Exits, TerminalExits, ::testing::ValuesIn(terminal_exits), exit_name);
+
+struct PipeExit {
+    const char* name;
+    std::string keys;
+    Output output;
+    Input input;
+    std::string out_end;  // the transcript ends with this
+};
+
+TEST(Exits, OnPipes) {
+    ASSERT_FALSE(installed().prefix.empty());
+    const PipeExit cases[] = {
+        {"quit", "\nqu\ny", Output::captured, Input::piped, "Quit, are you sure?(y/n)\n"},
+        {"input exhausted at a prompt", "\nst\n", Output::captured, Input::piped, "COMMAND? "},
+        {"input exhausted mid-line", "\nst", Output::captured, Input::piped, "COMMAND? "},
+        {"Ctrl-C at a line entry", "\nst\x03", Output::captured, Input::piped, "st*Break*"},
+        {"standard input closed", "", Output::captured, Input::closed,
+         "FREE TO PLAY, SHARE AND CHANGE\n"},
+        {"the reader of the output gone", repeated("\nst\n", 2000), Output::closed,
+         Input::piped, ""},
+    };
+    for (const PipeExit& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PipedRun run =
+            run_piped({installed().program, "--seed", "45296.78"}, c.keys, c.output, c.input);
+        EXPECT_FALSE(run.ending.timed_out);
+        EXPECT_EQ(run.ending.exit_code, 0);
+        EXPECT_EQ(run.ending.signal, 0);
+        EXPECT_EQ(run.err, "");
+        if (!c.out_end.empty()) {
+            EXPECT_TRUE(run.out.ends_with(c.out_end)) << run.out;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace x7::testing
