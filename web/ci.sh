@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# The web edition in continuous integration: installs what it needs (Debian's WebAssembly
+# toolchain and Chromium, the npm packages of package-lock.json), builds the page and plays
+# it in headless Chromium.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32
+          libclang-rt-14-dev-wasm32 chromium nodejs npm)
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
+done
+# Node.js may come from elsewhere than Debian; only a missing node and npm need the packages.
+if command -v node >/dev/null && command -v npm >/dev/null; then
+  filtered=()
+  for p in "${missing[@]}"; do [[ $p == nodejs || $p == npm ]] || filtered+=("$p"); done
+  missing=("${filtered[@]}")
+fi
+if ((${#missing[@]})); then
+  sudo=()
+  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+  "${sudo[@]}" apt-get update -q
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q \
+    "${missing[@]}" </dev/null
+fi
+
+(cd web && npm ci --no-audit --no-fund </dev/null)
+make web
+X7_ARTIFACTS="$PWD/build-web/test-artifacts" make web-test
+echo "web: screenshot in build-web/test-artifacts/briefing.png"
