@@ -136,8 +136,11 @@ test('a game in the page: briefing, an edited command, status, quit', async () =
     return b.getLine(b.baseY + b.cursorY).translateToString(true) === 'COMMAND? ';
   }, null, patience);
 
-  // "sxt", Left, Backspace: the x goes, and the entry is ST.
-  await page.keyboard.type('sxt');
+  // "xsxt", Home, Del, End, Left, Backspace: both x go, and the entry is ST.
+  await page.keyboard.type('xsxt');
+  await page.keyboard.press('Home');
+  await page.keyboard.press('Delete');
+  await page.keyboard.press('End');
   await page.keyboard.press('ArrowLeft');
   await page.keyboard.press('Backspace');
   await page.keyboard.press('Enter');
