@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all build play test sanitize install bench web serve web-test clean
+.PHONY: all build play test sanitize install package fuzz bench web serve web-test clean
 
 all: build
 
@@ -26,6 +26,15 @@ sanitize:
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the game, in $(BUILD).
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# The fuzz target (clang, with the sanitizers) for FUZZ_SECONDS from the committed corpus.
+FUZZ_SECONDS ?= 60
+fuzz:
+	FUZZ_SECONDS=$(FUZZ_SECONDS) .ci/fuzz
 
 # The benchmarks, optimized in a build of their own: the in-process ones, then the figures of
 # the whole program beside their limits. -O2, since GCC 12 at -O3 warns falsely (-Wrestrict).
@@ -50,4 +59,4 @@ web-test: web
 	cd web && node --test browser.test.mjs
 
 clean:
-	rm -rf build build-asan build-bench build-web
+	rm -rf build build-asan build-bench build-web build-fuzz
