@@ -5,6 +5,7 @@
 // waiting at a prompt, and a watchdog turns a hang or a spin into a failure.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,7 @@ struct Game {
     std::string screen;  // the transcript
     bool keys_left;      // the game ended by itself before its keys ran out
     int bells;
+    MissionState state;  // as the game left it
 };
 
 Game play(std::string_view keys, long hundredths = clock) {
@@ -31,9 +33,8 @@ Game play(std::string_view keys, long hundredths = clock) {
     Console console{device};
     MissionState state;
     play_game(console, state);
-    Game game{device.transcript(), device.wait_key().status == KeyPoll::Status::key,
-              device.bells()};
-    return game;
+    return Game{device.transcript(), device.wait_key().status == KeyPoll::Status::key,
+                device.bells(), state};
 }
 
 // Every game here is over in well under a second; a hang or a spin is killed by the alarm.
@@ -199,8 +200,17 @@ TEST_F(HostileInput, WholeGames) {
 }
 
 TEST_F(HostileInput, RangesReadAsTheLargestSingle) {
-    // The order reads as +-3.4028235E+38: an altitude order beyond the ceiling is the
-    // ceiling, one below the floor is the floor.
+    const float largest = std::numeric_limits<float>::max();
+    EXPECT_EQ(play("\rco\r1E39\r").state.ordered_course, largest);
+    EXPECT_EQ(play("\rco\r-1E39\r").state.ordered_course, -largest);
+    EXPECT_EQ(play("\rco\r" + std::string(60, '9') + "\r").state.ordered_course, largest);
+    EXPECT_EQ(play("\rco\r1E-60\r").state.ordered_course, 0.0f);
+    // 1E38 hours end the autopilot at an infinite time, which never comes.
+    EXPECT_EQ(play("\rau\r1E38,1E38,1E38\r").state.autopilot_end_time,
+              std::numeric_limits<float>::infinity());
+    // 1E39 seconds read as the largest single, and the start time is lost beside it.
+    EXPECT_EQ(play("\rau\r1E39\r").state.autopilot_end_time, largest);
+    // An altitude order beyond the ceiling is the ceiling, one below the floor the floor.
     const std::string climb = play("\ral\r1E39\rst\r").screen;
     const std::string dive = play("\ral\r-1E39\rst\r").screen;
     const std::string high = play("\ral\r25000\rst\r").screen;
