@@ -233,6 +233,12 @@ TEST(E2E, LineEntryEditing) {
     expect_echo("s", 18, 3);
     player.type_then_beep("\x1b");  // Esc erases the line
     expect_echo("", 10, 3);
+    player.type_then_beep("ab\x1b[D\x1b[D\x1b[C");  // Left twice, Right
+    expect_echo("ab", 11, 3);
+    player.type_then_beep("\x1b[C\x1b[C");  // Right at the end adds a blank
+    expect_echo("ab ", 13, 3);
+    player.type_then_beep("\x1b");
+    expect_echo("", 10, 3);
 
     // Across the wrap: 75 characters from column 10 fill the row and 4 of the next.
     player.type_then_beep(std::string(75, 'a'));
