@@ -7,6 +7,7 @@
 // most 112 digits times a power of ten: m * 2^k for k >= 0, m * 5^-k * 10^k for k < 0.
 #include "console/number_format.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -106,6 +107,21 @@ void round_to_seven(DecimalDigits& value) {
 }  // namespace
 
 std::string format_number(float x) {
+    // Whole numbers of up to seven digits, most of what the game prints, read as they are.
+    if (std::fabs(x) < 1e7f && x == std::trunc(x)) {
+        char text[10];
+        char* end = text + sizeof text;
+        char* out = end;
+        *--out = ' ';
+        auto whole = static_cast<std::uint32_t>(std::fabs(x));
+        do {
+            *--out = static_cast<char>('0' + whole % 10);
+            whole /= 10;
+        } while (whole != 0);
+        *--out = x < 0 ? '-' : ' ';  // -0 has a blank
+        return std::string(out, end);
+    }
+
     std::uint32_t bits = 0;
     std::memcpy(&bits, &x, sizeof bits);
     const bool negative = (bits >> 31) != 0;
