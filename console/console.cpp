@@ -14,22 +14,14 @@ constexpr unsigned char line_end_code = 13;
 constexpr double milliseconds_per_tick = 1000.0 * 65536.0 / 1193180.0;
 }  // namespace
 
-void Console::write_char(unsigned char c) {
-    if (c == line_end_code) {
-        write_line_end();
-        return;
-    }
-    if (column_ > line_width) write_line_end();  // the deferred wrap
-    device_.show_char(c);
-    ++column_;
-}
-
 void Console::write_line_end() {
     device_.line_end();
     column_ = 1;
 }
 
-// As write_char of each character, handing the device whole runs that stay on one line.
+// Character by character: 13 is a line end; any other character first writes the deferred
+// line end when the line is full, then takes one column. The device gets whole runs that
+// stay on one line.
 void Console::write_raw(std::string_view text) {
     while (!text.empty()) {
         if (static_cast<unsigned char>(text[0]) == line_end_code) {
@@ -70,7 +62,7 @@ void Console::tab_to(int n) {
     if (n > line_width) n %= line_width;
     const int target = n == 0 ? 1 : n;
     if (column_ > target) write_line_end();
-    while (column_ < target) write_char(' ');
+    if (column_ < target) write_raw(std::string(static_cast<std::size_t>(target - column_), ' '));
 }
 
 void Console::clear_screen() {

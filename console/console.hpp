@@ -62,7 +62,6 @@ public:
     void set_fixed_clock(float seconds) { fixed_clock_ = seconds; }
 
 private:
-    void write_char(unsigned char c);  // one character, with the deferred wrap
     void write_line_end();
     void write_raw(std::string_view text);  // character by character, no fit rule
     void fit(std::size_t length);
