@@ -30,12 +30,14 @@ ScreenModel screen(const PtyChild& child) {
 }
 
 TEST(TerminalDevice, RawWhileRunningAndRestoredAtANormalEnd) {
-    PtyChild child({probe, "--pause", "0"});
+    // A key that arrives before the pause has begun counts as already waiting and does not
+    // end it, so the pause has a limit: the test must not depend on who is faster.
+    PtyChild child({probe, "--pause", "1"});
     ASSERT_TRUE(child.read_until("NAME? "));
     expect_raw(child.settings());
     child.send("abc\r");
     ASSERT_TRUE(child.read_until("ENTRY [abc]"));
-    child.send("p");  // ends the pause and stays queued for the key
+    child.send("p");  // ends the pause (or waits it out) and is read as the key
     const Ending ending = child.wait_end();
     EXPECT_EQ(ending.exit_code, 0);
     EXPECT_TRUE(same_settings(child.settings(), child.initial_settings()));
@@ -196,11 +198,11 @@ TEST(TerminalDevice, KeysAfterTheEntry) {
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        PtyChild child({probe, "--pause", "0"});
+        PtyChild child({probe, "--pause", "1"});  // limited, as above
         ASSERT_TRUE(child.read_until("NAME? "));
         child.send("\r");
         ASSERT_TRUE(child.read_until("ENTRY []"));
-        child.send(c.bytes);  // ends the pause, then is read as the key
+        child.send(c.bytes);  // ends the pause (or waits it out), then is read as the key
         EXPECT_EQ(child.wait_end().exit_code, 0);
         EXPECT_TRUE(child.output().ends_with("PAUSED\r\n" + c.shown + "\r\n\x1b[0 q"))
             << child.output();
