@@ -12,10 +12,11 @@ build:
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The game alone, optimised, in a build of its own that needs no test libraries.
 play:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
-	cmake --build $(BUILD) -j $(JOBS) --target x7bomber
-	./$(BUILD)/x7bomber
+	cmake -S . -B build-play -DCMAKE_BUILD_TYPE=Release -DX7_TESTS=OFF
+	cmake --build build-play -j $(JOBS) --target x7bomber
+	./build-play/x7bomber
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
@@ -59,4 +60,4 @@ web-test: web
 	cd web && node --test browser.test.mjs
 
 clean:
-	rm -rf build build-asan build-bench build-web build-fuzz
+	rm -rf build build-play build-asan build-bench build-web build-fuzz
