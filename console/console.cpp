@@ -73,18 +73,10 @@ void Console::clear_screen() {
 void Console::bell() { device_.bell(); }
 
 std::optional<std::string> Console::poll_key() {
-    if (halted_ || device_.output_failed()) {
-        halted_ = true;
-        return std::nullopt;
-    }
-    device_.flush();
-    const KeyPoll poll = device_.poll_key();
-    if (poll.status == KeyPoll::Status::ended) {
-        halted_ = true;
-        return std::nullopt;
-    }
-    if (poll.status == KeyPoll::Status::none) return std::string();
-    return key_text(poll.key);
+    const std::optional<KeyPoll> poll = take_key(false);
+    if (!poll) return std::nullopt;
+    if (poll->status == KeyPoll::Status::none) return std::string();
+    return key_text(poll->key);
 }
 
 std::optional<std::string> Console::wait_key() {
@@ -112,18 +104,26 @@ float Console::seconds_since_midnight() {
     return static_cast<float>(static_cast<long double>(hundredths) / 100);
 }
 
-std::optional<Key> Console::next_key() {
+// Flushes, then asks the device; nullopt, and halted from then on, once the output has
+// failed or the input has ended.
+std::optional<KeyPoll> Console::take_key(bool wait) {
     if (halted_ || device_.output_failed()) {
         halted_ = true;
         return std::nullopt;
     }
     device_.flush();
-    const KeyPoll poll = device_.wait_key();
-    if (poll.status != KeyPoll::Status::key) {
+    const KeyPoll poll = wait ? device_.wait_key() : device_.poll_key();
+    if (poll.status == KeyPoll::Status::ended || (wait && poll.status != KeyPoll::Status::key)) {
         halted_ = true;
         return std::nullopt;
     }
-    return poll.key;
+    return poll;
+}
+
+std::optional<Key> Console::next_key() {
+    const std::optional<KeyPoll> poll = take_key(true);
+    if (!poll) return std::nullopt;
+    return poll->key;
 }
 
 std::optional<std::string> Console::read_entry() {

@@ -66,6 +66,7 @@ private:
     void write_raw(std::string_view text);  // character by character, no fit rule
     void fit(std::size_t length);
     std::optional<Key> next_key();  // waits; nullopt once the program must end
+    std::optional<KeyPoll> take_key(bool wait);
     std::optional<std::string> read_entry();
     template <typename Rule>
     auto prompt_with(std::string_view prompt, Rule field_rule)
