@@ -106,17 +106,12 @@ CommandLine read_command_line(int argc, char** argv) {
 int main(int argc, char** argv) {
     const CommandLine line = read_command_line(argc, argv);
     switch (line.action) {
-        case CommandLine::Action::help:
-            std::fputs(usage, stdout);
-            return 0;
-        case CommandLine::Action::version:
-            std::puts("x7bomber " X7_VERSION);
-            return 0;
+        case CommandLine::Action::help: std::fputs(usage, stdout); return 0;
+        case CommandLine::Action::version: std::puts("x7bomber " X7_VERSION); return 0;
         case CommandLine::Action::refuse:
             std::fprintf(stderr, "x7bomber: %s; try 'x7bomber --help'\n", line.problem.c_str());
             return 2;
-        case CommandLine::Action::play:
-            break;
+        case CommandLine::Action::play: break;
     }
 
     std::unique_ptr<x7::Device> device;

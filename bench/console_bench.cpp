@@ -1,18 +1,18 @@
 // The console's number work, which every report and every prompt goes through.
-#include <benchmark/benchmark.h>
-
 #include <string>
 #include <string_view>
 
+#include <benchmark/benchmark.h>
+
+#include "bench/discarding_device.hpp"
 #include "console/console.hpp"
 #include "console/number_parse.hpp"
-#include "bench/discarding_device.hpp"
 
 namespace {
 
 // Values of the kinds the game prints: whole numbers, fractions, negative, large, tiny.
-constexpr float printed[] = {4500, 18500, 0.5f, -12.25f, 243, 6.0f, 337.6892f,
-                             12345678, 3.4028235e38f, 1e-9f, 0, 25000};
+constexpr float printed[] = {4500,      18500,    0.5f,          -12.25f, 243, 6.0f,
+                             337.6892f, 12345678, 3.4028235e38f, 1e-9f,   0,   25000};
 
 void BM_print_number(benchmark::State& state) {
     x7::bench::DiscardingDevice device;

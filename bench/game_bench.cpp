@@ -1,10 +1,10 @@
 // The game's own work: one simulation step, the longest advance the step bound allows, and a
 // whole recorded session of many missions played through the test device.
-#include <benchmark/benchmark.h>
-
 #include <fstream>
 #include <iterator>
 #include <string>
+
+#include <benchmark/benchmark.h>
 
 #include "bench/discarding_device.hpp"
 #include "commands/game_loop.hpp"
@@ -75,8 +75,7 @@ void BM_step_bound_worst_case(benchmark::State& state) {
     mission.s.speed = 0;
     const x7::MissionState start = mission.s;
     const x7::RandomGenerator start_generator = mission.console.generator();
-    const std::string turn =
-        "\x1b)\nCOMMAND? au\n\x1b(\nTIME FOR  AUTO PILOT (S,M,H)? ,,1E38\n";
+    const std::string turn = "\x1b)\nCOMMAND? au\n\x1b(\nTIME FOR  AUTO PILOT (S,M,H)? ,,1E38\n";
     float mission_seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();

@@ -2,9 +2,9 @@
 
 #include "commands/turn.hpp"
 #include "console/arith.hpp"
-#include "game/threat_name.hpp"
 #include "console/text_ops.hpp"
 #include "game/geometry.hpp"
+#include "game/threat_name.hpp"
 
 namespace x7 {
 

@@ -2,15 +2,13 @@
 
 #include "commands/turn.hpp"
 #include "console/arith.hpp"
-#include "game/threat_name.hpp"
 #include "console/text_ops.hpp"
 #include "game/geometry.hpp"
+#include "game/threat_name.hpp"
 
 namespace x7 {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 bool list_contacts(Console& console, MissionState& s) {
     bool any = false;

@@ -18,9 +18,10 @@ using Handler = Outcome (*)(Console&, MissionState&);
 
 // By dispatch number, 1 .. 12: the order of the command codes.
 constexpr Handler handlers[COMMAND_COUNT + 1] = {
-    nullptr,          engage_autopilot,   use_ecm,        evasive_action,
-    launch_phoenix,   navigation_report,  change_altitude, change_course,
-    status_report,    radar_report,       search_for_complex, arm_bomb,
+    nullptr,         engage_autopilot,   use_ecm,
+    evasive_action,  launch_phoenix,     navigation_report,
+    change_altitude, change_course,      status_report,
+    radar_report,    search_for_complex, arm_bomb,
     drop_bomb,
 };
 

@@ -67,9 +67,7 @@ long milliseconds_since(const timespec& start) {
     return (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
 }
 
-std::string csi(int n, char final_byte) {
-    return "\x1b[" + std::to_string(n) + final_byte;
-}
+std::string csi(int n, char final_byte) { return "\x1b[" + std::to_string(n) + final_byte; }
 
 }  // namespace
 
@@ -191,15 +189,10 @@ int AnsiTerminal::next_byte(bool continuation) {
 void AnsiTerminal::decode_one() {
     const DecodedKey decoded = decoder_.next(*this);
     switch (decoded.kind) {
-        case DecodedKey::Kind::key:
-            keys_.push_back(decoded.key);
-            break;
-        case DecodedKey::Kind::unmappable:
-            bell();
-            break;
+        case DecodedKey::Kind::key: keys_.push_back(decoded.key); break;
+        case DecodedKey::Kind::unmappable: bell(); break;
         case DecodedKey::Kind::dropped:
-        case DecodedKey::Kind::end:
-            break;
+        case DecodedKey::Kind::end: break;
     }
 }
 

@@ -61,17 +61,17 @@ private:
     int in_fd_;
     FdWriter output_;
     KeyDecoder decoder_{KeyRules::terminal};
-    std::deque<Key> keys_;         // keys decoded and not yet taken
-    unsigned char input_[256];     // bytes read and not yet decoded: input_[next_, size_)
+    std::deque<Key> keys_;      // keys decoded and not yet taken
+    unsigned char input_[256];  // bytes read and not yet decoded: input_[next_, size_)
     std::size_t next_ = 0;
     std::size_t size_ = 0;
-    bool input_ended_ = false;     // end of file, hang-up or a read error
-    bool at_line_start_ = true;    // the cursor is in column 1
-    bool shape_set_ = false;       // a cursor shape was written
+    bool input_ended_ = false;   // end of file, hang-up or a read error
+    bool at_line_start_ = true;  // the cursor is in column 1
+    bool shape_set_ = false;     // a cursor shape was written
     CursorShape shape_ = CursorShape::underline;
-    bool entry_shown_ = false;     // a live echo is on the screen
-    int entry_start_ = 0;          // linear position of the entry's first character
-    int entry_row_ = 0;            // row of the cursor, counted from the entry's first row
+    bool entry_shown_ = false;  // a live echo is on the screen
+    int entry_start_ = 0;       // linear position of the entry's first character
+    int entry_row_ = 0;         // row of the cursor, counted from the entry's first row
 };
 
 }  // namespace x7

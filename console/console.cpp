@@ -144,11 +144,8 @@ std::optional<std::string> Console::read_entry() {
             return std::nullopt;
         }
         switch (entry.press(*key)) {
-            case LineEntry::Effect::beep:
-                device_.bell();
-                break;
-            case LineEntry::Effect::ignored:
-                break;
+            case LineEntry::Effect::beep: device_.bell(); break;
+            case LineEntry::Effect::ignored: break;
             case LineEntry::Effect::changed: {
                 const CursorShape wanted =
                     entry.insert_mode() ? CursorShape::block : CursorShape::underline;

@@ -24,17 +24,16 @@ inline std::string key_text(Key key) {
 // Character codes the console treats specially.
 namespace code {
 constexpr unsigned char ctrl_b = 2, ctrl_c = 3, ctrl_e = 5, ctrl_f = 6, bell = 7, backspace = 8,
-                        tab = 9, line_feed = 10, ctrl_k = 11, enter = 13, ctrl_n = 14,
-                        ctrl_r = 18, ctrl_t = 20, ctrl_u = 21, escape = 27, right = 28,
-                        left = 29;
+                        tab = 9, line_feed = 10, ctrl_k = 11, enter = 13, ctrl_n = 14, ctrl_r = 18,
+                        ctrl_t = 20, ctrl_u = 21, escape = 27, right = 28, left = 29;
 }
 
 // Scan codes of the keys without a character code.
 namespace scan {
-constexpr unsigned char f1 = 59, f10 = 68, home = 71, up = 72, page_up = 73, left = 75,
-                        right = 77, end = 79, down = 80, page_down = 81, insert = 82,
-                        del = 83, ctrl_left = 115, ctrl_right = 116, ctrl_end = 117,
-                        ctrl_home = 119, f11 = 133, f12 = 134, ctrl_at = 3;
+constexpr unsigned char f1 = 59, f10 = 68, home = 71, up = 72, page_up = 73, left = 75, right = 77,
+                        end = 79, down = 80, page_down = 81, insert = 82, del = 83, ctrl_left = 115,
+                        ctrl_right = 116, ctrl_end = 117, ctrl_home = 119, f11 = 133, f12 = 134,
+                        ctrl_at = 3;
 }
 
 }  // namespace x7

@@ -49,11 +49,11 @@ unsigned char tilde_scan(std::string_view n) {
         unsigned char scan;
     };
     static constexpr Entry table[] = {
-        {"1", scan::home},    {"2", scan::insert},     {"3", scan::del},     {"4", scan::end},
-        {"5", scan::page_up}, {"6", scan::page_down},  {"7", scan::home},    {"8", scan::end},
-        {"11", scan::f1},     {"12", scan::f1 + 1},    {"13", scan::f1 + 2}, {"14", scan::f1 + 3},
-        {"15", scan::f1 + 4}, {"17", scan::f1 + 5},    {"18", scan::f1 + 6}, {"19", scan::f1 + 7},
-        {"20", scan::f1 + 8}, {"21", scan::f10},       {"23", scan::f11},    {"24", scan::f12}};
+        {"1", scan::home},    {"2", scan::insert},    {"3", scan::del},     {"4", scan::end},
+        {"5", scan::page_up}, {"6", scan::page_down}, {"7", scan::home},    {"8", scan::end},
+        {"11", scan::f1},     {"12", scan::f1 + 1},   {"13", scan::f1 + 2}, {"14", scan::f1 + 3},
+        {"15", scan::f1 + 4}, {"17", scan::f1 + 5},   {"18", scan::f1 + 6}, {"19", scan::f1 + 7},
+        {"20", scan::f1 + 8}, {"21", scan::f10},      {"23", scan::f11},    {"24", scan::f12}};
     for (const Entry& entry : table) {
         if (entry.number == n) return entry.scan;
     }

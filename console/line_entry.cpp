@@ -14,8 +14,23 @@ bool is_control_character(unsigned char c) {
 }
 
 enum class Action {
-    character, enter, backspace, del, left, right, home, end, word_left, word_right,
-    delete_to_end, erase, toggle_insert, tab, interrupt, ignore, refuse
+    character,
+    enter,
+    backspace,
+    del,
+    left,
+    right,
+    home,
+    end,
+    word_left,
+    word_right,
+    delete_to_end,
+    erase,
+    toggle_insert,
+    tab,
+    interrupt,
+    ignore,
+    refuse
 };
 
 Action action_of(Key key) {
@@ -92,28 +107,21 @@ LineEntry::Effect LineEntry::press(Key key) {
         case Action::del:
             if (cursor_ < text_.size()) text_.erase(cursor_, 1);
             return Effect::changed;
-        case Action::toggle_insert:
-            insert_ = !insert_;
-            return Effect::changed;
-        case Action::interrupt:
-            return Effect::interrupt;
-        case Action::ignore:
-            return Effect::ignored;
-        case Action::refuse:
-            return Effect::beep;
+        case Action::toggle_insert: insert_ = !insert_; return Effect::changed;
+        case Action::interrupt: return Effect::interrupt;
+        case Action::ignore: return Effect::ignored;
+        case Action::refuse: return Effect::beep;
         case Action::right:
             // Right at the end of the line appends a blank; a full line has no room for it.
             if (cursor_ == text_.size() && text_.size() >= max_length) return Effect::beep;
             break;
-        default:
-            break;
+        default: break;
     }
 
     // The moves and the erasing keys, which all end insert mode.
     insert_ = false;
     switch (action) {
-        case Action::enter:
-            return Effect::enter;
+        case Action::enter: return Effect::enter;
         case Action::left:
             if (cursor_ > 0) --cursor_;
             break;
@@ -121,12 +129,8 @@ LineEntry::Effect LineEntry::press(Key key) {
             if (cursor_ == text_.size()) text_ += ' ';
             ++cursor_;
             break;
-        case Action::home:
-            cursor_ = 0;
-            break;
-        case Action::end:
-            cursor_ = text_.size();
-            break;
+        case Action::home: cursor_ = 0; break;
+        case Action::end: cursor_ = text_.size(); break;
         case Action::word_left:
             // Back over blanks and signs, then to the first character of the word.
             while (cursor_ > 0 && !is_word_char(text_[cursor_ - 1])) --cursor_;
@@ -137,15 +141,12 @@ LineEntry::Effect LineEntry::press(Key key) {
             while (cursor_ < text_.size() && is_word_char(text_[cursor_])) ++cursor_;
             while (cursor_ < text_.size() && !is_word_char(text_[cursor_])) ++cursor_;
             break;
-        case Action::delete_to_end:
-            text_.erase(cursor_);
-            break;
+        case Action::delete_to_end: text_.erase(cursor_); break;
         case Action::erase:
             text_.clear();
             cursor_ = 0;
             break;
-        default:
-            break;
+        default: break;
     }
     return Effect::changed;
 }

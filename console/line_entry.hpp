@@ -17,11 +17,11 @@ public:
     static constexpr std::size_t max_length = 255;
 
     enum class Effect {
-        changed,    // the text, the cursor or the mode may have changed: show it again
-        beep,       // the key is refused: ring the bell, nothing changed
-        ignored,    // the key has no effect
-        enter,      // the entry is complete
-        interrupt   // Ctrl-C: the program ends after "*Break*"
+        changed,   // the text, the cursor or the mode may have changed: show it again
+        beep,      // the key is refused: ring the bell, nothing changed
+        ignored,   // the key has no effect
+        enter,     // the entry is complete
+        interrupt  // Ctrl-C: the program ends after "*Break*"
     };
 
     Effect press(Key key);

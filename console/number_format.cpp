@@ -15,7 +15,7 @@ namespace x7 {
 namespace {
 
 constexpr std::uint32_t limb_base = 1000000000;  // nine decimal digits per limb
-constexpr int max_limbs = 14;                     // 2^24 * 5^149 < 10^112 < 10^126
+constexpr int max_limbs = 14;                    // 2^24 * 5^149 < 10^112 < 10^126
 
 // An unsigned integer in base 10^9, least significant limb first.
 struct LimbNumber {

@@ -78,7 +78,8 @@ float nearest_single_hex(const std::string& hex_digits) {
 std::string octal_as_hex(const std::string& octal_digits) {
     std::string bits;
     for (char digit : octal_digits) {
-        for (int bit = 2; bit >= 0; --bit) bits += static_cast<char>('0' + (((digit - '0') >> bit) & 1));
+        for (int bit = 2; bit >= 0; --bit)
+            bits += static_cast<char>('0' + (((digit - '0') >> bit) & 1));
     }
     bits.insert(0, (4 - bits.size() % 4) % 4, '0');
     std::string hex_digits;
@@ -101,7 +102,8 @@ float read_ampersand_number(Reader& reader) {
         ++reader.pos;
     }
     std::string digits;  // leading zeros dropped
-    for (int digit = hex_value(reader.here()); digit >= 0 && digit < base; digit = hex_value(reader.here())) {
+    for (int digit = hex_value(reader.here()); digit >= 0 && digit < base;
+         digit = hex_value(reader.here())) {
         if (!digits.empty() || digit != 0) digits += reader.text[reader.pos];
         ++reader.pos;
     }

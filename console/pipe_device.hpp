@@ -47,10 +47,10 @@ private:
     int in_fd_;
     FdWriter output_;
     KeyDecoder decoder_{KeyRules::stream};
-    char input_[4096];            // bytes read and not yet decoded: input_[next_, size_)
+    char input_[4096];  // bytes read and not yet decoded: input_[next_, size_)
     std::size_t next_ = 0;
     std::size_t size_ = 0;
-    bool input_ended_ = false;    // end of file or a read error
+    bool input_ended_ = false;  // end of file or a read error
 };
 
 }  // namespace x7

@@ -49,7 +49,7 @@ void enter_raw() {
 }
 
 void set_handler(int sig, void (*handler)(int)) {
-    struct sigaction action{};
+    struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     ::sigaction(sig, &action, nullptr);
@@ -102,7 +102,7 @@ TerminalDevice::TerminalDevice(int in_fd, int out_fd) : AnsiTerminal(in_fd, out_
     saved_fd = in_fd;
     raw_settings = saved_settings;
     raw_settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR |
-                                                    IGNCR | ICRNL | IXON | IXOFF);
+                                                   IGNCR | ICRNL | IXON | IXOFF);
     raw_settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
     raw_settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
     raw_settings.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);

@@ -61,8 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const x7::LineEntry::Effect effect = entry.press(decoded.key);
         if (entry.text().size() > x7::LineEntry::max_length) fail("an entry past 255 characters");
         if (entry.cursor() > entry.text().size()) fail("the cursor beyond the text");
-        if (effect == x7::LineEntry::Effect::enter ||
-            effect == x7::LineEntry::Effect::interrupt) {
+        if (effect == x7::LineEntry::Effect::enter || effect == x7::LineEntry::Effect::interrupt) {
             (void)x7::text_field(entry.text());
             (void)x7::number_field(entry.text());
             (void)x7::parse_number(entry.text());

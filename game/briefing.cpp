@@ -47,8 +47,8 @@ void draw_random_start(Console& console, MissionState& s) {
 // Names in columns 1, 13 and 25. A row is ended after its third name, except where
 // `end_row` says otherwise; the caller ends the last row.
 template <typename EndRow>
-void print_three_columns(Console& console, const MissionState& s, int first, int last,
-                         int skip, EndRow end_row) {
+void print_three_columns(Console& console, const MissionState& s, int first, int last, int skip,
+                         EndRow end_row) {
     int k = 0;
     for (int i = first; i <= last; ++i) {
         if (i == skip) continue;
@@ -83,8 +83,7 @@ void print_briefing(Console& console, const MissionState& s) {
     console.print_line("");
     console.print_line("YOUR ALTERNATES ARE:");
     // The third row is left open: its last name always has index 9 or 10.
-    print_three_columns(console, s, 1, TARGET_COUNT, s.primary_target,
-                        [](int i) { return i < 9; });
+    print_three_columns(console, s, 1, TARGET_COUNT, s.primary_target, [](int i) { return i < 9; });
     console.print_line("");
     console.print_line("");
     console.print_line("SOVIET DEFENSE COMPLEXES ARE:");

@@ -39,18 +39,11 @@ bool end_mission(Console& console, MissionState& s, Outcome ending) {
             console.print_line("X7 RUNS OUT OF FUEL.");
             crash_bomber(console, s);
             break;
-        case Outcome::crashed:
-            crash_bomber(console, s);
-            break;
-        case Outcome::destroyed:
-            lose_bomber(console, s);
-            break;
-        case Outcome::returned_home:
-            return_to_base(console, s);
-            break;
+        case Outcome::crashed: crash_bomber(console, s); break;
+        case Outcome::destroyed: lose_bomber(console, s); break;
+        case Outcome::returned_home: return_to_base(console, s); break;
         case Outcome::prompt:
-        case Outcome::program_over:
-            return false;
+        case Outcome::program_over: return false;
     }
     return mission_summary(console, s);
 }

@@ -26,8 +26,8 @@ struct Site {
 };
 
 struct ThreatSlot {
-    int threat_designation = 0;        // 0 free; 1 .. 9 a SAM; 21, 23, .. 33 a MIG
-    float threat_intercept_time = 0;   // mission time (s) the threat reaches the bomber
+    int threat_designation = 0;       // 0 free; 1 .. 9 a SAM; 21, 23, .. 33 a MIG
+    float threat_intercept_time = 0;  // mission time (s) the threat reaches the bomber
 };
 
 struct MissionState {
@@ -37,16 +37,16 @@ struct MissionState {
     std::array<std::string, 2> threat_type_name;               // "SAM", "MIG"
 
     // --- mission --------------------------------------------------------------------------
-    float max_altitude = 0;   // m, highest altitude an order accepts
-    float climb_rate = 0;     // m/s; also the lowest altitude an order accepts
-    float turn_rate = 0;      // degrees per second
-    float speed = 0;          // ground speed, KPH
-    int phoenix_left = 0;     // Phoenix missiles remaining
-    int bomb_state = 0;       // 0 not armed, 1 armed, 2 released
-    float mission_time = 0;   // s since the mission started
-    float ecm_factor = 0;     // ECM effectiveness, wears down with each use
-    float bomber_x = 0;       // km east of the home base
-    float bomber_y = 0;       // km south of the home base
+    float max_altitude = 0;      // m, highest altitude an order accepts
+    float climb_rate = 0;        // m/s; also the lowest altitude an order accepts
+    float turn_rate = 0;         // degrees per second
+    float speed = 0;             // ground speed, KPH
+    int phoenix_left = 0;        // Phoenix missiles remaining
+    int bomb_state = 0;          // 0 not armed, 1 armed, 2 released
+    float mission_time = 0;      // s since the mission started
+    float ecm_factor = 0;        // ECM effectiveness, wears down with each use
+    float bomber_x = 0;          // km east of the home base
+    float bomber_y = 0;          // km south of the home base
     float altitude = 0;          // m
     float ordered_altitude = 0;  // m, the altitude the bomber climbs or descends toward
     int irradiated = 0;          // crew: 0 unharmed, 1 exposed to an airburst, 2 dead
@@ -63,19 +63,19 @@ struct MissionState {
     // Mission time the last command's action ends; after each simulation step, that
     // step's length in seconds.
     float step_end_time = 0;
-    float autopilot_end_time = 0;  // mission time the autopilot stops
+    float autopilot_end_time = 0;                      // mission time the autopilot stops
     std::array<ThreatSlot, THREAT_SLOTS + 1> threats;  // [1..10]
 
     // --- geometry results ---------------------------------------------------------------
-    int site_index = 0;       // a site 0 .. 30, or -1 after a lookup that found nothing
-    float site_range = 0;     // km
-    float site_bearing = 0;   // degrees
+    int site_index = 0;      // a site 0 .. 30, or -1 after a lookup that found nothing
+    float site_range = 0;    // km
+    float site_bearing = 0;  // degrees
 
     // --- simulation working values --------------------------------------------------------
-    float next_time = 0;      // mission time at the end of the current step
-    bool stop_flag = false;   // the prompt comes back after this step
-    float climb_step = 0;     // m, the largest altitude change of the step
-    float turn_step = 0;      // degrees, the largest course change of the step
+    float next_time = 0;     // mission time at the end of the current step
+    bool stop_flag = false;  // the prompt comes back after this step
+    float climb_step = 0;    // m, the largest altitude change of the step
+    float turn_step = 0;     // degrees, the largest course change of the step
     bool destroyed_flag = false;
     bool crashed_flag = false;
     float missile_speed = 0;  // KPH of the threat being launched

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "console/arith.hpp"
-#include "game/threat_name.hpp"
 #include "game/geometry.hpp"
+#include "game/threat_name.hpp"
 
 namespace x7 {
 
@@ -64,8 +64,8 @@ void scan_defense_complexes(Console& console, MissionState& s) {
             print_notice(console, complex, " BASE OUT OF MISSILE RANGE.");
             complex.site_status = 0;
         }
-        const Ext chance = std::pow(Ext(s.altitude), Ext(eighth)) * s.detection_factor *
-                           s.step_end_time / 300;
+        const Ext chance =
+            std::pow(Ext(s.altitude), Ext(eighth)) * s.detection_factor * s.step_end_time / 300;
         if (console.random_unit() <= chance) launch_threat(console, s, i);
     }
 }
@@ -101,8 +101,8 @@ void launch_threat(Console& console, MissionState& s, int site) {
         s.closing_speed = to_single(std::sqrt(missile * missile));  // head-on: the bomber's
     }                                                               // own motion left out
     compute_site_range(s, site);
-    slot.threat_intercept_time = to_single(
-        Ext(s.mission_time) + floor_int(Ext(s.site_range) / s.closing_speed * 3600 + 1));
+    slot.threat_intercept_time =
+        to_single(Ext(s.mission_time) + floor_int(Ext(s.site_range) / s.closing_speed * 3600 + 1));
 
     console.print_text(s.sites[site].site_name);
     console.print_text(" LAUNCHES A ");

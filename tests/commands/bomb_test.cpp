@@ -1,9 +1,9 @@
 // The bomb: arming with the fail-safe code, the release on a city within 250 km.
 #include "commands/bomb.hpp"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "game/mission_end.hpp"
 #include "tests/game/game_fixture.hpp"
@@ -82,8 +82,8 @@ TEST(DropBomb, TargetsRangeAndConfirmation) {
         {"250.5 km", 1, 250.5, "MOSKVA\n", "TARGET? MOSKVA\nMOSKVA NOT IN RANGE.\n", 1},
         {"250 km, declined", 1, 250, "mo\nN\n", "TARGET? mo\nCONFIRM DROP (Y/N)? N\n", 1},
         {"YES is no yes", 1, 250, "MO\nYES\n", "TARGET? MO\nCONFIRM DROP (Y/N)? YES\n", 1},
-        {"250 km, y", 1, 250, "MOS\ny\n",
-         "TARGET? MOS\nCONFIRM DROP (Y/N)? y\nMOSKVA DESTROYED.\n", 2},
+        {"250 km, y", 1, 250, "MOS\ny\n", "TARGET? MOS\nCONFIRM DROP (Y/N)? y\nMOSKVA DESTROYED.\n",
+         2},
     };
     for (const Row& row : rows) {
         Mission m;
@@ -105,7 +105,8 @@ TEST(DropBomb, TheReleaseOnAnAlternate) {
     m.place_near(kiyev, 0, -100);
     const std::size_t delays = m.device.pauses().size();
     m.turn("BO\nKIYEV\nY\n");
-    EXPECT_EQ(m.output(), turn_head("BO") + "TARGET? KIYEV\nCONFIRM DROP (Y/N)? Y\nKIYEV DESTROYED.\n");
+    EXPECT_EQ(m.output(),
+              turn_head("BO") + "TARGET? KIYEV\nCONFIRM DROP (Y/N)? Y\nKIYEV DESTROYED.\n");
     EXPECT_EQ(m.device.pauses().size(), delays + 1);  // the short pause before the line
     EXPECT_EQ(m.s.bomb_state, 2);
     EXPECT_EQ(m.s.destroyed_target, kiyev);

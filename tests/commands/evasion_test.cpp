@@ -2,9 +2,9 @@
 // wear of the ECM equipment.
 #include "commands/evasion.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "tests/game/game_fixture.hpp"
 
@@ -30,8 +30,8 @@ std::string contact(int designation, float due_in) {
 // The draw comes after the four of the jinks.
 TEST(EvasiveAction, ChanceToLoseEachThreat) {
     const Chance chances[] = {
-        {3, 20, 0, 0.5},  {25, 20, 0, 0.4},   {3, 10, 0, 0.95f}, {3, 5, 0, 0.95f},
-        {3, 100, 0, 0.1}, {25, 8, 0, 0.95f},  {25, 80, 0, 0.1},
+        {3, 20, 0, 0.5},  {25, 20, 0, 0.4},  {3, 10, 0, 0.95f}, {3, 5, 0, 0.95f},
+        {3, 100, 0, 0.1}, {25, 8, 0, 0.95f}, {25, 80, 0, 0.1},
     };
     for (const Chance& c : chances) {
         for (const bool loses : {true, false}) {
@@ -58,11 +58,9 @@ TEST(EvasiveAction, ChanceToLoseEachThreat) {
 // p = (5 / t + 0.5) x ecm_factor, at most 0.97; the draw is the first of the command.
 TEST(Ecm, ChanceToJamEachThreat) {
     const Chance chances[] = {
-        {3, 10, 1.75f, 0.97f},     // 1.75, capped
-        {3, 100, 1.75f, 0.9625},
-        {25, 100, 1.75f, 0.9625},
-        {3, 50, 1.0f, 0.6},
-        {25, 5, 0.25f, 0.375},
+        {3, 10, 1.75f, 0.97f},  // 1.75, capped
+        {3, 100, 1.75f, 0.9625}, {25, 100, 1.75f, 0.9625},
+        {3, 50, 1.0f, 0.6},      {25, 5, 0.25f, 0.375},
     };
     for (const Chance& c : chances) {
         for (const bool jammed : {true, false}) {
@@ -71,14 +69,14 @@ TEST(Ecm, ChanceToJamEachThreat) {
             m.set_slot(6, c.designation, c.due_in);
             m.draw_next(draw_at(c.p) + (jammed ? 0 : 1));
             m.turn("EC\n");
-            SCOPED_TRACE(testing::Message() << c.designation << " due in " << c.due_in
-                                            << " factor " << c.ecm_factor
-                                            << (jammed ? " jammed" : " not jammed"));
+            SCOPED_TRACE(testing::Message()
+                         << c.designation << " due in " << c.due_in << " factor " << c.ecm_factor
+                         << (jammed ? " jammed" : " not jammed"));
             const std::string head = turn_head("EC", contact(c.designation, c.due_in));
             if (jammed) {
-                EXPECT_EQ(m.output(), head + (c.designation > 10
-                                                  ? "MIG- 25 LOSES TARGET - RETURNS  TO  BASE.\n"
-                                                  : "SAM- 3  SELF DESTRUCTS.\n"));
+                EXPECT_EQ(m.output(),
+                          head + (c.designation > 10 ? "MIG- 25 LOSES TARGET - RETURNS  TO  BASE.\n"
+                                                     : "SAM- 3  SELF DESTRUCTS.\n"));
                 EXPECT_EQ(m.s.threats[6].threat_designation, 0);
             } else {
                 EXPECT_EQ(m.output().substr(0, head.size()), head);
@@ -93,9 +91,8 @@ TEST(Ecm, EverySlotHasItsOwnDraw) {
     Mission m;
     m.set_slot(2, 3, 100);
     m.set_slot(7, 25, 100);
-    m.find_draws([](RandomGenerator& g) {
-        return g.random_unit() > 0.9625f && g.random_unit() <= 0.9625f;
-    });
+    m.find_draws(
+        [](RandomGenerator& g) { return g.random_unit() > 0.9625f && g.random_unit() <= 0.9625f; });
     m.turn("EC\n");
     EXPECT_EQ(m.output(), turn_head("EC", contact(3, 100) + contact(25, 100)) +
                               "MIG- 25 LOSES TARGET - RETURNS  TO  BASE.\n");
@@ -124,9 +121,9 @@ TEST(Ecm, WearsDownWithEveryUse) {
 // The jinks: a change of floor(u1 x 300) + 200 m, down when u2 < 0.5; then a turn of
 // floor(u3 x 60) + 60 degrees, subtracted when u4 > 0.5.
 struct Jinks {
-    int climb;       // 200 .. 499
+    int climb;  // 200 .. 499
     bool down;
-    int turn;        // 60 .. 119
+    int turn;  // 60 .. 119
     bool subtract;
     bool operator()(RandomGenerator& g) const {
         if (std::floor(g.random_unit() * 300.0) + 200 != climb) return false;

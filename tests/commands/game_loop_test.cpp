@@ -2,9 +2,9 @@
 // which follows at once, without clearing the screen or waiting for a key.
 #include "commands/game_loop.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "tests/game/game_fixture.hpp"
 
@@ -46,15 +46,14 @@ TEST(GameLoop, GoAgainStartsTheNextBriefingDirectly) {
     EXPECT_EQ(device.clears(), 1);
     EXPECT_EQ(count(screen, "** X-7 BOMBER GAME **"), 1);
     EXPECT_EQ(count(screen, "YOU ARE FLYING A X7 BOMBER OUT OF"), 2);
-    EXPECT_NE(screen.find(turn_head("EV") +
-                          "X7 CRASHES IN TO  HILLSIDE.\n"
-                          "MISSION SUMMARY:\n"
-                          "DEFENSE COMPLEXES DESTROYED:\n"
-                          "   NONE\n"
-                          "CREW DEAD.\n"
-                          "GO AGAIN (Y/N)? y\n"
-                          "\n"
-                          "YOU ARE FLYING A X7 BOMBER OUT OF\n"),
+    EXPECT_NE(screen.find(turn_head("EV") + "X7 CRASHES IN TO  HILLSIDE.\n"
+                                            "MISSION SUMMARY:\n"
+                                            "DEFENSE COMPLEXES DESTROYED:\n"
+                                            "   NONE\n"
+                                            "CREW DEAD.\n"
+                                            "GO AGAIN (Y/N)? y\n"
+                                            "\n"
+                                            "YOU ARE FLYING A X7 BOMBER OUT OF\n"),
               std::string::npos);
     // The new mission is set up afresh and waits at its first prompt.
     EXPECT_EQ(s.irradiated, 0);
@@ -71,7 +70,8 @@ TEST(GameLoop, QuitEndsTheProgram) {
     play_game(console, s);
     const std::string& screen = device.transcript();
     // Nothing after the question: the key is not shown, ST is never read.
-    const std::string last = "GOOD LUCK!\n\x1b)\n" + turn_head("quit") + "Quit, are you sure?(y/n)\n";
+    const std::string last =
+        "GOOD LUCK!\n\x1b)\n" + turn_head("quit") + "Quit, are you sure?(y/n)\n";
     EXPECT_EQ(screen.substr(screen.size() - last.size()), last);
 }
 

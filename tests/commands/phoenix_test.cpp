@@ -1,9 +1,9 @@
 // The Phoenix missile: at the threat due soonest or at a complex within 200 km.
 #include "commands/phoenix.hpp"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "tests/game/game_fixture.hpp"
 
@@ -63,25 +63,29 @@ TEST(Phoenix, TargetsAndOutcomes) {
          "MIG- 25 INTERCEPTS IN 11 SECONDS.\n"},
         {"a MIG due in 10 s", [](Mission& m) { m.set_slot(4, 25, 10); }, "MIG",
          "PHOENIX AWAY!\nMIG- 25 DESTROYED!\n", 5, "MIG- 25 INTERCEPTS IN 10 SECONDS.\n"},
-        {"a SAM due in 9 s, draw 0.6", [](Mission& m) {
+        {"a SAM due in 9 s, draw 0.6",
+         [](Mission& m) {
              m.set_slot(4, 4, 9);
              m.draw_next(draw_at(0.6f));
          },
          "SAM", "PHOENIX AWAY!\nSAM- 4 DESTROYED!\n", 5, "SAM- 4 INTERCEPTS IN 9 SECONDS.\n"},
-        {"a SAM due in 9 s, draw just above 0.6", [](Mission& m) {
+        {"a SAM due in 9 s, draw just above 0.6",
+         [](Mission& m) {
              m.set_slot(4, 4, 9);
              m.draw_next(draw_at(0.6f) + 1);
          },
          "SAM", "PHOENIX AWAY!\nMISSED!\nSAM- 4 IN PHOENIX RANGE.\n", 5,
          "SAM- 4 INTERCEPTS IN 9 SECONDS.\n"},
-        {"S takes the MIG due first, with no draw", [](Mission& m) {
+        {"S takes the MIG due first, with no draw",
+         [](Mission& m) {
              m.set_slot(3, 25, 8);
              m.set_slot(7, 4, 9);
              m.draw_next(last_draw);  // would miss a SAM
          },
          "S", "PHOENIX AWAY!\nMIG- 25 DESTROYED!\nSAM- 4 IN PHOENIX RANGE.\n", 5,
          "MIG- 25 INTERCEPTS IN 8 SECONDS.\nSAM- 4 INTERCEPTS IN 9 SECONDS.\n"},
-        {"equal times: the higher slot", [](Mission& m) {
+        {"equal times: the higher slot",
+         [](Mission& m) {
              m.set_slot(2, 21, 9);
              m.set_slot(6, 29, 9);
          },
@@ -107,11 +111,12 @@ TEST(Phoenix, EveryWordForAThreatAttacksTheOneDueSoonest) {
         m.set_slot(1, 27, 9);
         m.set_slot(5, 23, 5);
         m.turn("PH\n" + std::string(entry) + "\n");
-        EXPECT_EQ(m.output(), turn_head("PH",
-                                        "MIG- 27 INTERCEPTS IN 9 SECONDS.\n"
-                                        "MIG- 23 INTERCEPTS IN 5 SECONDS.\n") +
-                                  asked + entry +
-                                  "\nPHOENIX AWAY!\nMIG- 23 DESTROYED!\nMIG- 27 IN PHOENIX RANGE.\n")
+        EXPECT_EQ(m.output(),
+                  turn_head("PH",
+                            "MIG- 27 INTERCEPTS IN 9 SECONDS.\n"
+                            "MIG- 23 INTERCEPTS IN 5 SECONDS.\n") +
+                      asked + entry +
+                      "\nPHOENIX AWAY!\nMIG- 23 DESTROYED!\nMIG- 27 IN PHOENIX RANGE.\n")
             << entry;
         EXPECT_EQ(m.s.threats[5].threat_designation, 0) << entry;
         EXPECT_EQ(m.s.threats[5].threat_intercept_time, 5) << entry;  // left as it was

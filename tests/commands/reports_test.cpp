@@ -2,10 +2,10 @@
 // nearest live complex ahead.
 #include "commands/reports.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "tests/game/game_fixture.hpp"
 
@@ -143,8 +143,14 @@ TEST(SearchReport, NearestLiveComplexWithin45DegreesOfTheCourse) {
     const char* const north = "PECHENGA BEARS 0 T RANGE 1000 KM.";
     const char* const none = "NO COMPLEX FOUND.";
     const Row rows[] = {
-        {90, 45, {}, east},   {90, 135, {}, east},  {90, 44, {}, none},   {90, 136, {}, none},
-        {0, 315, {}, north},  {0, 314, {}, none},   {0, 45, {}, north},   {0, 46, {}, none},
+        {90, 45, {}, east},
+        {90, 135, {}, east},
+        {90, 44, {}, none},
+        {90, 136, {}, none},
+        {0, 315, {}, north},
+        {0, 314, {}, none},
+        {0, 45, {}, north},
+        {0, 46, {}, none},
         {340, 10, {}, "PECHENGA BEARS 339.9 T RANGE 1000 KM."},  // d = 330
         {300, 10, {}, none},                                     // d = 290
         {0, 0, pechenga_announced, north},
@@ -158,7 +164,7 @@ TEST(SearchReport, NearestLiveComplexWithin45DegreesOfTheCourse) {
         Mission m;
         for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i) m.s.sites[i].site_status = 2;
         m.s.sites[pechenga].site_status = 0;
-        m.s.bomb_state = 2;  // after the report: no bomb-range notices,
+        m.s.bomb_state = 2;                       // after the report: no bomb-range notices,
         m.s.altitude = m.s.ordered_altitude = 0;  // and no launches
         if (row.setup) row.setup(m);
         place_for_bearing(m, row.bearing);

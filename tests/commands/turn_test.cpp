@@ -2,10 +2,10 @@
 // quit question, the legal list, and the time every command costs.
 #include "commands/turn.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "tests/game/game_fixture.hpp"
 
@@ -83,8 +83,9 @@ TEST(Turn, TwoEscapeLinesStandBeforeTheFirstPrompt) {
     ASSERT_TRUE(start_mission(console, s));
     device.add_keys("\n");
     command_prompt(console, s);
-    EXPECT_NE(device.transcript().find("GOOD LUCK!\n\x1b)\n\x1b)\nCOMMAND? \nLEGAL COMMANDS ARE:\n"),
-              std::string::npos);
+    EXPECT_NE(
+        device.transcript().find("GOOD LUCK!\n\x1b)\n\x1b)\nCOMMAND? \nLEGAL COMMANDS ARE:\n"),
+        std::string::npos);
 }
 
 // For every command and outcome: the mission time after the command is
@@ -139,8 +140,8 @@ TEST(ChargeTime, EveryCommandAndOutcomeCostsItsPair) {
             Mission m;
             if (row.setup) row.setup(m);
             m.draw_next(n, row.before + 1);
-            const float expected = static_cast<float>(
-                m.s.mission_time + row.a + std::floor(double(draw_of(n)) * row.b));
+            const float expected = static_cast<float>(m.s.mission_time + row.a +
+                                                      std::floor(double(draw_of(n)) * row.b));
             m.turn(row.keys);
             EXPECT_EQ(m.s.mission_time, expected) << row.keys << " draw " << n;
             EXPECT_EQ(m.s.step_end_time, expected) << row.keys << " draw " << n;  // one step

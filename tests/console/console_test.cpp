@@ -1,9 +1,9 @@
 #include "console/console.hpp"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "console/test_device.hpp"
 
@@ -53,8 +53,8 @@ TEST(ConsoleOutput, LineFitRuleAndDeferredWrap) {
         Screen screen({}, c.column);
         screen.console.print_text(c.text, c.line_end);
         EXPECT_EQ(screen.written(c.column), c.written) << "at " << c.column << ": " << c.text;
-        EXPECT_EQ(screen.console.print_column(), c.column_after) << "at " << c.column << ": "
-                                                                << c.text;
+        EXPECT_EQ(screen.console.print_column(), c.column_after)
+            << "at " << c.column << ": " << c.text;
     }
     Screen screen;
     screen.console.print_text("\x1b(");
@@ -68,13 +68,13 @@ TEST(ConsoleOutput, NumbersFitWholeWithTheirBlank) {
         std::string written;
         int column_after;
     };
-    for (const Case& c : std::vector<Case>{
-             {75, 1234, " 1234 ", 81},  // the blank ends exactly in column 80
-             {75, 12345, "\n 12345 ", 8},
-             {76, -0.5f, "-.5 ", 80},
-             {78, -0.5f, "\n-.5 ", 5},
-             {81, 6, "\n 6 ", 4},
-             {1, 6, " 6 ", 4}}) {
+    for (const Case& c :
+         std::vector<Case>{{75, 1234, " 1234 ", 81},  // the blank ends exactly in column 80
+                           {75, 12345, "\n 12345 ", 8},
+                           {76, -0.5f, "-.5 ", 80},
+                           {78, -0.5f, "\n-.5 ", 5},
+                           {81, 6, "\n 6 ", 4},
+                           {1, 6, " 6 ", 4}}) {
         Screen screen({}, c.column);
         screen.console.print_number(c.x);
         EXPECT_EQ(screen.written(c.column), c.written) << "at " << c.column << ": " << c.x;
@@ -223,16 +223,15 @@ TEST(ConsolePrompt, ExhaustedInputEndsWithoutWritingTheEntry) {
     }
     Screen after_refusal("X\n");
     EXPECT_EQ(after_refusal.console.prompt_number("NEW COURSE"), std::nullopt);
-    EXPECT_EQ(after_refusal.device.transcript(),
-              "NEW COURSE? X\n\nRedo from start\nNEW COURSE? ");
+    EXPECT_EQ(after_refusal.device.transcript(), "NEW COURSE? X\n\nRedo from start\nNEW COURSE? ");
 }
 
 TEST(ConsolePrompt, EchoBellAndCursorShape) {
     Screen screen("AB\x1b[D\x1b[2~X\x1b[A\x07\x1b[11~\x1b[C\b\n");
     EXPECT_EQ(screen.console.prompt_line("COMMAND"), "AX");
-    EXPECT_EQ(screen.device.entry_echoes(),
-              (std::vector<std::string>{"|0", "A|1", "AB|2", "AB|1", "AB|1", "AXB|2", "AXB|3",
-                                        "AX|2"}));
+    EXPECT_EQ(
+        screen.device.entry_echoes(),
+        (std::vector<std::string>{"|0", "A|1", "AB|2", "AB|1", "AB|1", "AXB|2", "AXB|3", "AX|2"}));
     EXPECT_EQ(screen.device.bells(), 2);  // Up and code 7; F1 does nothing
     EXPECT_EQ(screen.device.cursor_shapes(),
               (std::vector<CursorShape>{CursorShape::underline, CursorShape::block,
@@ -244,7 +243,9 @@ TEST(ConsolePrompt, EchoBellAndCursorShape) {
 }
 
 TEST(ConsolePrompt, InsertModeEndsWithTheEntry) {
-    Screen screen("A\x12" "B\n");
+    Screen screen(
+        "A\x12"
+        "B\n");
     EXPECT_EQ(screen.console.prompt_line("COMMAND"), "AB");
     EXPECT_EQ(screen.device.cursor_shapes(),
               (std::vector<CursorShape>{CursorShape::underline, CursorShape::block,

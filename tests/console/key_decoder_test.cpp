@@ -1,10 +1,10 @@
 #include "console/key_decoder.hpp"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace x7 {
 namespace {
@@ -138,62 +138,69 @@ TEST(KeyDecoderTerminal, DecodesSequences) { check(KeyRules::terminal, sequences
 
 TEST(KeyDecoderStream, LineEndsAndBytes) {
     check(KeyRules::stream, {
-        {{"AB"}, "c65 c66 end"},
-        {{"\n"}, "c13 end"},
-        {{"\r"}, "c13 end"},
-        {{"\r\n"}, "c13 end"},
-        {{"\r\nX"}, "c13 c88 end"},
-        {{"\r\r\n"}, "c13 c13 end"},
-        {{"\n\r"}, "c13 c13 end"},
-        {{"\n\n"}, "c13 c13 end"},
-        {{"\r\n\n"}, "c13 c13 end"},
-        {{"\r\x1b[A"}, "c13 x72 end"},
-        {{"\x1b[\r\n"}, "drop c13 end"},
-        {{"\x7f\x08"}, "c127 c8 end"},
-        {{"\x80\xc3\xa9\xff"}, "c128 c195 c169 c255 end"},
-        {{"\x01\x03\x1a"}, "c1 c3 c26 end"},
-    });
+                                {{"AB"}, "c65 c66 end"},
+                                {{"\n"}, "c13 end"},
+                                {{"\r"}, "c13 end"},
+                                {{"\r\n"}, "c13 end"},
+                                {{"\r\nX"}, "c13 c88 end"},
+                                {{"\r\r\n"}, "c13 c13 end"},
+                                {{"\n\r"}, "c13 c13 end"},
+                                {{"\n\n"}, "c13 c13 end"},
+                                {{"\r\n\n"}, "c13 c13 end"},
+                                {{"\r\x1b[A"}, "c13 x72 end"},
+                                {{"\x1b[\r\n"}, "drop c13 end"},
+                                {{"\x7f\x08"}, "c127 c8 end"},
+                                {{"\x80\xc3\xa9\xff"}, "c128 c195 c169 c255 end"},
+                                {{"\x01\x03\x1a"}, "c1 c3 c26 end"},
+                            });
 }
 
 TEST(KeyDecoderTerminal, TimeoutsAndControlBytes) {
     check(KeyRules::terminal, {
-        {{"\x1b", "[A"}, "c27 c91 c65 end"},
-        {{"\x1b", "\x1b[D"}, "c27 x75 end"},
-        {{"\x1b[", "A"}, "drop c65 end"},
-        {{"\x1b[1;5", "C"}, "drop c67 end"},
-        {{"\x1b[[", "A"}, "drop c65 end"},
-        {{"\x1bO", "P"}, "drop c80 end"},
-        {{"\x7f"}, "c8 end"},
-        {{"\r"}, "c13 end"},
-        {{"\n"}, "c10 end"},
-        {{"\r\n"}, "c13 c10 end"},
-    });
+                                  {{"\x1b", "[A"}, "c27 c91 c65 end"},
+                                  {{"\x1b", "\x1b[D"}, "c27 x75 end"},
+                                  {{"\x1b[", "A"}, "drop c65 end"},
+                                  {{"\x1b[1;5", "C"}, "drop c67 end"},
+                                  {{"\x1b[[", "A"}, "drop c65 end"},
+                                  {{"\x1bO", "P"}, "drop c80 end"},
+                                  {{"\x7f"}, "c8 end"},
+                                  {{"\r"}, "c13 end"},
+                                  {{"\n"}, "c10 end"},
+                                  {{"\r\n"}, "c13 c10 end"},
+                              });
 }
 
 TEST(KeyDecoderTerminal, Utf8CharactersBecomePcBytes) {
-    check(KeyRules::terminal, {
-        {{"\xc3\xa9"}, "c130 end"},            // é
-        {{"\xc3\x87\xc2\xa0"}, "c128 c255 end"},  // Ç, no-break space
-        {{"\xe2\x96\x91\xe2\x96\x88"}, "c176 c219 end"},  // ░ █
-        {{"\xcf\x80\xe2\x88\x9a"}, "c227 c251 end"},      // π √
-        {{"\xe2\x98\xba\xe2\x86\x90"}, "c1 c27 end"},     // ☺ ←
-        {{"\xe2\x8c\x82"}, "c127 end"},                   // ⌂ is 127, not Backspace
-        {{"\xe2\x82\xac"}, "bad end"},                    // €
-        {{"\xf0\x9f\x98\x80" "A"}, "bad c65 end"},           // an emoji
-        {{"\xc3\xa9\xe2\x82\xac" "A"}, "c130 bad c65 end"},
-        // Not UTF-8.
-        {{"\x80"}, "bad end"},
-        {{"\xff"}, "bad end"},
-        {{"\xc0\x80"}, "bad bad end"},          // an overlong form: C0 never leads
-        {{"\xe0\x80\x80"}, "bad end"},          // overlong in three bytes
-        {{"\xed\xa0\x80"}, "bad end"},          // a surrogate
-        {{"\xf4\x90\x80\x80"}, "bad end"},      // beyond U+10FFFF
-        {{"\xc3" "A"}, "bad c65 end"},          // cut off: the byte is a key of its own
-        {{"\xe2\x98\x1b[A"}, "bad x72 end"},
-        {{"\xc3"}, "bad end"},
-        {{"\xc3", "\xa9"}, "bad bad end"},
-        {{"\x1b\xc3\xa9"}, "c27 c130 end"},
-    });
+    check(KeyRules::terminal,
+          {
+              {{"\xc3\xa9"}, "c130 end"},                       // é
+              {{"\xc3\x87\xc2\xa0"}, "c128 c255 end"},          // Ç, no-break space
+              {{"\xe2\x96\x91\xe2\x96\x88"}, "c176 c219 end"},  // ░ █
+              {{"\xcf\x80\xe2\x88\x9a"}, "c227 c251 end"},      // π √
+              {{"\xe2\x98\xba\xe2\x86\x90"}, "c1 c27 end"},     // ☺ ←
+              {{"\xe2\x8c\x82"}, "c127 end"},                   // ⌂ is 127, not Backspace
+              {{"\xe2\x82\xac"}, "bad end"},                    // €
+              {{"\xf0\x9f\x98\x80"
+                "A"},
+               "bad c65 end"},  // an emoji
+              {{"\xc3\xa9\xe2\x82\xac"
+                "A"},
+               "c130 bad c65 end"},
+              // Not UTF-8.
+              {{"\x80"}, "bad end"},
+              {{"\xff"}, "bad end"},
+              {{"\xc0\x80"}, "bad bad end"},      // an overlong form: C0 never leads
+              {{"\xe0\x80\x80"}, "bad end"},      // overlong in three bytes
+              {{"\xed\xa0\x80"}, "bad end"},      // a surrogate
+              {{"\xf4\x90\x80\x80"}, "bad end"},  // beyond U+10FFFF
+              {{"\xc3"
+                "A"},
+               "bad c65 end"},  // cut off: the byte is a key of its own
+              {{"\xe2\x98\x1b[A"}, "bad x72 end"},
+              {{"\xc3"}, "bad end"},
+              {{"\xc3", "\xa9"}, "bad bad end"},
+              {{"\x1b\xc3\xa9"}, "c27 c130 end"},
+          });
 }
 
 TEST(KeyDecoder, WaitsBrieflyOnlyInsideASequence) {
@@ -202,10 +209,8 @@ TEST(KeyDecoder, WaitsBrieflyOnlyInsideASequence) {
         std::string_view waits;
     };
     for (KeyRules rules : {KeyRules::stream, KeyRules::terminal}) {
-        for (const WaitCase& c : std::vector<WaitCase>{{"A", "ww"},
-                                                       {"\x1b[1;5C", "wcccccw"},
-                                                       {"\x1bX", "wcw"},
-                                                       {"\x1b[[B", "wcccw"}}) {
+        for (const WaitCase& c : std::vector<WaitCase>{
+                 {"A", "ww"}, {"\x1b[1;5C", "wcccccw"}, {"\x1bX", "wcw"}, {"\x1b[[B", "wcccw"}}) {
             ScriptedBytes source({c.bytes});
             decode_all(rules, source);
             EXPECT_EQ(source.waits(), c.waits) << c.bytes;

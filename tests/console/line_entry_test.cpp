@@ -1,10 +1,10 @@
 #include "console/line_entry.hpp"
 
-#include <gtest/gtest.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace x7 {
 namespace {
@@ -18,14 +18,16 @@ std::vector<Key> keys_of(std::string_view script) {
         std::string_view name;
         unsigned char scan;
     };
-    static constexpr Named names[] = {
-        {"L", scan::left},       {"R", scan::right},     {"H", scan::home},
-        {"E", scan::end},        {"U", scan::up},        {"D", scan::down},
-        {"I", scan::insert},     {"X", scan::del},       {"CL", scan::ctrl_left},
-        {"CR", scan::ctrl_right}, {"CE", scan::ctrl_end}, {"CH", scan::ctrl_home},
-        {"PU", scan::page_up},   {"PD", scan::page_down}, {"F1", scan::f1},
-        {"F10", scan::f10},      {"F11", scan::f11},     {"F12", scan::f12},
-        {"@", scan::ctrl_at},    {"AX", 45}};
+    static constexpr Named names[] = {{"L", scan::left},       {"R", scan::right},
+                                      {"H", scan::home},       {"E", scan::end},
+                                      {"U", scan::up},         {"D", scan::down},
+                                      {"I", scan::insert},     {"X", scan::del},
+                                      {"CL", scan::ctrl_left}, {"CR", scan::ctrl_right},
+                                      {"CE", scan::ctrl_end},  {"CH", scan::ctrl_home},
+                                      {"PU", scan::page_up},   {"PD", scan::page_down},
+                                      {"F1", scan::f1},        {"F10", scan::f10},
+                                      {"F11", scan::f11},      {"F12", scan::f12},
+                                      {"@", scan::ctrl_at},    {"AX", 45}};
     std::vector<Key> keys;
     for (std::size_t i = 0; i < script.size(); ++i) {
         if (script[i] != '{') {
@@ -118,7 +120,9 @@ TEST(LineEntry, CursorMoves) {
         {"AB{I}{L}", {"AB", 1, ovr, 0}},
         {"AB{H}{R}X", {"AX", 2, ovr, 0}},
         {"A{R}", {"A ", 2, ovr, 0}},  // Right at the end appends a blank
-        {"A\x1c\x1c" "B", {"A  B", 4, ovr, 0}},
+        {"A\x1c\x1c"
+         "B",
+         {"A  B", 4, ovr, 0}},
         {"{I}{R}", {" ", 1, ovr, 0}},
         {"ABC\x0bX", {"XBC", 1, ovr, 0}},
         {"ABC{H}\x0e", {"ABC", 3, ovr, 0}},
@@ -136,7 +140,11 @@ TEST(LineEntry, WordMoves) {
         {"ONE TWO  {CL}", {"ONE TWO  ", 4, ovr, 0}},
         {"  AB{H}{R}{CL}", {"  AB", 0, ovr, 0}},
         {"A-B,C9{CL}{CL}", {"A-B,C9", 2, ovr, 0}},
-        {"AB\x90" "CD{CL}{CL}", {"AB\x90" "CD", 0, ovr, 0}},  // only ASCII letters make words
+        {"AB\x90"
+         "CD{CL}{CL}",
+         {"AB\x90"
+          "CD",
+          0, ovr, 0}},  // only ASCII letters make words
         {"ONE TWO  THREE{H}{CR}", {"ONE TWO  THREE", 4, ovr, 0}},
         {"ONE TWO  THREE{H}\x06\x06", {"ONE TWO  THREE", 9, ovr, 0}},
         {"ONE TWO{H}{R}{CR}", {"ONE TWO", 4, ovr, 0}},
@@ -176,8 +184,8 @@ TEST(LineEntry, TheLineHoldsAtMost255Characters) {
 }
 
 TEST(LineEntry, RefusedKeysBeepAndChangeNothing) {
-    for (std::string_view key : {"{U}", "{D}", "{CH}", "{PU}", "{PD}", "{@}", "{AX}", "\x07",
-                                 "\x0c", "\x1e", "\x1f"}) {
+    for (std::string_view key :
+         {"{U}", "{D}", "{CH}", "{PU}", "{PD}", "{@}", "{AX}", "\x07", "\x0c", "\x1e", "\x1f"}) {
         EXPECT_EQ(run("AB{L}{I}" + std::string(key)), (Result{"AB", 1, ins, 1})) << key;
     }
 }

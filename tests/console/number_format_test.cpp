@@ -1,7 +1,5 @@
 #include "console/number_format.hpp"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -13,6 +11,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 namespace x7 {
 namespace {
@@ -56,17 +56,17 @@ TEST(NumberFormat, RoundsTheExactValueHalvesAwayFromZero) {
         float x;
         const char* item;
     } cases[] = {
-        {1.3f, " 1.3 "},              // 1.2999999523162842
-        {0.7f, " .7 "},               // 0.699999988079071
-        {1000000.1f, " 1000000 "},    // 1000000.125
-        {99999999.0f, " 1E+08 "},     // 100000000
+        {1.3f, " 1.3 "},            // 1.2999999523162842
+        {0.7f, " .7 "},             // 0.699999988079071
+        {1000000.1f, " 1000000 "},  // 1000000.125
+        {99999999.0f, " 1E+08 "},   // 100000000
         {-0.5f, "-.5 "},
         {12345665.0f, " 1.234567E+07 "},  // an exact half: away from zero, not to even
         {1234.5625f, " 1234.563 "},
         {-1234.5625f, "-1234.563 "},
         {1234567.5f, " 1234568 "},
         {1234568.5f, " 1234569 "},
-        {9999999.5f, " 1E+07 "},      // stored as 10000000
+        {9999999.5f, " 1E+07 "},  // stored as 10000000
         {0.05f, " .05 "},
         {100.0f, " 100 "},
         {12345670.0f, " 1.234567E+07 "},
@@ -96,7 +96,8 @@ TEST(NumberFormat, ExtremesOfTheSingleRange) {
 // single with a decimal exactly.
 class Exact {
 public:
-    explicit Exact(std::uint64_t value) : limbs_{static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(value >> 32)} {}
+    explicit Exact(std::uint64_t value)
+        : limbs_{static_cast<std::uint32_t>(value), static_cast<std::uint32_t>(value >> 32)} {}
 
     Exact& times(std::uint32_t factor, int count) {
         for (int i = 0; i < count; ++i) {
@@ -175,7 +176,8 @@ std::string expected_item(float x) {
     std::string body;
     if (before_point <= 7 && exponent >= -7) {
         // the digits in a run of zeros, the point cut in after before_point of them
-        const std::string run = std::string(std::max(0, -before_point), '0') + d + std::string(std::max(0, exponent), '0');
+        const std::string run = std::string(std::max(0, -before_point), '0') + d +
+                                std::string(std::max(0, exponent), '0');
         const std::size_t point = static_cast<std::size_t>(std::max(0, before_point));
         body = run.substr(0, point);
         if (point < run.size()) body += "." + run.substr(point);
@@ -212,7 +214,8 @@ TEST(NumberFormat, MatchesAnExactComputationAtHalves) {
         const float whole = static_cast<float>(10000005 + 10 * (random() % 677721));
         const float half = static_cast<float>(1000000 + random() % 7388607) + 0.5f;
         // a sixteenth or smaller below 10^4: 4 digits after the point and more
-        const float fraction = static_cast<float>(random() % 16777216) / static_cast<float>(1u << (11 + random() % 13));
+        const float fraction = static_cast<float>(random() % 16777216) /
+                               static_cast<float>(1u << (11 + random() % 13));
         for (const float x : {whole, half, fraction, -whole, -fraction}) {
             ASSERT_EQ(format_number(x), expected_item(x)) << x;
         }

@@ -1,9 +1,9 @@
 #include "console/random.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstring>
+
+#include <gtest/gtest.h>
 
 namespace x7 {
 namespace {
@@ -44,7 +44,8 @@ TEST(RandomGenerator, SeedReplacesBitsEightToTwentyThree) {
         const double widened = seed;
         std::uint64_t bits = 0;
         std::memcpy(&bits, &widened, sizeof bits);
-        const std::uint32_t fold = static_cast<std::uint32_t>(((bits >> 48) ^ (bits >> 32)) & 0xFFFF);
+        const std::uint32_t fold =
+            static_cast<std::uint32_t>(((bits >> 48) ^ (bits >> 32)) & 0xFFFF);
         generator.set_state(0x123456);
         generator.seed_random(seed);
         EXPECT_EQ(generator.state(), (fold << 8) | 0x56u) << seed;

@@ -1,8 +1,8 @@
 #include "console/text_ops.hpp"
 
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 namespace x7 {
 namespace {
@@ -24,8 +24,13 @@ TEST(TextOps, FirstAndLastCharacters) {
         const char* first;
         const char* last;
     } cases[] = {
-        {0, "", ""}, {1, "M", "A"}, {3, "MOS", "KVA"}, {5, "MOSKV", "OSKVA"}, {6, "MOSKVA", "MOSKVA"},
-        {7, "MOSKVA", "MOSKVA"}, {1000, "MOSKVA", "MOSKVA"},
+        {0, "", ""},
+        {1, "M", "A"},
+        {3, "MOS", "KVA"},
+        {5, "MOSKV", "OSKVA"},
+        {6, "MOSKVA", "MOSKVA"},
+        {7, "MOSKVA", "MOSKVA"},
+        {1000, "MOSKVA", "MOSKVA"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(first_chars("MOSKVA", c.n), c.first) << c.n;

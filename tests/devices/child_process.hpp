@@ -12,8 +12,8 @@ namespace x7::testing {
 
 // How a child ended: its exit status, or the signal that ended it.
 struct Ending {
-    int exit_code = -1;  // -1 unless it exited
-    int signal = 0;      // 0 unless a signal ended it
+    int exit_code = -1;      // -1 unless it exited
+    int signal = 0;          // 0 unless a signal ended it
     bool timed_out = false;  // killed by the test after the generous limit
 };
 

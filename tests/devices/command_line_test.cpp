@@ -1,8 +1,8 @@
 // The command line of the program: --help, --version, --seed, and everything refused.
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/devices/child_process.hpp"
 
@@ -89,12 +89,8 @@ TEST(CommandLine, SeedFormsThatAreTheSameNumber) {
     ASSERT_EQ(reference.ending.exit_code, 0);
     ASSERT_FALSE(reference.out.empty());
     const std::vector<std::vector<std::string>> same = {
-        {"--seed", "45296"},
-        {"--seed=45296"},
-        {"--seed", "45296."},
-        {"--seed", "45296.0"},
-        {"--seed=045296.00"},
-        {"--seed", "7", "--seed=45296"},
+        {"--seed", "45296"},   {"--seed=45296"},     {"--seed", "45296."},
+        {"--seed", "45296.0"}, {"--seed=045296.00"}, {"--seed", "7", "--seed=45296"},
     };
     for (const auto& args : same) {
         SCOPED_TRACE(args.back());

@@ -1,8 +1,6 @@
 // Hostile keys on a real terminal, through the installed program: broken escape sequences,
 // bytes that are no UTF-8, characters outside the PC set, NUL, overlong lines. The game
 // beeps or ignores them, stays at its prompt, and does not spin while it waits.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -10,6 +8,8 @@
 #include <vector>
 
 #include <poll.h>
+
+#include <gtest/gtest.h>
 
 #include "tests/devices/child_process.hpp"
 #include "tests/devices/e2e_installed.hpp"
@@ -73,7 +73,7 @@ TEST(E2EHostile, KeysTheEntryCannotUse) {
     struct Case {
         const char* name;
         std::string keys;
-        int bells;  // heard
+        int bells;          // heard
         std::string shown;  // the entry's echo then
     };
     std::string every_byte;  // all but Ctrl-C, which ends the program, and the two Enters

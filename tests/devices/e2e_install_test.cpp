@@ -1,11 +1,11 @@
 // The installed layout, and the manual against the program's own --help.
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <set>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "tests/devices/child_process.hpp"
 #include "tests/devices/e2e_installed.hpp"
@@ -64,8 +64,8 @@ TEST(Install, ManualAgreesWithHelp) {
     // Each option of the help has a paragraph of its own, and no other option has one.
     std::set<std::string> tagged;
     const std::regex tag(R"(\.TP\n\.BI? --([a-z]+))");
-    for (std::sregex_iterator i(options_section.begin(), options_section.end(), tag), end;
-         i != end; ++i) {
+    for (std::sregex_iterator i(options_section.begin(), options_section.end(), tag), end; i != end;
+         ++i) {
         tagged.insert((*i)[1]);
     }
     EXPECT_EQ(tagged, options_in(help.out));

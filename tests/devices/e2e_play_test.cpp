@@ -5,12 +5,12 @@
 // last 24 lines of the transcript, line for line. The pipe transcript is checked against its
 // golden files elsewhere, so this holds the terminal to the same game: the 80 columns, the
 // glyphs, the echo, the wraps, the pauses. The editing path checks the live echo as well.
-#include <gtest/gtest.h>
-
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/devices/child_process.hpp"
 #include "tests/devices/e2e_installed.hpp"
@@ -146,9 +146,9 @@ const Path paths[] = {
     {"StartFirstKeyBriefingQuit", {"", "k", "qu\r", "y"}},
     {"KeyTypedDuringThePause", {"", "kst\r", "qu\ry"}},
     {"ATurnOfEachCommand",
-     {"", " ", "co\r", "90\r", "al\r", "5000\r", "st\r", "ra\r", "na\r", "mo\r", "se\r",
-      "au\r", "30\r", "ev\r", "ec\r", "ph\r", "s\r", "ar\r", "ABCDE\r", "bo\r", "xx\r", "\r",
-      "q\r", "qu\r", "y"}},
+     {"",        " ",    "co\r", "90\r", "al\r", "5000\r", "st\r", "ra\r", "na\r",
+      "mo\r",    "se\r", "au\r", "30\r", "ev\r", "ec\r",   "ph\r", "s\r",  "ar\r",
+      "ABCDE\r", "bo\r", "xx\r", "\r",   "q\r",  "qu\r",   "y"}},
     {"RedoFromStart", {"", "k", "co\r", "1,2\r", "x\r", "90\r", "st\r", "qu\ry"}},
     {"QuitDeclinedThenAccepted", {"", "k", "qu\r", "n", "QUIT\r", "\x1b", "Quit\r", "Y"}},
     {"TabEscAndALongLine",
@@ -156,8 +156,7 @@ const Path paths[] = {
       std::string(300, 'x') + "\r", "qu\ry"}},
     {"FullMissionToTheSummaryAndGoAgain",
      joined({{"", "k"}, repeated("au\r,,9\r", 5), {"y\r", "st\r", "qu\ry"}})},
-    {"FullMissionToTheSummaryAndNoMore",
-     joined({{"", "k"}, repeated("au\r,,9\r", 5), {" n \r"}})},
+    {"FullMissionToTheSummaryAndNoMore", joined({{"", "k"}, repeated("au\r,,9\r", 5), {" n \r"}})},
 };
 
 void PrintTo(const Path& path, std::ostream* out) { *out << path.name; }

@@ -1,13 +1,13 @@
 // Every way out of the installed program, and the status it gives: the terminal is left as
 // it was found (its settings, what `stty -g` prints, before equal to after, and the cursor
 // shape back to the terminal's own), and pipes end quietly.
-#include <gtest/gtest.h>
-
 #include <cctype>
 #include <csignal>
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/devices/child_process.hpp"
 #include "tests/devices/e2e_installed.hpp"
@@ -27,27 +27,26 @@ std::string repeated(const std::string& keys, int n) {
 
 struct TerminalExit {
     const char* name;
-    std::string wait_for;  // on the screen before the way out
-    std::string keys;      // typed then
-    int sig;               // then sent, unless 0
-    int exit_code;         // -1 when the signal ends it
-    bool shape_written;    // a line entry has set the cursor shape, so it is reset at the end
+    std::string wait_for;    // on the screen before the way out
+    std::string keys;        // typed then
+    int sig;                 // then sent, unless 0
+    int exit_code;           // -1 when the signal ends it
+    bool shape_written;      // a line entry has set the cursor shape, so it is reset at the end
     std::string screen_end;  // the output ends with this
 };
 
 const TerminalExit terminal_exits[] = {
-        {"GO AGAIN answered N", prompt, repeated("au\r,,9\r", 5) + "n\r", 0, 0, true,
-         "n\r\n\x1b[0 q"},
-        {"quit", prompt, "qu\ry", 0, 0, true, "Quit, are you sure?(y/n)\r\n\x1b[0 q"},
-        {"Ctrl-C at a line entry", prompt, "st\x03", 0, 0, true, "st*Break*\r\n\x1b[0 q"},
-        {"SIGTERM at a prompt", prompt, "", SIGTERM, -1, true, "\x1b[0 q"},
-        {"SIGHUP at a prompt", prompt, "", SIGHUP, -1, true, "\x1b[0 q"},
-        {"SIGINT at a prompt", prompt, "", SIGINT, -1, true, "\x1b[0 q"},
-        {"SIGQUIT at a prompt", prompt, "", SIGQUIT, -1, true, "\x1b[0 q"},
-        {"SIGTERM in the pause", briefing_pause, "", SIGTERM, -1, false, briefing_pause},
-        {"SIGHUP in the pause", briefing_pause, "", SIGHUP, -1, false, briefing_pause},
-        {"SIGINT in the pause", briefing_pause, "", SIGINT, -1, false, briefing_pause},
-        {"SIGQUIT in the pause", briefing_pause, "", SIGQUIT, -1, false, briefing_pause},
+    {"GO AGAIN answered N", prompt, repeated("au\r,,9\r", 5) + "n\r", 0, 0, true, "n\r\n\x1b[0 q"},
+    {"quit", prompt, "qu\ry", 0, 0, true, "Quit, are you sure?(y/n)\r\n\x1b[0 q"},
+    {"Ctrl-C at a line entry", prompt, "st\x03", 0, 0, true, "st*Break*\r\n\x1b[0 q"},
+    {"SIGTERM at a prompt", prompt, "", SIGTERM, -1, true, "\x1b[0 q"},
+    {"SIGHUP at a prompt", prompt, "", SIGHUP, -1, true, "\x1b[0 q"},
+    {"SIGINT at a prompt", prompt, "", SIGINT, -1, true, "\x1b[0 q"},
+    {"SIGQUIT at a prompt", prompt, "", SIGQUIT, -1, true, "\x1b[0 q"},
+    {"SIGTERM in the pause", briefing_pause, "", SIGTERM, -1, false, briefing_pause},
+    {"SIGHUP in the pause", briefing_pause, "", SIGHUP, -1, false, briefing_pause},
+    {"SIGINT in the pause", briefing_pause, "", SIGINT, -1, false, briefing_pause},
+    {"SIGQUIT in the pause", briefing_pause, "", SIGQUIT, -1, false, briefing_pause},
 };
 
 void PrintTo(const TerminalExit& way, std::ostream* out) { *out << way.name; }
@@ -71,8 +70,8 @@ TEST_P(TerminalExits, LeaveTheTerminalAsItWas) {
         EXPECT_EQ(ending.exit_code, c.exit_code);
         EXPECT_EQ(ending.signal, c.sig);
         EXPECT_TRUE(same_settings(child.settings(), child.initial_settings()));
-        EXPECT_TRUE(child.output().ends_with(c.screen_end)) << child.output().substr(
-            child.output().size() > 200 ? child.output().size() - 200 : 0);
+        EXPECT_TRUE(child.output().ends_with(c.screen_end))
+            << child.output().substr(child.output().size() > 200 ? child.output().size() - 200 : 0);
         const ScreenModel model(child.output());
         EXPECT_EQ(model.cursor_shape(), c.shape_written ? 0 : -1);
         EXPECT_EQ(model.unknown(), std::vector<std::string>{});
@@ -106,8 +105,8 @@ TEST(Exits, OnPipes) {
         {"Ctrl-C at a line entry", "\nst\x03", Output::captured, Input::piped, "st*Break*"},
         {"standard input closed", "", Output::captured, Input::closed,
          "FREE TO PLAY, SHARE AND CHANGE\n"},
-        {"the reader of the output gone", repeated("\nst\n", 2000), Output::closed,
-         Input::piped, ""},
+        {"the reader of the output gone", repeated("\nst\n", 2000), Output::closed, Input::piped,
+         ""},
     };
     for (const PipeExit& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,8 +1,8 @@
 // The pipe device, through the probe program on pipes: keys by the stream rules, the
 // transcript as UTF-8, exhausted input and a reader that went away.
-#include <gtest/gtest.h>
-
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "tests/devices/child_process.hpp"
 
@@ -24,10 +24,9 @@ TEST(PipeDevice, TranscriptIsTheScreenAsUtf8) {
         {"cr lf", "abc\r\nq", heading + "NAME? abc\nENTRY [abc]\nPAUSED\nKEY 113"},
         {"bare cr", "abc\rq", heading + "NAME? abc\nENTRY [abc]\nPAUSED\nKEY 113"},
         {"cr then lf as the key", "abc\r\r\n", heading + "NAME? abc\nENTRY [abc]\nPAUSED\nKEY 13"},
-        {"glyphs of typed bytes", "\x01\xdb\x7f\n\x1b", heading +
-             "NAME? \u263a\u2588\u2302\nENTRY [\u263a\u2588\u2302]\nPAUSED\nKEY 27"},
-        {"arrow decoded", "ab\x1b[Dx\n\x1bOP",
-         heading + "NAME? ax\nENTRY [ax]\nPAUSED\nKEY 0 59"},
+        {"glyphs of typed bytes", "\x01\xdb\x7f\n\x1b",
+         heading + "NAME? \u263a\u2588\u2302\nENTRY [\u263a\u2588\u2302]\nPAUSED\nKEY 27"},
+        {"arrow decoded", "ab\x1b[Dx\n\x1bOP", heading + "NAME? ax\nENTRY [ax]\nPAUSED\nKEY 0 59"},
         {"exhausted at the entry", "", heading + "NAME? "},
         {"unfinished entry writes nothing", "ab", heading + "NAME? "},
         {"exhausted at the key", "abc\n", heading + "NAME? abc\nENTRY [abc]\nPAUSED\n"},

@@ -2,14 +2,14 @@
 // few milliseconds apart after each prompt, the screen read as it is shown. The mission of
 // seed 326 is the one recorded in the strike_and_return transcript, so the terminal must show
 // the very lines of that transcript.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "tests/devices/child_process.hpp"
 #include "tests/devices/screen_model.hpp"

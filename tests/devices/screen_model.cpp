@@ -5,8 +5,7 @@
 
 namespace x7::testing {
 
-ScreenModel::ScreenModel()
-    : cells_(rows, std::vector<std::string>(columns, " ")) {}
+ScreenModel::ScreenModel() : cells_(rows, std::vector<std::string>(columns, " ")) {}
 
 void ScreenModel::put(std::string glyph) {
     if (pending_wrap_) {

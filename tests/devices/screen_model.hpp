@@ -22,7 +22,7 @@ public:
     std::string row(int r) const;
     int cursor_row() const { return row_; }
     int cursor_column() const { return column_ + 1; }  // 1 to 80
-    int cursor_shape() const { return shape_; }  // the last ESC [ n SP q, -1 before any
+    int cursor_shape() const { return shape_; }        // the last ESC [ n SP q, -1 before any
     int bells() const { return bells_; }
     const std::vector<std::string>& unknown() const { return unknown_; }
 

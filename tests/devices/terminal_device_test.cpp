@@ -1,11 +1,11 @@
 // The terminal device, through the probe program on a pseudo-terminal: raw mode and its
 // restoration on every way out, the live echo of a line entry, keys and the pause.
-#include <gtest/gtest.h>
-
 #include <csignal>
 #include <string>
 
 #include <termios.h>
+
+#include <gtest/gtest.h>
 
 #include "tests/devices/child_process.hpp"
 #include "tests/devices/screen_model.hpp"
@@ -86,8 +86,8 @@ TEST(TerminalDevice, StopRestoresAndContinueReentersRawMode) {
     ASSERT_TRUE(child.wait_stopped());
     EXPECT_TRUE(same_settings(child.settings(), child.initial_settings()));
     child.kill(SIGCONT);
-    ASSERT_TRUE(child.wait_for_settings(
-        [](const termios& t) { return (t.c_lflag & ICANON) == 0; }));
+    ASSERT_TRUE(
+        child.wait_for_settings([](const termios& t) { return (t.c_lflag & ICANON) == 0; }));
     expect_raw(child.settings());
     child.send("x\r");
     ASSERT_TRUE(child.read_until("ENTRY [x]"));
@@ -189,12 +189,9 @@ TEST(TerminalDevice, KeysAfterTheEntry) {
         std::string shown;
     };
     const KeyCase cases[] = {
-        {"lone Esc", "\x1b", "KEY 27"},
-        {"Left", "\x1b[D", "KEY 0 75"},
-        {"F12", "\x1b[24~", "KEY 0 134"},
-        {"Backspace", "\x7f", "KEY 8"},
-        {"Ctrl-Enter", "\n", "KEY 10"},
-        {"Ctrl-Z", "\x1a", "KEY 26"},
+        {"lone Esc", "\x1b", "KEY 27"},   {"Left", "\x1b[D", "KEY 0 75"},
+        {"F12", "\x1b[24~", "KEY 0 134"}, {"Backspace", "\x7f", "KEY 8"},
+        {"Ctrl-Enter", "\n", "KEY 10"},   {"Ctrl-Z", "\x1a", "KEY 26"},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,12 +1,12 @@
 // The title, the world tables, the start of a mission with its draws, and the briefing.
 #include "game/briefing.hpp"
 
-#include <gtest/gtest.h>
-
 #include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "game/world.hpp"
 #include "tests/game/game_fixture.hpp"
@@ -63,16 +63,16 @@ TEST(World, SiteTable) {
         float x, y;
     };
     const Row rows[SITE_COUNT + 1] = {
-        {"THULE AFB", 0, 0},         {"ARKHANGELSK", 8261, 5922}, {"ASTRAKHAN'", 8631, 7947},
-        {"KIYEV", 7391, 7467},       {"LENINGRAD", 7661, 6427},   {"MOSKVA", 7956, 6937},
-        {"MURMANSK", 8056, 5452},    {"SEVASTO POL", 7506, 8152}, {"SVERDLOVSK", 9311, 6682},
-        {"VOLGOGRAD", 8331, 7692},   {"YEREVAN", 8381, 8657},     {"DUBOVKA", 8350, 7650},
-        {"KHAR'KOV", 8850, 7450},    {"KONOSHA", 8153, 6325},     {"LIPETSK", 8100, 7210},
-        {"OCHAMCHIRA", 8060, 8400},  {"ODESSA", 7230, 8050},      {"ONEGA", 8147, 5976},
-        {"PECHENGA", 7976, 5410},    {"PINSK", 7115, 7235},       {"PODOL'SK", 7900, 7010},
-        {"PSKOV", 7475, 6780},       {"ROSTO V", 7990, 8010},     {"SARPA", 8515, 7930},
-        {"SYKTYVKAR", 8825, 6200},   {"TALLINN", 7060, 6415},     {"TBILISI", 8415, 8435},
-        {"UKHTA", 8960, 5925},       {"VINNITSA", 7200, 7585},    {"VYBORG", 7575, 6300},
+        {"THULE AFB", 0, 0},        {"ARKHANGELSK", 8261, 5922}, {"ASTRAKHAN'", 8631, 7947},
+        {"KIYEV", 7391, 7467},      {"LENINGRAD", 7661, 6427},   {"MOSKVA", 7956, 6937},
+        {"MURMANSK", 8056, 5452},   {"SEVASTO POL", 7506, 8152}, {"SVERDLOVSK", 9311, 6682},
+        {"VOLGOGRAD", 8331, 7692},  {"YEREVAN", 8381, 8657},     {"DUBOVKA", 8350, 7650},
+        {"KHAR'KOV", 8850, 7450},   {"KONOSHA", 8153, 6325},     {"LIPETSK", 8100, 7210},
+        {"OCHAMCHIRA", 8060, 8400}, {"ODESSA", 7230, 8050},      {"ONEGA", 8147, 5976},
+        {"PECHENGA", 7976, 5410},   {"PINSK", 7115, 7235},       {"PODOL'SK", 7900, 7010},
+        {"PSKOV", 7475, 6780},      {"ROSTO V", 7990, 8010},     {"SARPA", 8515, 7930},
+        {"SYKTYVKAR", 8825, 6200},  {"TALLINN", 7060, 6415},     {"TBILISI", 8415, 8435},
+        {"UKHTA", 8960, 5925},      {"VINNITSA", 7200, 7585},    {"VYBORG", 7575, 6300},
         {"YARAN'SK", 8575, 6740},
     };
     Mission m;
@@ -94,7 +94,9 @@ std::string briefing(const char* primary, const std::string& alternates) {
            "***** FLASH *****\n"
            "HOT WAR HOT WAR HOT WAR\n"
            "\n"
-           "YOUR PRIMARY TARGET IS " + std::string(primary) + ".\n"
+           "YOUR PRIMARY TARGET IS " +
+           std::string(primary) +
+           ".\n"
            "YOUR FAIL SAFE CODE IS QWERT.\n"
            "\n"
            "YOUR ALTERNATES ARE:\n" +
@@ -125,8 +127,7 @@ TEST(Briefing, AlternatesStandInThreeRowsOfThreeForEveryPrimary) {
          row({"ARKHANGELSK", "ASTRAKHAN'", "KIYEV"}) + row({"LENINGRAD", "MOSKVA", "MURMANSK"}) +
              row({"SEVASTO POL", "SVERDLOVSK", "VOLGOGRAD"})},
         {1, "ARKHANGELSK",
-         row({"ASTRAKHAN'", "KIYEV", "LENINGRAD"}) +
-             row({"MOSKVA", "MURMANSK", "SEVASTO POL"}) +
+         row({"ASTRAKHAN'", "KIYEV", "LENINGRAD"}) + row({"MOSKVA", "MURMANSK", "SEVASTO POL"}) +
              row({"SVERDLOVSK", "VOLGOGRAD", "YEREVAN"})},
     };
     for (const Row& r : rows) {

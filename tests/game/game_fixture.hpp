@@ -7,12 +7,12 @@
 // 2^24 states for one whose coming draws satisfy a predicate.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include <gtest/gtest.h>
 
 #include "commands/turn.hpp"
 #include "console/console.hpp"
@@ -25,7 +25,7 @@
 
 namespace x7::test {
 
-constexpr std::uint32_t draw_values = 1u << 24;   // a draw is n / 2^24, n < 2^24
+constexpr std::uint32_t draw_values = 1u << 24;       // a draw is n / 2^24, n < 2^24
 constexpr std::uint32_t last_draw = draw_values - 1;  // the largest draw, just below 1
 
 // The draw n / 2^24 as the generator gives it.

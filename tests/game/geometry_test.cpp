@@ -17,21 +17,21 @@ TEST(MapGeometry, WorkedExamplesOfBearingAndRange) {
     const Row rows[] = {
         {6000, 4000, 0, 0, 303.69, 0.005, 7211.10, 0.005},
         {6000, 4000, 7956, 6937, 146.34, 0.005, 3528.73, 0.005},
-        {8000, 6000, 8000, 5000, 0, 0, 1000, 0},      // due north
-        {8000, 6000, 9000, 6000, 90, 0, 1000, 0},     // due east
-        {8000, 6000, 8000, 7000, 180, 0, 1000, 0},    // due south
-        {8000, 6000, 7000, 6000, 270, 0, 1000, 0},    // due west
+        {8000, 6000, 8000, 5000, 0, 0, 1000, 0},    // due north
+        {8000, 6000, 9000, 6000, 90, 0, 1000, 0},   // due east
+        {8000, 6000, 8000, 7000, 180, 0, 1000, 0},  // due south
+        {8000, 6000, 7000, 6000, 270, 0, 1000, 0},  // due west
         {8000, 6000, 9000, 5000, 45.0013, 0.00005, 1414.21, 0.005},
         {8000, 6000, 7000, 5000, 314.9987, 0.00005, 1414.21, 0.005},
-        {8000, 6000, 8000, 6000, 90, 0, 0, 0},        // on the site itself
+        {8000, 6000, 8000, 6000, 90, 0, 0, 0},  // on the site itself
     };
     Mission m;
     for (const Row& row : rows) {
         m.place_bomber(row.bomber_x, row.bomber_y);
         m.s.sites[1].site_x = row.site_x;
         m.s.sites[1].site_y = row.site_y;
-        SCOPED_TRACE(testing::Message() << "site at " << row.site_x << "," << row.site_y
-                                        << " from " << row.bomber_x << "," << row.bomber_y);
+        SCOPED_TRACE(testing::Message() << "site at " << row.site_x << "," << row.site_y << " from "
+                                        << row.bomber_x << "," << row.bomber_y);
         EXPECT_NEAR(compute_site_bearing(m.s, 1), row.bearing, row.bearing_within);
         EXPECT_NEAR(m.s.site_bearing, row.bearing, row.bearing_within);
         EXPECT_NEAR(compute_site_range(m.s, 1), row.range, row.range_within);

@@ -1,9 +1,9 @@
 // The four endings of a mission, the summary and the question to go again.
 #include "game/mission_end.hpp"
 
-#include <gtest/gtest.h>
-
 #include <functional>
+
+#include <gtest/gtest.h>
 
 #include "tests/game/game_fixture.hpp"
 
@@ -43,7 +43,8 @@ TEST(MissionEnd, EndingsAndSummaries) {
          1},
         {"empty tanks", Outcome::out_of_fuel, [](Mission&) {}, "",
          "X7 RUNS OUT OF FUEL.\n"
-         "X7 CRASHES IN TO  HILLSIDE.\n" + std::string(no_complex) +
+         "X7 CRASHES IN TO  HILLSIDE.\n" +
+             std::string(no_complex) +
              "CREW DEAD.\n"
              "GO AGAIN (Y/N)? \n",
          2},
@@ -52,8 +53,8 @@ TEST(MissionEnd, EndingsAndSummaries) {
              "CREW DEAD.\n"
              "GO AGAIN (Y/N)? N\n",
          2},
-        {"destroyed after an exposure", Outcome::destroyed,
-         [](Mission& m) { m.s.irradiated = 1; }, "N",
+        {"destroyed after an exposure", Outcome::destroyed, [](Mission& m) { m.s.irradiated = 1; },
+         "N",
          "X7 DESTROYED.\n" + std::string(no_complex) +
              "CREW DEAD.\n"
              "GO AGAIN (Y/N)? N\n",
@@ -80,7 +81,8 @@ TEST(MissionEnd, EndingsAndSummaries) {
          "N",
          "X7 REFUELS FROM TANKER AIRCRAFT.\n"
          "X7 LANDS AT THULE AFB.\n"
-         "MISSION COMPLETE.\n" + std::string(no_complex) + "GO AGAIN (Y/N)? N\n",
+         "MISSION COMPLETE.\n" +
+             std::string(no_complex) + "GO AGAIN (Y/N)? N\n",
          0},
         {"fuel left greater than the range home", Outcome::returned_home,
          [](Mission& m) {
@@ -89,7 +91,8 @@ TEST(MissionEnd, EndingsAndSummaries) {
          },
          "N",
          "X7 LANDS AT THULE AFB.\n"
-         "MISSION COMPLETE.\n" + std::string(no_complex) + "GO AGAIN (Y/N)? N\n",
+         "MISSION COMPLETE.\n" +
+             std::string(no_complex) + "GO AGAIN (Y/N)? N\n",
          0},
     };
     for (const Row& row : rows) {

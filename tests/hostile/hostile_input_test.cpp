@@ -3,13 +3,13 @@
 // escape sequences, NUL bytes and inputs that stop anywhere. Every game must end once its
 // keys run out, either by itself (Ctrl-C, the quit question, GO AGAIN answered no) or
 // waiting at a prompt, and a watchdog turns a hang or a spin into a failure.
-#include <gtest/gtest.h>
-
 #include <limits>
 #include <string>
 #include <string_view>
 
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include "commands/game_loop.hpp"
 #include "console/console.hpp"
@@ -119,7 +119,8 @@ const PromptKind prompt_kinds[] = {
     {"the autopilot", "\nau\n", "\rst\r", [](unsigned char) { return End::at_prompt; }},
     {"the quit question", "\nqu\n", "st\r",
      [](unsigned char b) { return b == 'y' || b == 'Y' ? End::quit : End::at_prompt; }},
-    {"GO AGAIN", to_go_again, erase + "y\rst\r", [](unsigned char b) {
+    {"GO AGAIN", to_go_again, erase + "y\rst\r",
+     [](unsigned char b) {
          if (b == 3) return End::broken;
          return b == '\r' || b == '\n' ? End::quit : End::at_prompt;
      }},
@@ -133,7 +134,8 @@ TEST_F(HostileInput, EveryByteAtEveryKindOfPrompt) {
         for (int b = 0; b < 256; ++b) {
             SCOPED_TRACE(std::string(kind.name) + ", byte " + std::to_string(b));
             const unsigned char byte = static_cast<unsigned char>(b);
-            const Game game = play(kind.before + std::string(1, static_cast<char>(byte)) + kind.after);
+            const Game game =
+                play(kind.before + std::string(1, static_cast<char>(byte)) + kind.after);
             expect_end(game, kind.end_for(byte), from);
             ++cases;
         }
@@ -146,8 +148,8 @@ TEST_F(HostileInput, WholeGames) {
     const std::string ins = "\x1b[2~", del = "\x1b[3~", word_left = "\x1b[1;5D";
     std::string editing;
     for (int i = 0; i < 2000; ++i) {
-        editing += "ab" + left + ins + "c\t" + home + right + del + "\x7f\x08" + word_left +
-                   end + "\x1b[1;5C\x1b[1;5F\x12\x0b\x0e\x02\x06\x1d\x1c";
+        editing += "ab" + left + ins + "c\t" + home + right + del + "\x7f\x08" + word_left + end +
+                   "\x1b[1;5C\x1b[1;5F\x12\x0b\x0e\x02\x06\x1d\x1c";
     }
     struct Case {
         const char* name;
@@ -161,28 +163,29 @@ TEST_F(HostileInput, WholeGames) {
         {"course of an exponent of 40 digits", "\rco\r1E" + std::string(40, '9') + "\rst\r",
          End::at_prompt},
         {"course of a tiny number", "\rco\r-1E-60\rst\r", End::at_prompt},
-        {"course in hex beyond every range",
-         "\rco\r&H" + std::string(60, 'F') + "\rst\r", End::at_prompt},
+        {"course in hex beyond every range", "\rco\r&H" + std::string(60, 'F') + "\rst\r",
+         End::at_prompt},
         {"altitude beyond the range", "\ral\r1E39\rst\r", End::at_prompt},
         {"altitude beyond it, negative", "\ral\r-1E39\rst\r", End::at_prompt},
         {"autopilot of 1E38 everywhere", "\rau\r1E38,1E38,1E38\rst\r", End::at_prompt},
         {"autopilot beyond the range", "\rau\r1E39,-1E39,1E39\rst\r", End::at_prompt},
-        {"autopilot of 300 digits", "\rau\r" + std::string(300, '9') + "\rst\r",
-         End::at_prompt},
+        {"autopilot of 300 digits", "\rau\r" + std::string(300, '9') + "\rst\r", End::at_prompt},
         {"autopilot of 600 keys of every kind",
          "\rau\r" + std::string(400, ',') + std::string(200, '\x14') +
              std::string("\x1b[A\0\x03\rst\r", 9),
          End::at_prompt},
         {"a line of 255 characters", "\r" + std::string(255, 's') + "\rst\r", End::at_prompt},
-        {"a line of 1000 characters", "\r" + std::string(1000, 'q') + "\r\x15st\r",
-         End::at_prompt},
+        {"a line of 1000 characters", "\r" + std::string(1000, 'q') + "\r\x15st\r", End::at_prompt},
         {"a line filled with Tab", "\r" + std::string(40, '\t') + "\rst\r", End::at_prompt},
-        {"a full line, then Right", "\r" + std::string(255, 'x') + std::string(5, '\x1c') +
-                                        right + "\x15st\r", End::at_prompt},
+        {"a full line, then Right",
+         "\r" + std::string(255, 'x') + std::string(5, '\x1c') + right + "\x15st\r",
+         End::at_prompt},
         {"a long run of editing keys", "\r" + editing + "\x15st\r", End::at_prompt},
-        {"escape sequences that name no key", "\r\x1b[99~\x1b[1;2;3;4;5;6;7;8;9;0A\x1bOZ"
-                                              "\x1b[[Z\x1b[ q\x1b[" + std::string(500, '1') +
-                                              "~st\r", End::at_prompt},
+        {"escape sequences that name no key",
+         "\r\x1b[99~\x1b[1;2;3;4;5;6;7;8;9;0A\x1bOZ"
+         "\x1b[[Z\x1b[ q\x1b[" +
+             std::string(500, '1') + "~st\r",
+         End::at_prompt},
         {"escape sequences cut off by a byte", "\r\x1b[12\x01\x1b[\rst\r", End::at_prompt},
         {"a UTF-8 character outside the set", "\r\xe2\x82\xac\x15st\r", End::at_prompt},
         {"NUL bytes", std::string("\0\r\0\0st\0\r", 8), End::at_prompt},

@@ -20,10 +20,8 @@ TEST(FlightIntegration, TurnsAlongTheShorterArc) {
         {10, 370, 1, 370},   // d = -360: no arc at all, the order is taken as it stands
         {370, 370, 1, 370},  // and held
         {370, 370, 0, 10},   // a step of length 0 still wraps a course above 360
-        {10, 350, 1, 0},
-        {5, 350, 1, 355},    // below 0 wraps
-        {100, 90, 0.5, 95},
-        {90, 270, 1, 100},   // exactly half a circle: toward the larger value
+        {10, 350, 1, 0},    {5, 350, 1, 355},   // below 0 wraps
+        {100, 90, 0.5, 95}, {90, 270, 1, 100},  // exactly half a circle: toward the larger value
         {200, 100, 4, 160},
     };
     for (const Row& row : rows) {

@@ -2,9 +2,9 @@
 // into the threat slots, and the test for the way home.
 #include "sim/sites.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "tests/game/game_fixture.hpp"
 
@@ -33,12 +33,10 @@ TEST(Launch, WorkedExamplesOfTheInterceptTime) {
         float after;
     };
     const Row rows[] = {
-        {true, north, 0, 6500, 243},    // exactly head-on: the bomber's motion left out
-        {true, east, 0, 4690.21, 336},
-        {true, south, 0, 2000, 787},
+        {true, north, 0, 6500, 243},  // exactly head-on: the bomber's motion left out
+        {true, east, 0, 4690.21, 336},    {true, south, 0, 2000, 787},
         {true, north, 0.001f, 2000, 787},  // just off head-on
-        {false, north, 0, 5000, 315},
-        {false, east, 0, 2179.24, 722},
+        {false, north, 0, 5000, 315},     {false, east, 0, 2179.24, 722},
         {false, south, 0, 500, 3147},
     };
     for (const Row& row : rows) {
@@ -51,9 +49,10 @@ TEST(Launch, WorkedExamplesOfTheInterceptTime) {
         m.s.mission_time = 1000;
         m.find_draws(row.sam ? sam_4 : mig_25);
         launch_threat(m.console, m.s, pinsk);
-        SCOPED_TRACE(testing::Message() << (row.sam ? "SAM " : "MIG ") << row.where << " course "
-                                        << row.course);
-        EXPECT_EQ(m.output(), row.sam ? "PINSK LAUNCHES A SAM- 4 .\n" : "PINSK LAUNCHES A MIG- 25 .\n");
+        SCOPED_TRACE(testing::Message()
+                     << (row.sam ? "SAM " : "MIG ") << row.where << " course " << row.course);
+        EXPECT_EQ(m.output(),
+                  row.sam ? "PINSK LAUNCHES A SAM- 4 .\n" : "PINSK LAUNCHES A MIG- 25 .\n");
         EXPECT_EQ(m.s.threats[10].threat_designation, row.sam ? 4 : 25);
         EXPECT_EQ(m.s.threats[10].threat_intercept_time, 1000 + row.after);
         EXPECT_EQ(m.s.missile_speed, row.sam ? 6500 : 5000);
@@ -114,8 +113,7 @@ TEST(LaunchChance, DrawAgainstTheEighthRootOfTheAltitude) {
         bool launches;
     };
     const Row rows[] = {
-        {10000, 0.3f, 100, draw_at(p), true},
-        {10000, 0.3f, 100, draw_at(p) + 1, false},
+        {10000, 0.3f, 100, draw_at(p), true}, {10000, 0.3f, 100, draw_at(p) + 1, false},
         {10000, armed, 100, last_draw, true},  // p = 3.16: certain
         {10000, armed, 32, last_draw, true},   // still above 1
         {10000, 0.3f, 0, 1, false},            // a step of length 0
@@ -175,8 +173,8 @@ TEST(SiteNotices, DefenseComplexesComeIntoAndGoOutOfPhoenixRange) {
         int draws;  // the launch test's, when the complex is considered
     };
     const Row rows[] = {
-        {200, 6, 0, "PECHENGA BASE IN PHOENIX RANGE.\nPECHENGA BASE OUT OF MISSILE RANGE.\n",
-         0, true, 1},
+        {200, 6, 0, "PECHENGA BASE IN PHOENIX RANGE.\nPECHENGA BASE OUT OF MISSILE RANGE.\n", 0,
+         true, 1},
         {180, 6, 0, "PECHENGA BASE IN PHOENIX RANGE.\n", 1, true, 1},
         {180, 6, 1, "", 1, false, 1},
         {180, 0, 0, "", 0, false, 1},  // no missile left: not announced
@@ -188,7 +186,7 @@ TEST(SiteNotices, DefenseComplexesComeIntoAndGoOutOfPhoenixRange) {
     for (const Row& row : rows) {
         Mission m;
         m.place_near(pechenga, 0, -row.range);  // due north: ONEGA stays beyond 750 km
-        m.s.altitude = 0;  // p = 0: no launch
+        m.s.altitude = 0;                       // p = 0: no launch
         m.s.step_end_time = 20;
         m.s.phoenix_left = row.phoenix_left;
         m.s.sites[pechenga].site_status = row.status_before;
@@ -215,16 +213,16 @@ TEST(ReturnToBase, HeadingHomeLateAndNearEnough) {
         {6000 * k, 4000 * k, 300, 2500, true},
         {6000 * k, 4000 * k, 300, 2000, false},  // not late enough
         {6000 * k, 4000 * k, 300, 2000.5f, true},
-        {4800, 3600, 300, 2500, true},           // 6000 km, bearing 306.87
-        {5200, 3900, 300, 2500, false},          // exactly 6500 km
-        {0, 5000, 29.9f, 2500, true},            // home due north
-        {0, 5000, 30, 2500, false},              // d exactly 30
-        {0, 5000, 330, 2500, false},             // d exactly 330
+        {4800, 3600, 300, 2500, true},   // 6000 km, bearing 306.87
+        {5200, 3900, 300, 2500, false},  // exactly 6500 km
+        {0, 5000, 29.9f, 2500, true},    // home due north
+        {0, 5000, 30, 2500, false},      // d exactly 30
+        {0, 5000, 330, 2500, false},     // d exactly 330
         {0, 5000, 330.1f, 2500, true},
-        {5000, 0, 300, 2500, false},             // home due west: d exactly 30
+        {5000, 0, 300, 2500, false},  // home due west: d exactly 30
         {5000, 0, 299, 2500, true},
-        {5000, 0, 90, 2500, false},              // flying away
-        {1710.1f, 4698.46f, 5, 2500, true},      // home bears 340: d = 335
+        {5000, 0, 90, 2500, false},          // flying away
+        {1710.1f, 4698.46f, 5, 2500, true},  // home bears 340: d = 335
     };
     for (const Row& row : rows) {
         Mission m;

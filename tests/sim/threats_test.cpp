@@ -2,9 +2,9 @@
 // five draws.
 #include "sim/threats.hpp"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
+#include <gtest/gtest.h>
 
 #include "sim/advance.hpp"
 #include "tests/game/game_fixture.hpp"
@@ -45,8 +45,7 @@ TEST(Airburst, FiveDrawsMagnitudeDirectionFuelSpeedDestruction) {
     for (const std::uint32_t state : {1u, 4242u, 327680u, 9999999u, 16777215u}) {
         Mission m;
         m.set_state(state);
-        const float u1 = m.peek(1), u2 = m.peek(2), u3 = m.peek(3), u4 = m.peek(4),
-                    u5 = m.peek(5);
+        const float u1 = m.peek(1), u2 = m.peek(2), u3 = m.peek(3), u4 = m.peek(4), u5 = m.peek(5);
         m.s.altitude = 20000;
         m.s.ordered_altitude = 15000;
         m.s.fuel = 9000;

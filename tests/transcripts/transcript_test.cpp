@@ -1,9 +1,5 @@
 // Golden transcripts: each NAME.keys is fed to the real program in pipe mode with the
 // options in NAME.args, and what it writes must equal NAME.out byte for byte.
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -13,6 +9,11 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -87,14 +88,15 @@ class Transcript : public testing::TestWithParam<std::string> {};
 
 TEST_P(Transcript, MatchesItsRecordedScreen) {
     const fs::path base = fs::path(X7_TRANSCRIPTS) / GetParam();
-    const ProgramRun run = run_program(split_args(read_file(base.string() + ".args")),
-                                base.string() + ".keys");
+    const ProgramRun run =
+        run_program(split_args(read_file(base.string() + ".args")), base.string() + ".keys");
     EXPECT_EQ(run.status, 0);
     const std::string expected = read_file(base.string() + ".out");
     ASSERT_EQ(run.out, expected);
     // The same seed and keys give the same bytes every time.
-    EXPECT_EQ(run_program(split_args(read_file(base.string() + ".args")), base.string() + ".keys").out,
-              run.out);
+    EXPECT_EQ(
+        run_program(split_args(read_file(base.string() + ".args")), base.string() + ".keys").out,
+        run.out);
 }
 
 INSTANTIATE_TEST_SUITE_P(Recorded, Transcript, testing::ValuesIn(transcript_names()),
