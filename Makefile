@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all build play test sanitize install package fuzz bench web serve web-test clean
+.PHONY: all build play test sanitize format install package fuzz bench web serve web-test clean
 
 all: build
 
@@ -24,6 +24,10 @@ test: build
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DX7_SANITIZE=ON"
+
+# Every C++ file rewritten as .clang-format says; .ci/format checks the same without writing.
+format:
+	git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format -i
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
