@@ -14,10 +14,10 @@
 
 #include "commands/game_loop.hpp"
 #if defined(__wasi__)
-#include "web/wasi_device.hpp"
+#include "devices/wasi_device.hpp"
 #else
-#include "console/pipe_device.hpp"
-#include "console/terminal_device.hpp"
+#include "devices/pipe_device.hpp"
+#include "devices/terminal_device.hpp"
 #endif
 
 namespace {

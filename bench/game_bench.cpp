@@ -9,10 +9,10 @@
 #include "bench/discarding_device.hpp"
 #include "commands/game_loop.hpp"
 #include "commands/turn.hpp"
-#include "console/test_device.hpp"
 #include "game/briefing.hpp"
 #include "game/world.hpp"
 #include "sim/advance.hpp"
+#include "tests/support/test_device.hpp"
 
 namespace {
 

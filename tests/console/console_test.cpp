@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/test_device.hpp"
+#include "tests/support/test_device.hpp"
 
 namespace x7 {
 namespace {

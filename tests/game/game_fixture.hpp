@@ -17,11 +17,11 @@
 #include "commands/turn.hpp"
 #include "console/console.hpp"
 #include "console/random.hpp"
-#include "console/test_device.hpp"
 #include "game/briefing.hpp"
 #include "game/mission_state.hpp"
 #include "game/outcome.hpp"
 #include "game/world.hpp"
+#include "tests/support/test_device.hpp"
 
 namespace x7::test {
 

@@ -13,8 +13,8 @@
 
 #include "commands/game_loop.hpp"
 #include "console/console.hpp"
-#include "console/test_device.hpp"
 #include "game/mission_state.hpp"
+#include "tests/support/test_device.hpp"
 
 namespace x7 {
 namespace {

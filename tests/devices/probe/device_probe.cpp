@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "console/console.hpp"
-#include "console/pipe_device.hpp"
-#include "console/terminal_device.hpp"
+#include "devices/pipe_device.hpp"
+#include "devices/terminal_device.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "web/wasi_device.hpp"
+#include "devices/wasi_device.hpp"
 
 #include <cstdlib>
 #include <ctime>

@@ -1,4 +1,4 @@
-#include "console/fd_writer.hpp"
+#include "devices/fd_writer.hpp"
 
 #include <cerrno>
 #include <ctime>

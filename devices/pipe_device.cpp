@@ -1,4 +1,4 @@
-#include "console/pipe_device.hpp"
+#include "devices/pipe_device.hpp"
 
 #include <cerrno>
 #include <csignal>

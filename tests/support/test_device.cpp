@@ -1,4 +1,4 @@
-#include "console/test_device.hpp"
+#include "tests/support/test_device.hpp"
 
 namespace x7 {
 

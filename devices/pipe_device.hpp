@@ -1,12 +1,12 @@
 // The device for input and output that are not a terminal: keys are the bytes of standard
 // input read by the stream rules, output is the screen's characters as UTF-8 with a line end
 // as "\n", and nothing waits on the wall clock. The output writer and the clock
-// (console/fd_writer) are shared with the terminal devices.
+// (devices/fd_writer) are shared with the terminal devices.
 #pragma once
 
 #include "console/device.hpp"
-#include "console/fd_writer.hpp"
 #include "console/key_decoder.hpp"
+#include "devices/fd_writer.hpp"
 
 namespace x7 {
 

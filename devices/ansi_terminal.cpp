@@ -39,7 +39,7 @@
 //   ESC alone (nothing within 50 ms): the key 27; DEL (127): Backspace (8); CR: Enter (13);
 //   LF: Ctrl-Enter (10); a UTF-8 character: its byte of the PC character set, or a beep and
 //   nothing when the set lacks it. Any other complete sequence is dropped.
-#include "console/ansi_terminal.hpp"
+#include "devices/ansi_terminal.hpp"
 
 #include <cerrno>
 #include <climits>

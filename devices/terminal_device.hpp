@@ -2,8 +2,8 @@
 // for as long as the device lives, and restored on every way out.
 #pragma once
 
-#include "console/ansi_terminal.hpp"
-#include "console/pipe_device.hpp"
+#include "devices/ansi_terminal.hpp"
+#include "devices/pipe_device.hpp"
 
 namespace x7 {
 

@@ -4,7 +4,7 @@
 // offset that the host passes in the environment as X7_UTC_OFFSET_MINUTES (minutes east).
 #pragma once
 
-#include "console/ansi_terminal.hpp"
+#include "devices/ansi_terminal.hpp"
 
 namespace x7 {
 

@@ -1,4 +1,4 @@
-// The terminal device: the ANSI terminal (console/ansi_terminal) on a real terminal, put in
+// The terminal device: the ANSI terminal (devices/ansi_terminal) on a real terminal, put in
 // raw mode for as long as the device lives.
 //
 // Raw mode: no canonical input, no echo, no signal keys (Ctrl-C is the key 3, Ctrl-Z the key
@@ -10,7 +10,7 @@
 //
 // Sequence written here: ESC [ 0 SP q, the terminal's default cursor, at exit (when a cursor
 // shape was set). Everything else written and decoded is the ANSI terminal's.
-#include "console/terminal_device.hpp"
+#include "devices/terminal_device.hpp"
 
 #include <cerrno>
 #include <csignal>

@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "console/device.hpp"
-#include "console/fd_writer.hpp"
 #include "console/key_decoder.hpp"
+#include "devices/fd_writer.hpp"
 
 namespace x7 {
 
