@@ -12,16 +12,16 @@ constexpr float release_range = 250;
 }  // namespace
 
 Outcome arm_bomb(Console& console, MissionState& s) {
-    if (s.bomb_state == 2) {
+    if (s.bomb_state == BombState::released) {
         console.print_line("BOMB ALREADY DROPPED.");
         return charge_time(console, s, 13, 15);
     }
     const std::optional<std::string> entry = console.prompt_line("FAIL SAFE CODE");
     if (!entry) return Outcome::program_over;
     s.input_line = to_upper(*entry);
-    if (s.input_line == s.fail_safe_code) s.bomb_state = 1;
+    if (s.input_line == s.fail_safe_code) s.bomb_state = BombState::armed;
     // The state decides, not the code: an armed bomb answers every entry with "armed".
-    if (s.bomb_state == 0) {
+    if (s.bomb_state == BombState::not_armed) {
         console.print_line("WRONG CODE.");
     } else {
         console.print_line("BOMB ARMED.");
@@ -31,8 +31,9 @@ Outcome arm_bomb(Console& console, MissionState& s) {
 }
 
 Outcome drop_bomb(Console& console, MissionState& s) {
-    if (s.bomb_state != 1) {
-        console.print_line(s.bomb_state == 2 ? "BOMB ALREADY DROPPED." : "BOMB NOT ARMED.");
+    if (s.bomb_state != BombState::armed) {
+        console.print_line(s.bomb_state == BombState::released ? "BOMB ALREADY DROPPED."
+                                                               : "BOMB NOT ARMED.");
         return charge_time(console, s, 13, 15);
     }
     const std::optional<std::string> entry = console.prompt_line("TARGET");
@@ -66,7 +67,7 @@ Outcome drop_bomb(Console& console, MissionState& s) {
     s.destroyed_target = city;
     s.speed = to_single(Ext(s.speed) + 250);
     s.climb_rate = to_single(Ext(s.climb_rate) + 50);
-    s.bomb_state = 2;
+    s.bomb_state = BombState::released;
     return charge_time(console, s, 3, 5);
 }
 

@@ -34,8 +34,8 @@ Outcome evasive_action(Console& console, MissionState& s) {
 
     for (int i = 1; i <= THREAT_SLOTS; ++i) {
         ThreatSlot& slot = s.threats[i];
-        if (slot.threat_designation == 0) continue;
-        const bool mig = slot.threat_designation > 10;
+        if (!slot.in_flight()) continue;
+        const bool mig = is_mig(slot.threat_designation);
         const Ext t = Ext(slot.threat_intercept_time) - s.mission_time;
         Ext p = (mig ? 8 : 10) / t;
         if (p > evasion_cap) p = evasion_cap;
@@ -44,7 +44,7 @@ Outcome evasive_action(Console& console, MissionState& s) {
         console.print_text("LOSES TARGET");
         if (mig) console.print_text("  - RETURNS  TO  BASE");
         console.print_line(".");
-        slot.threat_designation = 0;
+        slot.threat_designation = FREE_SLOT;
     }
     return charge_time(console, s, 10, 21);
 }
@@ -53,15 +53,15 @@ Outcome use_ecm(Console& console, MissionState& s) {
     // Every slot is tested with the factor from before this use.
     for (int i = 1; i <= THREAT_SLOTS; ++i) {
         ThreatSlot& slot = s.threats[i];
-        if (slot.threat_designation == 0) continue;
+        if (!slot.in_flight()) continue;
         const Ext t = Ext(slot.threat_intercept_time) - s.mission_time;
         Ext p = (5 / t + Ext(half)) * s.ecm_factor;
         if (p > jamming_cap) p = jamming_cap;
         if (console.random_unit() > p) continue;
         print_threat_name(console, s, slot.threat_designation);
-        console.print_line(slot.threat_designation > 10 ? "LOSES TARGET - RETURNS  TO  BASE."
-                                                        : " SELF DESTRUCTS.");
-        slot.threat_designation = 0;
+        console.print_line(is_mig(slot.threat_designation) ? "LOSES TARGET - RETURNS  TO  BASE."
+                                                           : " SELF DESTRUCTS.");
+        slot.threat_designation = FREE_SLOT;
     }
     // The equipment wears down with every use, also with nothing in flight.
     s.ecm_factor =

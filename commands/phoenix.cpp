@@ -23,7 +23,7 @@ void attack_complex(Console& console, MissionState& s) {
     console.print_line("PHOENIX AWAY!");
     console.print_text(complex.site_name);
     console.print_line(" DEFENSE COMPLEX DESTROYED.");
-    s.sites[s.site_index].site_status = 2;
+    s.sites[s.site_index].site_status = SiteStatus::destroyed;
     --s.phoenix_left;
 }
 
@@ -33,7 +33,7 @@ void attack_threat(Console& console, MissionState& s) {
     int chosen = 0;
     for (int i = 1; i <= THREAT_SLOTS; ++i) {
         const ThreatSlot& slot = s.threats[i];
-        if (slot.threat_designation == 0) continue;
+        if (!slot.in_flight()) continue;
         const Ext t = Ext(slot.threat_intercept_time) - s.mission_time;
         if (!(t > best_time)) {
             chosen = i;
@@ -47,14 +47,14 @@ void attack_threat(Console& console, MissionState& s) {
         return;
     }
     ThreatSlot& target = s.threats[chosen];
-    const bool hit = target.threat_designation > 10 || console.random_unit() <= sam_hit_chance;
+    const bool hit = is_mig(target.threat_designation) || console.random_unit() <= sam_hit_chance;
     if (!hit) {
         console.print_line("MISSED!");
         return;
     }
     print_threat_name(console, s, target.threat_designation);
     console.print_line("DESTROYED!");
-    target.threat_designation = 0;
+    target.threat_designation = FREE_SLOT;
 }
 
 }  // namespace

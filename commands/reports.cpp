@@ -14,7 +14,7 @@ bool list_contacts(Console& console, MissionState& s) {
     bool any = false;
     for (int i = 1; i <= THREAT_SLOTS; ++i) {
         const ThreatSlot& slot = s.threats[i];
-        if (slot.threat_designation == 0) continue;
+        if (!slot.in_flight()) continue;
         any = true;
         print_threat_name(console, s, slot.threat_designation);
         console.print_text("INTERCEPTS IN");
@@ -46,7 +46,7 @@ Outcome status_report(Console& console, MissionState& s) {
     console.print_text("M FUEL");
     console.print_number(s.fuel);
     console.print_line("KM");
-    if (s.bomb_state != 2) {
+    if (s.bomb_state != BombState::released) {
         console.print_text("PRIMARY TARGET: ");
         console.print_line(s.sites[s.primary_target].site_name);
     }
@@ -85,7 +85,7 @@ Outcome search_for_complex(Console& console, MissionState& s) {
         s.site_index = i;
         // Equality passes: among equally distant complexes the last one wins.
         if (compute_site_range(s, i) > best_range) continue;
-        if (s.sites[i].site_status == 2) continue;
+        if (s.sites[i].site_status == SiteStatus::destroyed) continue;
         compute_site_bearing(s, i);
         const Ext d = std::fabs(Ext(s.course) - s.site_bearing);
         if (d <= 45 || d >= 315) {  // within 45 degrees of the course, also across north

@@ -18,7 +18,7 @@ void set_mission_fields(MissionState& s) {
     s.turn_rate = 10;
     s.speed = 4500;
     s.phoenix_left = 6;
-    s.bomb_state = 0;
+    s.bomb_state = BombState::not_armed;
     s.mission_time = 0;
     s.step_end_time = 0;
     s.ecm_factor = 1.75f;
@@ -29,16 +29,16 @@ void set_mission_fields(MissionState& s) {
 void draw_random_start(Console& console, MissionState& s) {
     s.bomber_x = to_single(Ext(console.random_unit()) * 1500 + 5500);
     s.bomber_y = to_single(Ext(console.random_unit()) * 1000 + 3500);
-    for (int i = 1; i <= SITE_COUNT; ++i) s.sites[i].site_status = 0;
+    for (int i = 1; i <= SITE_COUNT; ++i) s.sites[i].site_status = SiteStatus::quiet;
     s.altitude = static_cast<float>(draw_below(console, 25000));
     s.ordered_altitude = s.altitude;
-    s.irradiated = 0;
+    s.irradiated = CrewState::unharmed;
     s.course = static_cast<float>(draw_below(console, 360));
     s.ordered_course = s.course;
     s.primary_target = static_cast<int>(floor_int(Ext(console.random_unit()) * TARGET_COUNT + 1));
     s.destroyed_target = 0;
     s.fuel = 18500;
-    for (int i = 1; i <= THREAT_SLOTS; ++i) s.threats[i].threat_designation = 0;
+    for (int i = 1; i <= THREAT_SLOTS; ++i) s.threats[i].threat_designation = FREE_SLOT;
     s.fail_safe_code.clear();
     for (int i = 0; i < 5; ++i) s.fail_safe_code += char_text(65 + draw_below(console, 26));
     s.detection_factor = 0.3f;

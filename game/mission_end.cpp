@@ -10,12 +10,12 @@ namespace {
 
 void crash_bomber(Console& console, MissionState& s) {
     console.print_line("X7 CRASHES IN TO  HILLSIDE.");
-    s.irradiated = 2;
+    s.irradiated = CrewState::dead;
 }
 
 void lose_bomber(Console& console, MissionState& s) {
     console.print_line("X7 DESTROYED.");
-    s.irradiated = 2;
+    s.irradiated = CrewState::dead;
 }
 
 // The landing changes nothing else: the crew keeps what the airbursts gave it, and the
@@ -59,7 +59,7 @@ bool mission_summary(Console& console, MissionState& s) {
     console.print_line("DEFENSE COMPLEXES DESTROYED:");
     bool listed = false;
     for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i) {
-        if (s.sites[i].site_status != 2) continue;
+        if (s.sites[i].site_status != SiteStatus::destroyed) continue;
         console.tab_to(4);
         console.print_line(s.sites[i].site_name);
         listed = true;
@@ -68,8 +68,9 @@ bool mission_summary(Console& console, MissionState& s) {
         console.tab_to(4);
         console.print_line("NONE");
     }
-    if (s.irradiated == 1) console.print_line("CREW WILL DIE FROM RADIATION EXPOSURE.");
-    if (s.irradiated == 2) console.print_line("CREW DEAD.");
+    if (s.irradiated == CrewState::exposed)
+        console.print_line("CREW WILL DIE FROM RADIATION EXPOSURE.");
+    if (s.irradiated == CrewState::dead) console.print_line("CREW DEAD.");
     const std::optional<std::string> answer = console.prompt_line("GO AGAIN (Y/N)");
     if (!answer) return false;
     s.input_line = to_upper(*answer);

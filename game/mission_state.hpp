@@ -16,18 +16,38 @@ constexpr int SITE_COUNT = TARGET_COUNT + COMPLEX_COUNT;  // highest site index
 constexpr int THREAT_SLOTS = 10;                          // slots 1 .. 10
 constexpr int COMMAND_COUNT = 12;                         // dispatch numbers 1 .. 12
 
+// What the game has announced about a site. A target city is `announced` while it is in bomb
+// range; a defense complex while it is in Phoenix range, and `destroyed` for the rest of the
+// mission once a Phoenix missile has hit it. The home base stays `quiet`.
+enum class SiteStatus { quiet, announced, destroyed };
+
+// The bomb only moves forward: not armed, armed, released.
+enum class BombState { not_armed, armed, released };
+
+// The fate of the crew: unharmed, exposed to a nuclear airburst, dead.
+enum class CrewState { unharmed, exposed, dead };
+
+// Threat designations: 0 a free slot, 1 .. 9 a SAM, the odd numbers 21 .. 33 a MIG.
+constexpr int FREE_SLOT = 0;
+constexpr int SAM_FIRST = 1;
+constexpr int SAM_COUNT = 9;
+constexpr int MIG_FIRST = 21;
+constexpr int MIG_COUNT = 7;  // every second number from MIG_FIRST
+// Every designation above 10 is a MIG: its type name, its hit chance and its evasion.
+constexpr bool is_mig(int designation) { return designation > 10; }
+
 struct Site {
-    std::string site_name;  // as printed
-    float site_x = 0;       // km east of the home base
-    float site_y = 0;       // km south of the home base
-    // Target city: 0 not in bomb range, 1 announced in bomb range. Defense complex: 0 not
-    // announced, 1 announced in Phoenix range, 2 destroyed by a Phoenix missile.
-    int site_status = 0;
+    std::string site_name;                       // as printed
+    float site_x = 0;                            // km east of the home base
+    float site_y = 0;                            // km south of the home base
+    SiteStatus site_status = SiteStatus::quiet;  // what has been announced this mission
 };
 
 struct ThreatSlot {
-    int threat_designation = 0;       // 0 free; 1 .. 9 a SAM; 21, 23, .. 33 a MIG
-    float threat_intercept_time = 0;  // mission time (s) the threat reaches the bomber
+    int threat_designation = FREE_SLOT;  // FREE_SLOT, a SAM or a MIG designation
+    float threat_intercept_time = 0;     // mission time (s) the threat reaches the bomber;
+                                         // kept, and ignored, once the slot is freed
+    bool in_flight() const { return threat_designation != FREE_SLOT; }
 };
 
 struct MissionState {
@@ -37,20 +57,20 @@ struct MissionState {
     std::array<std::string, 2> threat_type_name;               // "SAM", "MIG"
 
     // --- mission --------------------------------------------------------------------------
-    float max_altitude = 0;      // m, highest altitude an order accepts
-    float climb_rate = 0;        // m/s; also the lowest altitude an order accepts
-    float turn_rate = 0;         // degrees per second
-    float speed = 0;             // ground speed, KPH
-    int phoenix_left = 0;        // Phoenix missiles remaining
-    int bomb_state = 0;          // 0 not armed, 1 armed, 2 released
-    float mission_time = 0;      // s since the mission started
-    float ecm_factor = 0;        // ECM effectiveness, wears down with each use
-    float bomber_x = 0;          // km east of the home base
-    float bomber_y = 0;          // km south of the home base
-    float altitude = 0;          // m
+    float max_altitude = 0;                       // m, highest altitude an order accepts
+    float climb_rate = 0;                         // m/s; also the lowest altitude an order accepts
+    float turn_rate = 0;                          // degrees per second
+    float speed = 0;                              // ground speed, KPH
+    int phoenix_left = 0;                         // Phoenix missiles remaining
+    BombState bomb_state = BombState::not_armed;  // only moves forward
+    float mission_time = 0;                       // s since the mission started
+    float ecm_factor = 0;                         // ECM effectiveness, wears down with each use
+    float bomber_x = 0;                           // km east of the home base
+    float bomber_y = 0;                           // km south of the home base
+    float altitude = 0;                           // m
     float ordered_altitude = 0;  // m, the altitude the bomber climbs or descends toward
-    int irradiated = 0;          // crew: 0 unharmed, 1 exposed to an airburst, 2 dead
-    float course = 0;            // degrees
+    CrewState irradiated = CrewState::unharmed;  // the fate of the crew
+    float course = 0;                            // degrees
     float ordered_course = 0;    // degrees, stored as typed: neither clamped nor wrapped
     int primary_target = 0;      // site index 1 .. 10
     int destroyed_target = 0;    // site index of the bombed city, 0 none
@@ -82,9 +102,9 @@ struct MissionState {
     float closing_speed = 0;  // KPH of the threat being launched
 };
 
-// A threat's printed type: "MIG" above 10, else "SAM".
+// A threat's printed type: "MIG" for a MIG designation, else "SAM".
 inline const std::string& threat_type(const MissionState& s, int designation) {
-    return s.threat_type_name[designation > 10 ? 1 : 0];
+    return s.threat_type_name[is_mig(designation) ? 1 : 0];
 }
 
 }  // namespace x7

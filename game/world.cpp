@@ -51,9 +51,9 @@ void load_world(Console& console, MissionState& s) {
     for (int i = 1; i <= COMMAND_COUNT; ++i) s.command_codes[i] = command_rows[i - 1];
     for (int i = 1; i <= SITE_COUNT; ++i) {
         const SiteRow& row = site_rows[i - 1];
-        s.sites[i] = Site{row.name, row.x, row.y, 0};
+        s.sites[i] = Site{row.name, row.x, row.y, SiteStatus::quiet};
     }
-    s.sites[0] = Site{"THULE AFB", 0, 0, 0};
+    s.sites[0] = Site{"THULE AFB", 0, 0, SiteStatus::quiet};
 }
 
 }  // namespace x7

@@ -23,7 +23,7 @@ void choose_next_time(Console& console, MissionState& s) {
     s.next_time = to_single(Ext(s.mission_time) + floor_int(Ext(console.random_unit()) * 301));
     for (int i = 1; i <= THREAT_SLOTS; ++i) {
         const ThreatSlot& slot = s.threats[i];
-        if (slot.threat_designation == 0) continue;
+        if (!slot.in_flight()) continue;
         if (slot.threat_intercept_time < s.next_time) s.next_time = slot.threat_intercept_time;
         // Ten seconds before the intercept, while that still lies ahead: the warning.
         const Ext warning = Ext(slot.threat_intercept_time) - 10;
@@ -81,7 +81,7 @@ Outcome advance_simulation(Console& console, MissionState& s) {
         if (s.crashed_flag) return Outcome::crashed;  // a crash wins over destruction
         if (s.destroyed_flag) return Outcome::destroyed;
 
-        if (s.bomb_state != 2) scan_target_cities(console, s);
+        if (s.bomb_state != BombState::released) scan_target_cities(console, s);
         scan_defense_complexes(console, s);
         if (check_return_to_base(s)) return Outcome::returned_home;
 

@@ -30,15 +30,15 @@ void scan_target_cities(Console& console, MissionState& s) {
         s.site_index = i;
         Site& city = s.sites[i];
         compute_site_range(s, i);
-        if (s.site_range <= bomb_range && city.site_status == 0) {
+        if (s.site_range <= bomb_range && city.site_status == SiteStatus::quiet) {
             print_notice(console, city, " IN BOMB RANGE.");
-            city.site_status = 1;
+            city.site_status = SiteStatus::announced;
             s.stop_flag = true;
         }
         // At exactly 250 km both notices come in the same step.
-        if (city.site_status == 1 && s.site_range >= bomb_range) {
+        if (city.site_status == SiteStatus::announced && s.site_range >= bomb_range) {
             print_notice(console, city, " NO LONGER IN BOMB RANGE.");
-            city.site_status = 0;
+            city.site_status = SiteStatus::quiet;
         }
     }
 }
@@ -47,7 +47,7 @@ void scan_defense_complexes(Console& console, MissionState& s) {
     for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i) {
         s.site_index = i;
         Site& complex = s.sites[i];
-        if (complex.site_status == 2) continue;
+        if (complex.site_status == SiteStatus::destroyed) continue;
         // Outside the square no complex can be within the circle: no range needed.
         if (std::fabs(Ext(s.bomber_x) - complex.site_x) > radar_range ||
             std::fabs(Ext(s.bomber_y) - complex.site_y) > radar_range) {
@@ -55,14 +55,15 @@ void scan_defense_complexes(Console& console, MissionState& s) {
         }
         compute_site_range(s, i);
         if (s.site_range > radar_range) continue;
-        if (s.site_range <= phoenix_range && s.phoenix_left != 0 && complex.site_status != 1) {
-            complex.site_status = 1;
+        if (s.site_range <= phoenix_range && s.phoenix_left != 0 &&
+            complex.site_status != SiteStatus::announced) {
+            complex.site_status = SiteStatus::announced;
             print_notice(console, complex, " BASE IN PHOENIX RANGE.");
             s.stop_flag = true;
         }
-        if (complex.site_status == 1 && s.site_range >= phoenix_range) {
+        if (complex.site_status == SiteStatus::announced && s.site_range >= phoenix_range) {
             print_notice(console, complex, " BASE OUT OF MISSILE RANGE.");
-            complex.site_status = 0;
+            complex.site_status = SiteStatus::quiet;
         }
         const Ext chance =
             std::pow(Ext(s.altitude), Ext(eighth)) * s.detection_factor * s.step_end_time / 300;
@@ -74,18 +75,18 @@ void launch_threat(Console& console, MissionState& s, int site) {
     // A launch takes the highest free slot.
     int free_slot = 0;
     for (int i = 1; i <= THREAT_SLOTS; ++i) {
-        if (s.threats[i].threat_designation == 0) free_slot = i;
+        if (!s.threats[i].in_flight()) free_slot = i;
     }
     if (free_slot == 0) return;
     ThreatSlot& slot = s.threats[free_slot];
 
     if (console.random_unit() <= sam_chance) {
         slot.threat_designation =
-            static_cast<int>(floor_int(Ext(console.random_unit()) * 9 + 1));  // 1 .. 9
+            static_cast<int>(floor_int(Ext(console.random_unit()) * SAM_COUNT + SAM_FIRST));
         s.missile_speed = 6500;
     } else {
         slot.threat_designation =
-            static_cast<int>(floor_int(Ext(console.random_unit()) * 7)) * 2 + 21;  // 21 .. 33
+            static_cast<int>(floor_int(Ext(console.random_unit()) * MIG_COUNT)) * 2 + MIG_FIRST;
         s.missile_speed = 5000;
     }
 

@@ -14,8 +14,8 @@ constexpr float destruction_chance = 0.15f;
 // and whether the bomber is destroyed.
 void airburst(Console& console, MissionState& s, ThreatSlot& slot) {
     console.print_line("NUCLEAR AIRBURST!!!");
-    s.irradiated = 1;
-    slot.threat_designation = 0;  // the intercept time is left as it was
+    s.irradiated = CrewState::exposed;
+    slot.threat_designation = FREE_SLOT;  // the intercept time is left as it was
     s.stop_flag = true;
     const Ext jolt = floor_int(Ext(console.random_unit()) * 3000);
     const int direction = sgn(Ext(half) - console.random_unit());
@@ -40,7 +40,7 @@ void process_threat_slots(Console& console, MissionState& s) {
     for (int i = 1; i <= THREAT_SLOTS; ++i) {
         ThreatSlot& slot = s.threats[i];
         // Once one burst has crashed or destroyed the bomber, no later slot acts.
-        if (slot.threat_designation == 0 || s.destroyed_flag || s.crashed_flag) continue;
+        if (!slot.in_flight() || s.destroyed_flag || s.crashed_flag) continue;
         if (slot.threat_intercept_time <= s.mission_time) {
             airburst(console, s, slot);
         } else if (Ext(slot.threat_intercept_time) <= Ext(s.mission_time) + 10) {

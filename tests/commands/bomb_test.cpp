@@ -12,27 +12,29 @@ namespace x7::test {
 namespace {
 
 constexpr int kiyev = 3, moskva = 5;
+constexpr BombState unarmed = BombState::not_armed, armed = BombState::armed,
+                    released = BombState::released;
 
 // The detection factor after arming: 0.3 times 10, stored as a single.
 float armed_factor(float factor) { return static_cast<float>(double(factor) * 10); }
 
 TEST(ArmBomb, TheCodeAndTheState) {
     struct Row {
-        int state_before;
+        BombState state_before;
         const char* entry;  // nullptr: nothing is asked
         const char* answer;
-        int state_after;
+        BombState state_after;
     };
     const Row rows[] = {
-        {0, "QWERT", "BOMB ARMED.\n", 1},
-        {0, "qwert", "BOMB ARMED.\n", 1},
-        {0, "  QWERT  ", "BOMB ARMED.\n", 1},
-        {0, "QWERTY", "WRONG CODE.\n", 0},
-        {0, "QWER", "WRONG CODE.\n", 0},
-        {0, "QWERX", "WRONG CODE.\n", 0},
-        {0, "", "WRONG CODE.\n", 0},
-        {1, "X", "BOMB ARMED.\n", 1},  // the state decides, not the code
-        {2, nullptr, "BOMB ALREADY DROPPED.\n", 2},
+        {unarmed, "QWERT", "BOMB ARMED.\n", armed},
+        {unarmed, "qwert", "BOMB ARMED.\n", armed},
+        {unarmed, "  QWERT  ", "BOMB ARMED.\n", armed},
+        {unarmed, "QWERTY", "WRONG CODE.\n", unarmed},
+        {unarmed, "QWER", "WRONG CODE.\n", unarmed},
+        {unarmed, "QWERX", "WRONG CODE.\n", unarmed},
+        {unarmed, "", "WRONG CODE.\n", unarmed},
+        {armed, "X", "BOMB ARMED.\n", armed},  // the state decides, not the code
+        {released, nullptr, "BOMB ALREADY DROPPED.\n", released},
     };
     for (const Row& row : rows) {
         Mission m;
@@ -41,8 +43,8 @@ TEST(ArmBomb, TheCodeAndTheState) {
         const std::string keys = row.entry ? std::string(row.entry) + "\n" : "";
         m.turn("AR\n" + keys);
         const std::string prompt = row.entry ? "FAIL SAFE CODE? " + keys : "";
-        SCOPED_TRACE(testing::Message() << "state " << row.state_before << " entry "
-                                        << (row.entry ? row.entry : "none"));
+        SCOPED_TRACE(testing::Message() << "state " << static_cast<int>(row.state_before)
+                                        << " entry " << (row.entry ? row.entry : "none"));
         EXPECT_EQ(m.output(), turn_head("AR") + prompt + row.answer);
         EXPECT_EQ(m.s.bomb_state, row.state_after);
         const bool multiplied = std::string(row.answer) == "BOMB ARMED.\n";
@@ -64,26 +66,28 @@ TEST(ArmBomb, EveryArmingMultipliesTheDetectionFactorAgain) {
 TEST(DropBomb, TargetsRangeAndConfirmation) {
     struct Row {
         const char* what;
-        int state_before;
+        BombState state_before;
         double north_of_moskva;
         const char* keys;
         const char* screen;
-        int state_after;
+        BombState state_after;
     };
     const Row rows[] = {
-        {"not armed", 0, 300, "", "BOMB NOT ARMED.\n", 0},
-        {"already dropped", 2, 300, "", "BOMB ALREADY DROPPED.\n", 2},
-        {"the home base", 1, 300, "TH\n", "TARGET? TH\nIMPROPER TARGET.\n", 1},
-        {"the home base by name", 1, 300, "THULE\n", "TARGET? THULE\nIMPROPER TARGET.\n", 1},
-        {"a defense complex", 1, 300, "PODOL'SK\n", "TARGET? PODOL'SK\nIMPROPER TARGET.\n", 1},
-        {"one letter", 1, 300, "M\n", "TARGET? M\nIMPROPER TARGET.\n", 1},
-        {"nothing", 1, 300, "\n", "TARGET? \nIMPROPER TARGET.\n", 1},
-        {"no site", 1, 300, "XX\n", "TARGET? XX\nIMPROPER TARGET.\n", 1},
-        {"250.5 km", 1, 250.5, "MOSKVA\n", "TARGET? MOSKVA\nMOSKVA NOT IN RANGE.\n", 1},
-        {"250 km, declined", 1, 250, "mo\nN\n", "TARGET? mo\nCONFIRM DROP (Y/N)? N\n", 1},
-        {"YES is no yes", 1, 250, "MO\nYES\n", "TARGET? MO\nCONFIRM DROP (Y/N)? YES\n", 1},
-        {"250 km, y", 1, 250, "MOS\ny\n", "TARGET? MOS\nCONFIRM DROP (Y/N)? y\nMOSKVA DESTROYED.\n",
-         2},
+        {"not armed", unarmed, 300, "", "BOMB NOT ARMED.\n", unarmed},
+        {"already dropped", released, 300, "", "BOMB ALREADY DROPPED.\n", released},
+        {"the home base", armed, 300, "TH\n", "TARGET? TH\nIMPROPER TARGET.\n", armed},
+        {"the home base by name", armed, 300, "THULE\n", "TARGET? THULE\nIMPROPER TARGET.\n",
+         armed},
+        {"a defense complex", armed, 300, "PODOL'SK\n", "TARGET? PODOL'SK\nIMPROPER TARGET.\n",
+         armed},
+        {"one letter", armed, 300, "M\n", "TARGET? M\nIMPROPER TARGET.\n", armed},
+        {"nothing", armed, 300, "\n", "TARGET? \nIMPROPER TARGET.\n", armed},
+        {"no site", armed, 300, "XX\n", "TARGET? XX\nIMPROPER TARGET.\n", armed},
+        {"250.5 km", armed, 250.5, "MOSKVA\n", "TARGET? MOSKVA\nMOSKVA NOT IN RANGE.\n", armed},
+        {"250 km, declined", armed, 250, "mo\nN\n", "TARGET? mo\nCONFIRM DROP (Y/N)? N\n", armed},
+        {"YES is no yes", armed, 250, "MO\nYES\n", "TARGET? MO\nCONFIRM DROP (Y/N)? YES\n", armed},
+        {"250 km, y", armed, 250, "MOS\ny\n",
+         "TARGET? MOS\nCONFIRM DROP (Y/N)? y\nMOSKVA DESTROYED.\n", released},
     };
     for (const Row& row : rows) {
         Mission m;
@@ -93,7 +97,8 @@ TEST(DropBomb, TargetsRangeAndConfirmation) {
         m.turn("BO\n" + std::string(row.keys));
         EXPECT_EQ(m.output(), turn_head("BO") + row.screen) << row.what;
         EXPECT_EQ(m.s.bomb_state, row.state_after) << row.what;
-        EXPECT_EQ(m.s.destroyed_target, row.state_after == 2 && row.state_before == 1 ? moskva : 0)
+        EXPECT_EQ(m.s.destroyed_target,
+                  row.state_after == released && row.state_before == armed ? moskva : 0)
             << row.what;
     }
 }
@@ -108,7 +113,7 @@ TEST(DropBomb, TheReleaseOnAnAlternate) {
     EXPECT_EQ(m.output(),
               turn_head("BO") + "TARGET? KIYEV\nCONFIRM DROP (Y/N)? Y\nKIYEV DESTROYED.\n");
     EXPECT_EQ(m.device.pauses().size(), delays + 1);  // the short pause before the line
-    EXPECT_EQ(m.s.bomb_state, 2);
+    EXPECT_EQ(m.s.bomb_state, released);
     EXPECT_EQ(m.s.destroyed_target, kiyev);
     EXPECT_EQ(m.s.speed, 4750);
     EXPECT_EQ(m.s.climb_rate, 150);

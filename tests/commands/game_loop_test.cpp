@@ -56,7 +56,7 @@ TEST(GameLoop, GoAgainStartsTheNextBriefingDirectly) {
                                             "YOU ARE FLYING A X7 BOMBER OUT OF\n"),
               std::string::npos);
     // The new mission is set up afresh and waits at its first prompt.
-    EXPECT_EQ(s.irradiated, 0);
+    EXPECT_EQ(s.irradiated, CrewState::unharmed);
     EXPECT_EQ(s.mission_time, 0);
     EXPECT_GE(s.altitude, 0);
     const std::string waiting = "GOOD LUCK!\n\x1b)\n\x1b)\nCOMMAND? ";

@@ -16,7 +16,7 @@ const char* const asked = "PHOENIX MISSILE ARMED. TARGET? ";
 // After the shot no bomb-range notice and no launch: the screen holds the shot and the
 // warnings of what is still in flight.
 void quiet_sky(Mission& m) {
-    m.s.bomb_state = 2;
+    m.s.bomb_state = BombState::released;
     m.s.altitude = m.s.ordered_altitude = 0;
 }
 
@@ -49,7 +49,7 @@ TEST(Phoenix, TargetsAndOutcomes) {
         {"a complex already destroyed",
          [](Mission& m) {
              m.place_near(ukhta, 0, -150);
-             m.s.sites[ukhta].site_status = 2;
+             m.s.sites[ukhta].site_status = SiteStatus::destroyed;
          },
          "UKHTA", "PHOENIX AWAY!\nUKHTA DEFENSE COMPLEX DESTROYED.\n", 5},
         {"SAR names SARPA", on(sarpa), "SAR", "PHOENIX AWAY!\nSARPA DEFENSE COMPLEX DESTROYED.\n",
@@ -147,7 +147,7 @@ TEST(Phoenix, SixMissilesThenNoMore) {
         m.turn("PH\nUK\n");
         EXPECT_EQ(m.s.phoenix_left, 6 - shot);
     }
-    EXPECT_EQ(m.s.sites[ukhta].site_status, 2);
+    EXPECT_EQ(m.s.sites[ukhta].site_status, SiteStatus::destroyed);
     m.turn("ST\n");
     EXPECT_NE(m.output().find("\n 0 PHOENIX LEFT.\n"), std::string::npos);
     m.turn("PH\n");

@@ -17,23 +17,24 @@ constexpr int moskva = 5, onega = 17, pechenga = 18;
 TEST(StatusReport, Lines) {
     struct Row {
         float course, speed, altitude, fuel;
-        int bomb_state, phoenix_left;
+        BombState bomb_state;
+        int phoenix_left;
         const char* screen;
     };
     const Row rows[] = {
-        {123, 4500, 10000, 18500, 0, 6,
+        {123, 4500, 10000, 18500, BombState::not_armed, 6,
          "COURSE 123 T     SPEED 4500 KPH\n"
          "ALTITUDE 10000 M FUEL 18500 KM\n"
          "PRIMARY TARGET: MOSKVA\n"
          " 6 PHOENIX LEFT.\n"},
         // Only the course is rounded down.
-        {359.9f, 3375.5f, 12.5f, 0, 1, 0,
+        {359.9f, 3375.5f, 12.5f, 0, BombState::armed, 0,
          "COURSE 359 T     SPEED 3375.5 KPH\n"
          "ALTITUDE 12.5 M FUEL 0 KM\n"
          "PRIMARY TARGET: MOSKVA\n"
          " 0 PHOENIX LEFT.\n"},
         // After the release the primary target is gone.
-        {0.5f, 4750, 25000, 1234, 2, 3,
+        {0.5f, 4750, 25000, 1234, BombState::released, 3,
          "COURSE 0 T     SPEED 4750 KPH\n"
          "ALTITUDE 25000 M FUEL 1234 KM\n"
          " 3 PHOENIX LEFT.\n"},
@@ -136,9 +137,13 @@ TEST(SearchReport, NearestLiveComplexWithin45DegreesOfTheCourse) {
         std::function<void(Mission&)> setup;
         const char* line;
     };
-    const auto onega_live = [](Mission& m) { m.s.sites[onega].site_status = 0; };
-    const auto pechenga_announced = [](Mission& m) { m.s.sites[pechenga].site_status = 1; };
-    const auto pechenga_destroyed = [](Mission& m) { m.s.sites[pechenga].site_status = 2; };
+    const auto onega_live = [](Mission& m) { m.s.sites[onega].site_status = SiteStatus::quiet; };
+    const auto pechenga_announced = [](Mission& m) {
+        m.s.sites[pechenga].site_status = SiteStatus::announced;
+    };
+    const auto pechenga_destroyed = [](Mission& m) {
+        m.s.sites[pechenga].site_status = SiteStatus::destroyed;
+    };
     const char* const east = "PECHENGA BEARS 90 T RANGE 1000 KM.";
     const char* const north = "PECHENGA BEARS 0 T RANGE 1000 KM.";
     const char* const none = "NO COMPLEX FOUND.";
@@ -162,9 +167,10 @@ TEST(SearchReport, NearestLiveComplexWithin45DegreesOfTheCourse) {
     };
     for (const Row& row : rows) {
         Mission m;
-        for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i) m.s.sites[i].site_status = 2;
-        m.s.sites[pechenga].site_status = 0;
-        m.s.bomb_state = 2;                       // after the report: no bomb-range notices,
+        for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i)
+            m.s.sites[i].site_status = SiteStatus::destroyed;
+        m.s.sites[pechenga].site_status = SiteStatus::quiet;
+        m.s.bomb_state = BombState::released;     // after the report: no bomb-range notices,
         m.s.altitude = m.s.ordered_altitude = 0;  // and no launches
         if (row.setup) row.setup(m);
         place_for_bearing(m, row.bearing);
@@ -177,7 +183,8 @@ TEST(SearchReport, NearestLiveComplexWithin45DegreesOfTheCourse) {
 
 TEST(SearchReport, NeverFindsACity) {
     Mission m;
-    for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i) m.s.sites[i].site_status = 2;
+    for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i)
+        m.s.sites[i].site_status = SiteStatus::destroyed;
     m.place_near(moskva, 0, 300);  // MOSKVA straight ahead, 300 km
     m.turn("SE\n");
     const std::string report = turn_head("SE") + "NO COMPLEX FOUND.\n";

@@ -92,9 +92,9 @@ TEST(Turn, TwoEscapeLinesStandBeforeTheFirstPrompt) {
 // mission_time + a + floor(u * b), u being the draw after the `before` draws the command
 // makes itself. Near MOSKVA the complexes draw too, but only after the time is set.
 TEST(ChargeTime, EveryCommandAndOutcomeCostsItsPair) {
-    const auto armed = [](Mission& m) { m.s.bomb_state = 1; };
+    const auto armed = [](Mission& m) { m.s.bomb_state = BombState::armed; };
     const auto armed_near_moskva = [](Mission& m) {
-        m.s.bomb_state = 1;
+        m.s.bomb_state = BombState::armed;
         m.place_near(5, 0, 100);
     };
     struct Row {
@@ -127,9 +127,9 @@ TEST(ChargeTime, EveryCommandAndOutcomeCostsItsPair) {
         {"EC\n", [](Mission& m) { m.set_slot(3, 25, 100); }, 3, 5, 2},
         {"AR\nQWERT\n", {}, 13, 15, 0},
         {"AR\nX\n", {}, 13, 15, 0},
-        {"AR\n", [](Mission& m) { m.s.bomb_state = 2; }, 13, 15, 0},
+        {"AR\n", [](Mission& m) { m.s.bomb_state = BombState::released; }, 13, 15, 0},
         {"BO\n", {}, 13, 15, 0},
-        {"BO\n", [](Mission& m) { m.s.bomb_state = 2; }, 13, 15, 0},
+        {"BO\n", [](Mission& m) { m.s.bomb_state = BombState::released; }, 13, 15, 0},
         {"BO\nTH\n", armed, 13, 15, 0},
         {"BO\nMO\n", armed, 13, 15, 0},  // far out of range
         {"BO\nMO\nN\n", armed_near_moskva, 13, 15, 0},

@@ -175,15 +175,15 @@ void expect_started(const MissionState& s, const Start& start) {
     EXPECT_EQ(s.turn_rate, 10);
     EXPECT_EQ(s.speed, 4500);
     EXPECT_EQ(s.phoenix_left, 6);
-    EXPECT_EQ(s.bomb_state, 0);
+    EXPECT_EQ(s.bomb_state, BombState::not_armed);
     EXPECT_EQ(s.mission_time, 0);
     EXPECT_EQ(s.step_end_time, 0);
     EXPECT_EQ(s.ecm_factor, 1.75f);
     EXPECT_EQ(s.fuel, 18500);
     EXPECT_EQ(s.detection_factor, 0.3f);
-    EXPECT_EQ(s.irradiated, 0);
+    EXPECT_EQ(s.irradiated, CrewState::unharmed);
     EXPECT_EQ(s.destroyed_target, 0);
-    for (int i = 1; i <= SITE_COUNT; ++i) EXPECT_EQ(s.sites[i].site_status, 0) << i;
+    for (int i = 1; i <= SITE_COUNT; ++i) EXPECT_EQ(s.sites[i].site_status, SiteStatus::quiet) << i;
     for (int i = 1; i <= THREAT_SLOTS; ++i) EXPECT_EQ(s.threats[i].threat_designation, 0) << i;
 }
 
@@ -204,10 +204,10 @@ TEST(StartMission, DrawsPositionAltitudeCourseTargetAndCodeInThatOrder) {
 
     // Go again: everything is set afresh, the generator reseeded from the clock, which keeps
     // the low eight bits of the state it had reached.
-    for (int i = 11; i <= SITE_COUNT; ++i) s.sites[i].site_status = 2;
+    for (int i = 11; i <= SITE_COUNT; ++i) s.sites[i].site_status = SiteStatus::destroyed;
     s.threats[4].threat_designation = 7;
-    s.bomb_state = 2;
-    s.irradiated = 2;
+    s.bomb_state = BombState::released;
+    s.irradiated = CrewState::dead;
     s.destroyed_target = 5;
     s.speed = 1000;
     s.phoenix_left = 0;

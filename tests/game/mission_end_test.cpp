@@ -19,16 +19,16 @@ TEST(MissionEnd, EndingsAndSummaries) {
         std::function<void(Mission&)> setup;
         const char* answer;
         std::string screen;
-        int irradiated;
+        CrewState irradiated;
     };
     const Row rows[] = {
         {"landing after a bombed primary, crew exposed", Outcome::returned_home,
          [](Mission& m) {
-             m.s.irradiated = 1;
+             m.s.irradiated = CrewState::exposed;
              m.s.destroyed_target = 5;
-             m.s.sites[11].site_status = 2;  // DUBOVKA
-             m.s.sites[19].site_status = 2;  // PINSK
-             m.s.sites[20].site_status = 1;  // announced only
+             m.s.sites[11].site_status = SiteStatus::destroyed;  // DUBOVKA
+             m.s.sites[19].site_status = SiteStatus::destroyed;  // PINSK
+             m.s.sites[20].site_status = SiteStatus::announced;  // announced only
          },
          "N",
          "X7 LANDS AT THULE AFB.\n"
@@ -40,29 +40,30 @@ TEST(MissionEnd, EndingsAndSummaries) {
          "   PINSK\n"
          "CREW WILL DIE FROM RADIATION EXPOSURE.\n"
          "GO AGAIN (Y/N)? N\n",
-         1},
+         CrewState::exposed},
         {"empty tanks", Outcome::out_of_fuel, [](Mission&) {}, "",
          "X7 RUNS OUT OF FUEL.\n"
          "X7 CRASHES IN TO  HILLSIDE.\n" +
              std::string(no_complex) +
              "CREW DEAD.\n"
              "GO AGAIN (Y/N)? \n",
-         2},
-        {"crash after an exposure", Outcome::crashed, [](Mission& m) { m.s.irradiated = 1; }, "N",
+         CrewState::dead},
+        {"crash after an exposure", Outcome::crashed,
+         [](Mission& m) { m.s.irradiated = CrewState::exposed; }, "N",
          "X7 CRASHES IN TO  HILLSIDE.\n" + std::string(no_complex) +
              "CREW DEAD.\n"
              "GO AGAIN (Y/N)? N\n",
-         2},
-        {"destroyed after an exposure", Outcome::destroyed, [](Mission& m) { m.s.irradiated = 1; },
-         "N",
+         CrewState::dead},
+        {"destroyed after an exposure", Outcome::destroyed,
+         [](Mission& m) { m.s.irradiated = CrewState::exposed; }, "N",
          "X7 DESTROYED.\n" + std::string(no_complex) +
              "CREW DEAD.\n"
              "GO AGAIN (Y/N)? N\n",
-         2},
+         CrewState::dead},
         {"landing after a bombed alternate, crew unharmed", Outcome::returned_home,
          [](Mission& m) {
              m.s.destroyed_target = 3;
-             m.s.sites[30].site_status = 2;
+             m.s.sites[30].site_status = SiteStatus::destroyed;
          },
          "N",
          "X7 LANDS AT THULE AFB.\n"
@@ -72,7 +73,7 @@ TEST(MissionEnd, EndingsAndSummaries) {
          "DEFENSE COMPLEXES DESTROYED:\n"
          "   YARAN'SK\n"
          "GO AGAIN (Y/N)? N\n",
-         0},
+         CrewState::unharmed},
         {"range home equal to the fuel left", Outcome::returned_home,
          [](Mission& m) {
              m.place_bomber(3000, 4000);  // 5000 km from home
@@ -83,7 +84,7 @@ TEST(MissionEnd, EndingsAndSummaries) {
          "X7 LANDS AT THULE AFB.\n"
          "MISSION COMPLETE.\n" +
              std::string(no_complex) + "GO AGAIN (Y/N)? N\n",
-         0},
+         CrewState::unharmed},
         {"fuel left greater than the range home", Outcome::returned_home,
          [](Mission& m) {
              m.place_bomber(3000, 4000);
@@ -93,7 +94,7 @@ TEST(MissionEnd, EndingsAndSummaries) {
          "X7 LANDS AT THULE AFB.\n"
          "MISSION COMPLETE.\n" +
              std::string(no_complex) + "GO AGAIN (Y/N)? N\n",
-         0},
+         CrewState::unharmed},
     };
     for (const Row& row : rows) {
         Mission m;

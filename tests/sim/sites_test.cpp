@@ -11,6 +11,8 @@
 namespace x7::test {
 namespace {
 
+constexpr SiteStatus quiet = SiteStatus::quiet, announced = SiteStatus::announced,
+                     destroyed = SiteStatus::destroyed;
 constexpr int moskva = 5, pechenga = 18, pinsk = 19;
 
 // Draws that make the next launch the SAM 4 or the MIG 25.
@@ -139,17 +141,17 @@ TEST(LaunchChance, DrawAgainstTheEighthRootOfTheAltitude) {
 TEST(SiteNotices, TargetCitiesComeIntoAndGoOutOfBombRange) {
     struct Row {
         float range;
-        int status_before;
+        SiteStatus status_before;
         const char* screen;
-        int status_after;
+        SiteStatus status_after;
         bool stop;
     };
     const Row rows[] = {
-        {250, 0, "MOSKVA IN BOMB RANGE.\nMOSKVA NO LONGER IN BOMB RANGE.\n", 0, true},
-        {249, 0, "MOSKVA IN BOMB RANGE.\n", 1, true},
-        {249, 1, "", 1, false},
-        {251, 1, "MOSKVA NO LONGER IN BOMB RANGE.\n", 0, false},
-        {251, 0, "", 0, false},
+        {250, quiet, "MOSKVA IN BOMB RANGE.\nMOSKVA NO LONGER IN BOMB RANGE.\n", quiet, true},
+        {249, quiet, "MOSKVA IN BOMB RANGE.\n", announced, true},
+        {249, announced, "", announced, false},
+        {251, announced, "MOSKVA NO LONGER IN BOMB RANGE.\n", quiet, false},
+        {251, quiet, "", quiet, false},
     };
     for (const Row& row : rows) {
         Mission m;
@@ -157,7 +159,8 @@ TEST(SiteNotices, TargetCitiesComeIntoAndGoOutOfBombRange) {
         m.s.sites[moskva].site_status = row.status_before;
         m.s.stop_flag = false;
         scan_target_cities(m.console, m.s);
-        EXPECT_EQ(m.output(), row.screen) << row.range << " " << row.status_before;
+        EXPECT_EQ(m.output(), row.screen)
+            << row.range << " " << static_cast<int>(row.status_before);
         EXPECT_EQ(m.s.sites[moskva].site_status, row.status_after);
         EXPECT_EQ(m.s.stop_flag, row.stop);
     }
@@ -166,22 +169,23 @@ TEST(SiteNotices, TargetCitiesComeIntoAndGoOutOfBombRange) {
 TEST(SiteNotices, DefenseComplexesComeIntoAndGoOutOfPhoenixRange) {
     struct Row {
         float range;
-        int phoenix_left, status_before;
+        int phoenix_left;
+        SiteStatus status_before;
         const char* screen;
-        int status_after;
+        SiteStatus status_after;
         bool stop;
         int draws;  // the launch test's, when the complex is considered
     };
     const Row rows[] = {
-        {200, 6, 0, "PECHENGA BASE IN PHOENIX RANGE.\nPECHENGA BASE OUT OF MISSILE RANGE.\n", 0,
-         true, 1},
-        {180, 6, 0, "PECHENGA BASE IN PHOENIX RANGE.\n", 1, true, 1},
-        {180, 6, 1, "", 1, false, 1},
-        {180, 0, 0, "", 0, false, 1},  // no missile left: not announced
-        {250, 0, 1, "PECHENGA BASE OUT OF MISSILE RANGE.\n", 0, false, 1},
-        {750, 6, 1, "PECHENGA BASE OUT OF MISSILE RANGE.\n", 0, false, 1},
-        {750.1f, 6, 1, "", 1, false, 0},  // not considered at all
-        {180, 6, 2, "", 2, false, 0},     // destroyed
+        {200, 6, quiet, "PECHENGA BASE IN PHOENIX RANGE.\nPECHENGA BASE OUT OF MISSILE RANGE.\n",
+         quiet, true, 1},
+        {180, 6, quiet, "PECHENGA BASE IN PHOENIX RANGE.\n", announced, true, 1},
+        {180, 6, announced, "", announced, false, 1},
+        {180, 0, quiet, "", quiet, false, 1},  // no missile left: not announced
+        {250, 0, announced, "PECHENGA BASE OUT OF MISSILE RANGE.\n", quiet, false, 1},
+        {750, 6, announced, "PECHENGA BASE OUT OF MISSILE RANGE.\n", quiet, false, 1},
+        {750.1f, 6, announced, "", announced, false, 0},  // not considered at all
+        {180, 6, destroyed, "", destroyed, false, 0},     // destroyed
     };
     for (const Row& row : rows) {
         Mission m;
@@ -193,7 +197,8 @@ TEST(SiteNotices, DefenseComplexesComeIntoAndGoOutOfPhoenixRange) {
         m.s.stop_flag = false;
         m.set_state(327680);
         scan_defense_complexes(m.console, m.s);
-        SCOPED_TRACE(testing::Message() << row.range << " km, status " << row.status_before);
+        SCOPED_TRACE(testing::Message()
+                     << row.range << " km, status " << static_cast<int>(row.status_before));
         EXPECT_EQ(m.output(), row.screen);
         EXPECT_EQ(m.s.sites[pechenga].site_status, row.status_after);
         EXPECT_EQ(m.s.stop_flag, row.stop);

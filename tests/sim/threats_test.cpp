@@ -57,7 +57,7 @@ TEST(Airburst, FiveDrawsMagnitudeDirectionFuelSpeedDestruction) {
         const float altitude = static_cast<float>(20000 + std::floor(u1 * 3000.0) * direction);
         SCOPED_TRACE(testing::Message() << "state " << state);
         EXPECT_EQ(m.output(), "NUCLEAR AIRBURST!!!\n");
-        EXPECT_EQ(m.s.irradiated, 1);
+        EXPECT_EQ(m.s.irradiated, CrewState::exposed);
         EXPECT_EQ(m.s.threats[2].threat_designation, 0);
         EXPECT_EQ(m.s.altitude, altitude);
         EXPECT_EQ(m.s.ordered_altitude, altitude);  // holds where the blast left it
