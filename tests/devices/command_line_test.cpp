@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/devices/child_process.hpp"
+#include "tests/support/child_process.hpp"
 
-namespace x7::testing {
+namespace x7::test {
 namespace {
 
 const std::string binary = X7_BINARY;
@@ -110,4 +110,4 @@ TEST(CommandLine, SeedFormsThatAreTheSameNumber) {
 }
 
 }  // namespace
-}  // namespace x7::testing
+}  // namespace x7::test

@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/devices/child_process.hpp"
 #include "tests/devices/e2e_installed.hpp"
-#include "tests/devices/screen_model.hpp"
+#include "tests/support/child_process.hpp"
+#include "tests/support/screen_model.hpp"
 
-namespace x7::testing {
+namespace x7::test {
 namespace {
 
 const std::string prompt = "COMMAND? ";
@@ -132,4 +132,4 @@ TEST(E2EHostile, AnEscapeSequenceCutOffWaitsNoLongerAndDoesNotSpin) {
 }
 
 }  // namespace
-}  // namespace x7::testing
+}  // namespace x7::test

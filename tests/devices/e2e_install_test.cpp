@@ -1,22 +1,17 @@
 // The installed layout, and the manual against the program's own --help.
 #include <filesystem>
-#include <fstream>
 #include <regex>
 #include <set>
 #include <string>
 
 #include <gtest/gtest.h>
 
-#include "tests/devices/child_process.hpp"
 #include "tests/devices/e2e_installed.hpp"
+#include "tests/support/child_process.hpp"
+#include "tests/support/files.hpp"
 
-namespace x7::testing {
+namespace x7::test {
 namespace {
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // Every long option named in the text: "--seed", "--help", ...
 std::set<std::string> options_in(const std::string& text) {
@@ -86,4 +81,4 @@ TEST(Install, ManualAgreesWithHelp) {
 }
 
 }  // namespace
-}  // namespace x7::testing
+}  // namespace x7::test

@@ -4,9 +4,9 @@
 #include <filesystem>
 #include <string>
 
-#include "tests/devices/child_process.hpp"
+#include "tests/support/child_process.hpp"
 
-namespace x7::testing {
+namespace x7::test {
 
 namespace {
 
@@ -35,4 +35,4 @@ const Installed& installed() {
     return result;
 }
 
-}  // namespace x7::testing
+}  // namespace x7::test

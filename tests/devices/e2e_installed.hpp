@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace x7::testing {
+namespace x7::test {
 
 struct Installed {
     std::string prefix;   // empty when the installation failed
@@ -14,4 +14,4 @@ struct Installed {
 
 const Installed& installed();
 
-}  // namespace x7::testing
+}  // namespace x7::test

@@ -12,11 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/devices/child_process.hpp"
 #include "tests/devices/e2e_installed.hpp"
-#include "tests/devices/screen_model.hpp"
+#include "tests/support/child_process.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/screen_model.hpp"
 
-namespace x7::testing {
+namespace x7::test {
 namespace {
 
 const std::string seed = "45296.78";
@@ -27,17 +28,6 @@ std::string pipe_keys(std::string keys) {
         if (c == '\x7f') c = '\x08';
     }
     return keys;
-}
-
-std::vector<std::string> lines_of(const std::string& transcript) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = transcript.find('\n', start);
-        lines.push_back(transcript.substr(start, end == std::string::npos ? end : end - start));
-        if (end == std::string::npos) return lines;
-        start = end + 1;
-    }
 }
 
 std::size_t count_of(std::string_view text, std::string_view part) {
@@ -270,4 +260,4 @@ TEST(E2E, LineEntryEditing) {
 }
 
 }  // namespace
-}  // namespace x7::testing
+}  // namespace x7::test

@@ -9,11 +9,11 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/devices/child_process.hpp"
 #include "tests/devices/e2e_installed.hpp"
-#include "tests/devices/screen_model.hpp"
+#include "tests/support/child_process.hpp"
+#include "tests/support/screen_model.hpp"
 
-namespace x7::testing {
+namespace x7::test {
 namespace {
 
 const std::string briefing_pause = "ORBITING OVER THE ARCTIC\r\n\r\n";  // the 3 s pause starts
@@ -123,4 +123,4 @@ TEST(Exits, OnPipes) {
 }
 
 }  // namespace
-}  // namespace x7::testing
+}  // namespace x7::test

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/devices/child_process.hpp"
+#include "tests/support/child_process.hpp"
 
-namespace x7::testing {
+namespace x7::test {
 namespace {
 
 const std::string probe = X7_DEVICE_PROBE;
@@ -69,4 +69,4 @@ TEST(PipeDevice, GoneReaderEndsQuietly) {
 }
 
 }  // namespace
-}  // namespace x7::testing
+}  // namespace x7::test

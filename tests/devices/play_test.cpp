@@ -3,40 +3,21 @@
 // seed 326 is the one recorded in the strike_and_return transcript, so the terminal must show
 // the very lines of that transcript.
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "tests/devices/child_process.hpp"
-#include "tests/devices/screen_model.hpp"
+#include "tests/support/child_process.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/screen_model.hpp"
 
-namespace x7::testing {
+namespace x7::test {
 namespace {
 
 const std::string binary = X7_BINARY;
 const std::string transcripts = X7_TRANSCRIPTS;
-
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The lines of a text split at "\n"; a text that ends with "\n" ends with an empty line.
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        lines.push_back(text.substr(start, end - start));
-    }
-    lines.push_back(text.substr(start));
-    return lines;
-}
 
 std::string without_trailing_blanks(std::string line) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
@@ -195,4 +176,4 @@ TEST_F(Play, AMissionFlownToTheLandingAndTheSummary) {
 }
 
 }  // namespace
-}  // namespace x7::testing
+}  // namespace x7::test

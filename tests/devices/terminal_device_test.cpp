@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/devices/child_process.hpp"
-#include "tests/devices/screen_model.hpp"
+#include "tests/support/child_process.hpp"
+#include "tests/support/screen_model.hpp"
 
-namespace x7::testing {
+namespace x7::test {
 namespace {
 
 const std::string probe = X7_DEVICE_PROBE;
@@ -207,4 +207,4 @@ TEST(TerminalDevice, KeysAfterTheEntry) {
 }
 
 }  // namespace
-}  // namespace x7::testing
+}  // namespace x7::test

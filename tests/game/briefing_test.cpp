@@ -2,7 +2,6 @@
 #include "game/briefing.hpp"
 
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -10,16 +9,10 @@
 
 #include "game/world.hpp"
 #include "tests/game/game_fixture.hpp"
+#include "tests/support/files.hpp"
 
 namespace x7::test {
 namespace {
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // A briefing row: names from columns 1, 13 and 25.
 std::string row(std::initializer_list<const char*> names) {
@@ -38,7 +31,9 @@ TEST(Title, ClearsTheScreenAndStandsInItsColumns) {
     load_world(console, s);
     EXPECT_EQ(device.clears(), 1);
     const std::vector<std::string> lines = lines_of(device.transcript());
-    ASSERT_EQ(lines.size(), 12u);
+    // Twelve lines, the last of them ended too.
+    ASSERT_EQ(lines.size(), 13u);
+    EXPECT_EQ(lines[12], "");
     for (int i = 0; i < 6; ++i) EXPECT_EQ(lines[i], "") << i;
     EXPECT_EQ(lines[6], "        ** X-7 BOMBER GAME **");
     EXPECT_EQ(lines[7], "");
@@ -48,7 +43,6 @@ TEST(Title, ClearsTheScreenAndStandsInItsColumns) {
     for (const auto& [line, blanks] : credits) {
         EXPECT_EQ(lines[line].find_first_not_of(' '), std::size_t(blanks)) << lines[line];
     }
-    EXPECT_EQ(device.transcript().back(), '\n');
 }
 
 TEST(World, CommandCodesInDispatchOrder) {

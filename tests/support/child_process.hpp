@@ -8,7 +8,7 @@
 #include <sys/types.h>
 #include <termios.h>
 
-namespace x7::testing {
+namespace x7::test {
 
 // How a child ended: its exit status, or the signal that ended it.
 struct Ending {
@@ -74,4 +74,4 @@ private:
     std::string output_;
 };
 
-}  // namespace x7::testing
+}  // namespace x7::test

@@ -1,4 +1,4 @@
-#include "tests/devices/child_process.hpp"
+#include "tests/support/child_process.hpp"
 
 #include <cerrno>
 #include <chrono>
@@ -13,7 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-namespace x7::testing {
+namespace x7::test {
 
 namespace {
 
@@ -246,4 +246,4 @@ Ending PtyChild::wait_end() {
     return ending_of(status);
 }
 
-}  // namespace x7::testing
+}  // namespace x7::test

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace x7::testing {
+namespace x7::test {
 
 class ScreenModel {
 public:
@@ -40,4 +40,4 @@ private:
     std::vector<std::string> unknown_;
 };
 
-}  // namespace x7::testing
+}  // namespace x7::test

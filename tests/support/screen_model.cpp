@@ -1,9 +1,9 @@
-#include "tests/devices/screen_model.hpp"
+#include "tests/support/screen_model.hpp"
 
 #include <algorithm>
 #include <string>
 
-namespace x7::testing {
+namespace x7::test {
 
 ScreenModel::ScreenModel() : cells_(rows, std::vector<std::string>(columns, " ")) {}
 
@@ -90,4 +90,4 @@ std::string ScreenModel::row(int r) const {
     return text;
 }
 
-}  // namespace x7::testing
+}  // namespace x7::test
