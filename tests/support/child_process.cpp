@@ -72,42 +72,38 @@ bool drain(int& fd, std::string& into) {
     return false;
 }
 
-}  // namespace
-
-PipedRun run_piped(const std::vector<std::string>& args, std::string_view input, Output output,
-                   Input stdin_kind) {
+// Runs the child with `child_in` as its standard input (-1: none) and writes `input` to
+// `to_child`, the other end of that input's pipe (-1: no pipe); both are closed here.
+PipedRun run(const std::vector<std::string>& args, int child_in, int to_child,
+             std::string_view input, Output output) {
     ::signal(SIGPIPE, SIG_IGN);
-    int in[2], out[2], err[2];
-    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 ||
-        ::pipe2(err, O_CLOEXEC) != 0) {
-        return {};
-    }
+    int out[2], err[2];
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return {};
     const pid_t pid = ::fork();
     if (pid == 0) {
-        if (stdin_kind == Input::closed) {
+        if (child_in < 0) {
             ::close(0);
         } else {
-            ::dup2(in[0], 0);
+            ::dup2(child_in, 0);
         }
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         exec(args);
     }
-    ::close(in[0]);
+    if (child_in >= 0) ::close(child_in);
     ::close(out[1]);
     ::close(err[1]);
     if (output == Output::closed) {
         ::close(out[0]);
         out[0] = -1;
     }
-    ::fcntl(in[1], F_SETFL, O_NONBLOCK);
+    if (to_child >= 0) ::fcntl(to_child, F_SETFL, O_NONBLOCK);
 
     PipedRun run;
     const auto deadline = Clock::now() + limit;
     std::size_t written = 0;
-    int to_child = in[1];
-    if (input.empty()) {
-        ::close(to_child);
+    if (input.empty() || to_child < 0) {
+        if (to_child >= 0) ::close(to_child);
         to_child = -1;
         run.input_taken = true;
     }
@@ -131,6 +127,22 @@ PipedRun run_piped(const std::vector<std::string>& args, std::string_view input,
     }
     run.ending = reap(pid, deadline);
     return run;
+}
+
+}  // namespace
+
+PipedRun run_piped(const std::vector<std::string>& args, std::string_view input, Output output,
+                   Input stdin_kind) {
+    int in[2];
+    if (::pipe2(in, O_CLOEXEC) != 0) return {};
+    if (stdin_kind == Input::closed) ::close(in[0]);
+    return run(args, stdin_kind == Input::closed ? -1 : in[0], in[1], input, output);
+}
+
+PipedRun run_on_file(const std::vector<std::string>& args, const std::string& path) {
+    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) return {};
+    return run(args, file, -1, {}, Output::captured);
 }
 
 bool same_settings(const termios& a, const termios& b) {

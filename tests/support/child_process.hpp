@@ -33,6 +33,10 @@ enum class Input { piped, closed };
 PipedRun run_piped(const std::vector<std::string>& args, std::string_view input,
                    Output output = Output::captured, Input stdin_kind = Input::piped);
 
+// Runs the program with the file at `path` itself as its standard input, as a shell's
+// `< path` gives it, and its standard output and error captured.
+PipedRun run_on_file(const std::vector<std::string>& args, const std::string& path);
+
 // Settings of a terminal that matter to the program, for comparisons.
 bool same_settings(const termios& a, const termios& b);
 
