@@ -1,0 +1,71 @@
+// The text of a recording: what a game took from its device, line by line, so that the game
+// can be played again exactly. The game's only inputs are the keys it takes and the clock
+// readings that seed its missions; a recording holds those two, in order, each with the
+// milliseconds since the recording began (which set only the pace of a replay).
+//
+//   x7bomber recording 1          the version line, always first
+//   0 clock 45296.78              a clock reading: seconds since midnight, two decimals
+//   1520 key s                    a key the game took
+//   1544 key Enter
+//   1601 key Up
+//
+// A line is `MS clock S` or `MS key K`, fields separated by one blank, ending with LF (a CR
+// before it is allowed). MS is 0 to 999999999999 and never less than the line before. S is
+// 0.00 to 86399.99. K is one of:
+//   a character 33 to 126 itself         s  S  ?  #
+//   Space Backspace Tab Enter Esc        codes 32, 8, 9, 13, 27
+//   Ctrl-Enter, Ctrl-A to Ctrl-Z         code 10, codes 1 to 26 (but 8, 9, 10, 13)
+//   Up Down Left Right Home End PgUp PgDn Ins Del F1 to F12 Ctrl-Left Ctrl-Right Ctrl-Home
+//   Ctrl-End                             the keys without a character code
+//   code N                               the character code N, 1 to 255
+//   scan N                               code 0 with the scan code N, 0 to 255
+// The writer uses a name where there is one; the reader takes every form. Nothing else is
+// read: a recording that is not exactly this is refused with the number of its first bad line.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/key.hpp"
+
+namespace x7 {
+
+inline constexpr std::string_view recording_version_line = "x7bomber recording 1";
+
+struct RecordedEvent {
+    enum class Kind { clock, key };
+    Kind kind = Kind::key;
+    long long milliseconds = 0;  // since the recording began
+    long hundredths = 0;         // clock: hundredths of a second since midnight
+    Key key;                     // key: the key taken
+
+    bool operator==(const RecordedEvent&) const = default;
+};
+
+inline constexpr long long recording_max_milliseconds = 999'999'999'999;
+inline constexpr long hundredths_per_day = 8'640'000;
+
+// The version line with its line end.
+std::string recording_header();
+// One event as its line, with the line end.
+std::string format_event(const RecordedEvent& event);
+// The text form of a key, as a key line writes it.
+std::string key_name(Key key);
+
+struct RecordingError {
+    std::size_t line = 0;  // 1 for the first line
+    std::string problem;
+};
+
+struct ParsedRecording {
+    std::vector<RecordedEvent> events;
+    std::optional<RecordingError> error;  // set, with no events, when the text is refused
+};
+
+// Reads a whole recording: all of it, or nothing and the first line that is wrong.
+ParsedRecording parse_recording(std::string_view text);
+
+}  // namespace x7

@@ -1,0 +1,158 @@
+// The text of a recording: the lines the writer gives, every key through the writer and back,
+// and every way a damaged text is refused with the number of its first bad line.
+#include "devices/recording_format.hpp"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace x7 {
+namespace {
+
+RecordedEvent clock_at(long long milliseconds, long hundredths) {
+    return {RecordedEvent::Kind::clock, milliseconds, hundredths, {}};
+}
+
+RecordedEvent key_at(long long milliseconds, Key key) {
+    return {RecordedEvent::Kind::key, milliseconds, 0, key};
+}
+
+const std::string header = "x7bomber recording 1\n";
+
+TEST(RecordingFormat, LinesAsWritten) {
+    struct Case {
+        RecordedEvent event;
+        std::string line;
+    };
+    const Case cases[] = {
+        {clock_at(0, 4529678), "0 clock 45296.78\n"},
+        {clock_at(12, 5), "12 clock 0.05\n"},
+        {clock_at(12, 8639999), "12 clock 86399.99\n"},
+        {clock_at(12, 4529600), "12 clock 45296.00\n"},
+        {key_at(1520, char_key('s')), "1520 key s\n"},
+        {key_at(1520, char_key('#')), "1520 key #\n"},
+        {key_at(1, char_key(' ')), "1 key Space\n"},
+        {key_at(1, char_key(13)), "1 key Enter\n"},
+        {key_at(1, char_key(10)), "1 key Ctrl-Enter\n"},
+        {key_at(1, char_key(8)), "1 key Backspace\n"},
+        {key_at(1, char_key(9)), "1 key Tab\n"},
+        {key_at(1, char_key(27)), "1 key Esc\n"},
+        {key_at(1, char_key(3)), "1 key Ctrl-C\n"},
+        {key_at(1, char_key(26)), "1 key Ctrl-Z\n"},
+        {key_at(1, char_key(28)), "1 key code 28\n"},
+        {key_at(1, char_key(127)), "1 key code 127\n"},
+        {key_at(1, char_key(200)), "1 key code 200\n"},
+        {key_at(1, extended_key(72)), "1 key Up\n"},
+        {key_at(1, extended_key(83)), "1 key Del\n"},
+        {key_at(1, extended_key(59)), "1 key F1\n"},
+        {key_at(1, extended_key(68)), "1 key F10\n"},
+        {key_at(1, extended_key(134)), "1 key F12\n"},
+        {key_at(1, extended_key(116)), "1 key Ctrl-Right\n"},
+        {key_at(1, extended_key(3)), "1 key scan 3\n"},
+        {key_at(1, extended_key(0)), "1 key scan 0\n"},
+        {key_at(999999999999, char_key('q')), "999999999999 key q\n"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(format_event(c.event), c.line);
+        const ParsedRecording parsed = parse_recording(header + c.line);
+        EXPECT_FALSE(parsed.error) << c.line;
+        EXPECT_EQ(parsed.events, std::vector<RecordedEvent>{c.event}) << c.line;
+    }
+    EXPECT_EQ(recording_header(), header);
+}
+
+// Each of the 511 keys has one text, and that text reads back as the key.
+TEST(RecordingFormat, EveryKeyReadsBackAsItself) {
+    std::vector<RecordedEvent> events;
+    for (int code = 1; code <= 255; ++code) {
+        events.push_back(key_at(code, char_key(static_cast<unsigned char>(code))));
+    }
+    for (int scan = 0; scan <= 255; ++scan) {
+        events.push_back(key_at(300 + scan, extended_key(static_cast<unsigned char>(scan))));
+    }
+    std::string text = recording_header();
+    for (const RecordedEvent& event : events) text += format_event(event);
+    const ParsedRecording parsed = parse_recording(text);
+    ASSERT_FALSE(parsed.error) << parsed.error->line << ": " << parsed.error->problem;
+    EXPECT_EQ(parsed.events, events);
+}
+
+// What a tool may write besides the writer's own forms: numbers for any key, CR LF line ends,
+// equal times.
+TEST(RecordingFormat, OtherFormsAreRead) {
+    const ParsedRecording parsed = parse_recording(
+        "x7bomber recording 1\r\n0 key code 115\r\n0 key scan 72\n00 key code 13\n"
+        "5 clock 0.00\n5 key Ctrl-A\n");
+    ASSERT_FALSE(parsed.error);
+    EXPECT_EQ(parsed.events, (std::vector<RecordedEvent>{
+                                 key_at(0, char_key('s')), key_at(0, extended_key(72)),
+                                 key_at(0, char_key(13)), clock_at(5, 0), key_at(5, char_key(1))}));
+}
+
+TEST(RecordingFormat, DamagedTextIsRefusedAtItsFirstBadLine) {
+    struct Case {
+        std::string text;
+        std::size_t line;
+        std::string problem;  // a part of the problem named
+    };
+    const std::string binary(
+        "\x7f"
+        "ELF\x02\x01\x01\0\0\0\n\xff\xfe",
+        13);
+    const Case cases[] = {
+        {"", 1, "empty file"},
+        {"x7bomber recording 2\n0 key s\n", 1, "another version"},
+        {"x7bomber recording 10\n", 1, "another version"},
+        {"x7bomber recording\n", 1, "not a recording"},
+        {"X7BOMBER RECORDING 1\n", 1, "not a recording"},
+        {binary, 1, "not a recording"},
+        {"x7bomber recording 1", 1, "cut off"},
+        {header + "0 clock 45296.78\n12 ke", 3, "cut off"},
+        {header + "0 key s\n\n1 key t\n", 3, "empty line"},
+        {header + "key s\n", 2, "its time"},
+        {header + "-5 key s\n", 2, "its time"},
+        {header + " 5 key s\n", 2, "its time"},
+        {header + "5.0 key s\n", 2, "its time"},
+        {header + "5\n", 2, "no event"},
+        {header + "5 \n", 2, "no event"},
+        {header + "5 jump 3\n", 2, "unknown event"},
+        {header + "5 Key s\n", 2, "unknown event"},
+        {header + "5  key s\n", 2, "no event"},
+        {header + "5 key\n", 2, "without its key"},
+        {header + "5 key \n", 2, "without its key"},
+        {header + "5 key Foo\n", 2, "unknown key"},
+        {header + "5 key s t\n", 2, "unknown key"},
+        {header + "5 key up\n", 2, "unknown key"},
+        {header + "5 key Ctrl-H\n", 2, "unknown key"},
+        {header + "5 key F0\n", 2, "unknown key"},
+        {header + "5 key F01\n", 2, "unknown key"},
+        {header + "5 key code 0\n", 2, "unknown key"},
+        {header + "5 key code 256\n", 2, "unknown key"},
+        {header + "5 key code -1\n", 2, "unknown key"},
+        {header + "5 key scan 1000\n", 2, "unknown key"},
+        {header + "5 key s\r\r\n", 2, "unknown key"},
+        {header + std::string("5 key s\0\n", 9), 2, "unknown key"},
+        {header + "5 clock 45296.7\n", 2, "two decimals"},
+        {header + "5 clock 45296\n", 2, "two decimals"},
+        {header + "5 clock .78\n", 2, "two decimals"},
+        {header + "5 clock 45296.78 x\n", 2, "two decimals"},
+        {header + "5 clock\n", 2, "two decimals"},
+        {header + "5 clock 86400.00\n", 2, "beyond the day"},
+        {header + "5 clock 999999999999.99\n", 2, "beyond the day"},
+        {header + "1000000000000 key s\n", 2, "beyond 999999999999"},
+        {header + "99999999999999999999999 key s\n", 2, "beyond 999999999999"},
+        {header + "10 key s\n5 key t\n", 3, "earlier than the line before"},
+    };
+    for (const Case& c : cases) {
+        const ParsedRecording parsed = parse_recording(c.text);
+        ASSERT_TRUE(parsed.error) << c.text;
+        EXPECT_EQ(parsed.error->line, c.line) << c.text;
+        EXPECT_NE(parsed.error->problem.find(c.problem), std::string::npos)
+            << c.text << " gave: " << parsed.error->problem;
+        EXPECT_TRUE(parsed.events.empty()) << c.text;
+    }
+}
+
+}  // namespace
+}  // namespace x7
