@@ -34,7 +34,7 @@ struct BriefedMission {
 // goes on from step to step; every 256 steps, or when the mission ends, it starts again
 // from the same state, so every run measures the same steps.
 void BM_simulation_step(benchmark::State& state) {
-    x7::TestDevice briefing("\n");
+    x7::test::TestDevice briefing("\n");
     BriefedMission mission(briefing);
     if (!mission.started) {
         state.SkipWithError("the mission did not start");
@@ -66,7 +66,7 @@ BENCHMARK(BM_simulation_step);
 // ends because it has run its 10000 free steps; one iteration is the whole turn, from the
 // COMMAND prompt to the prompt coming back.
 void BM_step_bound_worst_case(benchmark::State& state) {
-    x7::TestDevice device("\n");
+    x7::test::TestDevice device("\n");
     BriefedMission mission(device);
     if (!mission.started) {
         state.SkipWithError("the mission did not start");
@@ -112,7 +112,7 @@ void BM_recorded_session(benchmark::State& state) {
     }
     std::size_t written = 0;
     for (auto _ : state) {
-        x7::TestDevice device(keys);
+        x7::test::TestDevice device(keys);
         x7::Console console(device);
         console.set_fixed_clock(seed);
         x7::MissionState s;

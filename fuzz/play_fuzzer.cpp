@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) return 0;
     const long clock =
         ((long{data[0]} << 16) | (long{data[1]} << 8) | data[2]) % hundredths_per_day;
-    x7::TestDevice device(std::string(reinterpret_cast<const char*>(data) + 3, size - 3), clock);
+    x7::test::TestDevice device(std::string(reinterpret_cast<const char*>(data) + 3, size - 3),
+                                clock);
     x7::Console console(device);
     x7::MissionState state;
     x7::play_game(console, state);

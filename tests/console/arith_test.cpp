@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace x7 {
+namespace x7::test {
 namespace {
 
 TEST(RoundInt, HalvesGoToTheEvenNeighbour) {
@@ -57,4 +57,4 @@ TEST(RoundInt, ClampsIntoSixteenBits) {
 }
 
 }  // namespace
-}  // namespace x7
+}  // namespace x7::test

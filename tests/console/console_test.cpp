@@ -7,7 +7,7 @@
 
 #include "tests/support/test_device.hpp"
 
-namespace x7 {
+namespace x7::test {
 namespace {
 
 const std::string dots80(80, '.');
@@ -283,4 +283,4 @@ TEST(ConsoleClock, SecondsSinceMidnight) {
 }
 
 }  // namespace
-}  // namespace x7
+}  // namespace x7::test

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace x7 {
+namespace x7::test {
 namespace {
 
 TEST(Glyphs, EveryByteHasOneGlyphThatLeadsBack) {
@@ -35,4 +35,4 @@ TEST(Glyphs, CharactersOutsideTheSet) {
 }
 
 }  // namespace
-}  // namespace x7
+}  // namespace x7::test

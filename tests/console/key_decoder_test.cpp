@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace x7 {
+namespace x7::test {
 namespace {
 
 // Bytes in pieces; between two pieces the source times out once (no_byte). After the last
@@ -232,4 +232,4 @@ TEST(KeyDecoder, ReportsTheByteReadAhead) {
 }
 
 }  // namespace
-}  // namespace x7
+}  // namespace x7::test

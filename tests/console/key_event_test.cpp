@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace x7 {
+namespace x7::test {
 namespace {
 
 using namespace key_state;
@@ -135,4 +135,4 @@ TEST(KeyEvent, MapsToThePcKey) {
 }
 
 }  // namespace
-}  // namespace x7
+}  // namespace x7::test

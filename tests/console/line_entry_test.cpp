@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace x7 {
+namespace x7::test {
 namespace {
 
 // A key script: bytes are character keys; a name in braces is a key without a character
@@ -215,4 +215,4 @@ TEST(LineEntry, EnterAndCtrlCEndTheEntry) {
 }
 
 }  // namespace
-}  // namespace x7
+}  // namespace x7::test

@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-namespace x7 {
+namespace x7::test {
 namespace {
 
 TEST(NumberFormat, WorkedExamples) {
@@ -226,4 +226,4 @@ TEST(NumberFormat, MatchesAnExactComputationAtHalves) {
 }
 
 }  // namespace
-}  // namespace x7
+}  // namespace x7::test

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace x7 {
+namespace x7::test {
 namespace {
 
 using namespace std::string_literals;
@@ -224,4 +224,4 @@ TEST(TextField, TakesOneFieldQuotedOrNot) {
 }
 
 }  // namespace
-}  // namespace x7
+}  // namespace x7::test

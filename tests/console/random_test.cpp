@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace x7 {
+namespace x7::test {
 namespace {
 
 constexpr float two_to_24 = 16777216.0f;
@@ -53,4 +53,4 @@ TEST(RandomGenerator, SeedReplacesBitsEightToTwentyThree) {
 }
 
 }  // namespace
-}  // namespace x7
+}  // namespace x7::test

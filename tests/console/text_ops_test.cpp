@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace x7 {
+namespace x7::test {
 namespace {
 
 using namespace std::string_literals;
@@ -42,4 +42,4 @@ TEST(TextOps, FirstAndLastCharacters) {
 }
 
 }  // namespace
-}  // namespace x7
+}  // namespace x7::test

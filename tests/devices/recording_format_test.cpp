@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace x7 {
+namespace x7::test {
 namespace {
 
 RecordedEvent clock_at(long long milliseconds, long hundredths) {
@@ -155,4 +155,4 @@ TEST(RecordingFormat, DamagedTextIsRefusedAtItsFirstBadLine) {
 }
 
 }  // namespace
-}  // namespace x7
+}  // namespace x7::test

@@ -16,7 +16,7 @@
 #include "game/mission_state.hpp"
 #include "tests/support/test_device.hpp"
 
-namespace x7 {
+namespace x7::test {
 namespace {
 
 constexpr long clock = 4529678;  // 12:34:56.78
@@ -258,4 +258,4 @@ TEST_F(HostileInput, InputThatStopsAnywhere) {
 }
 
 }  // namespace
-}  // namespace x7
+}  // namespace x7::test

@@ -1,6 +1,6 @@
 #include "tests/support/test_device.hpp"
 
-namespace x7 {
+namespace x7::test {
 
 void TestDevice::show_entry(std::string_view text, std::size_t cursor, int /*start_column*/) {
     entry_echoes_.push_back(std::string(text) + "|" + std::to_string(cursor));
@@ -17,4 +17,4 @@ int TestDevice::next_byte(bool /*continuation*/) {
     return static_cast<unsigned char>(keys_[next_++]);
 }
 
-}  // namespace x7
+}  // namespace x7::test

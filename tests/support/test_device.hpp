@@ -8,7 +8,7 @@
 #include "console/device.hpp"
 #include "console/key_decoder.hpp"
 
-namespace x7 {
+namespace x7::test {
 
 class TestDevice final : public Device, private ByteSource {
 public:
@@ -58,4 +58,4 @@ private:
     std::vector<std::string> entry_echoes_;
 };
 
-}  // namespace x7
+}  // namespace x7::test
