@@ -1,7 +1,5 @@
 // The game's own work: one simulation step, the longest advance the step bound allows, and a
 // whole recorded session of many missions played through the test device.
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -12,6 +10,7 @@
 #include "game/briefing.hpp"
 #include "game/world.hpp"
 #include "sim/advance.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/test_device.hpp"
 
 namespace {
@@ -104,8 +103,7 @@ BENCHMARK(BM_step_bound_worst_case)->Unit(benchmark::kMillisecond);
 // The recorded long session: hundreds of commands over many missions, autopilot hours, GO
 // AGAIN after every ending, and a quit at the end; the whole program on the test device.
 void BM_recorded_session(benchmark::State& state) {
-    std::ifstream file(X7_LONG_SESSION, std::ios::binary);
-    const std::string keys{std::istreambuf_iterator<char>(file), {}};
+    const std::string keys = x7::test::read_file(X7_LONG_SESSION);
     if (keys.empty()) {
         state.SkipWithError("no recorded session at " X7_LONG_SESSION);
         return;

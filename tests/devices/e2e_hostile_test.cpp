@@ -13,6 +13,7 @@
 
 #include "tests/devices/e2e_installed.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/screen_model.hpp"
 
 namespace x7::test {
@@ -25,8 +26,7 @@ long child_cpu_ticks() {
     std::ifstream children("/proc/thread-self/children");
     long pid = 0;
     if (!(children >> pid)) return -1;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::string text = read_file("/proc/" + std::to_string(pid) + "/stat");
     const std::size_t name_end = text.rfind(')');
     if (name_end == std::string::npos) return -1;
     std::istringstream fields(text.substr(name_end + 2));
