@@ -1,6 +1,6 @@
 #include "commands/evasion.hpp"
 
-#include "commands/turn.hpp"
+#include "commands/time_cost.hpp"
 #include "console/arith.hpp"
 #include "game/threat_name.hpp"
 

@@ -1,6 +1,6 @@
 #include "commands/flight.hpp"
 
-#include "commands/turn.hpp"
+#include "commands/time_cost.hpp"
 #include "console/arith.hpp"
 #include "console/number_parse.hpp"
 #include "console/text_ops.hpp"

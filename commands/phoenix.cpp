@@ -1,6 +1,6 @@
 #include "commands/phoenix.hpp"
 
-#include "commands/turn.hpp"
+#include "commands/time_cost.hpp"
 #include "console/arith.hpp"
 #include "console/text_ops.hpp"
 #include "game/geometry.hpp"

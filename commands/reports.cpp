@@ -1,14 +1,12 @@
 #include "commands/reports.hpp"
 
-#include "commands/turn.hpp"
+#include "commands/time_cost.hpp"
 #include "console/arith.hpp"
 #include "console/text_ops.hpp"
 #include "game/geometry.hpp"
 #include "game/threat_name.hpp"
 
 namespace x7 {
-
-namespace {}  // namespace
 
 bool list_contacts(Console& console, MissionState& s) {
     bool any = false;

@@ -5,10 +5,9 @@
 #include "commands/flight.hpp"
 #include "commands/phoenix.hpp"
 #include "commands/reports.hpp"
-#include "console/arith.hpp"
+#include "commands/time_cost.hpp"
 #include "console/text_ops.hpp"
-#include "game/briefing.hpp"
-#include "sim/advance.hpp"
+#include "game/escape_line.hpp"
 
 namespace x7 {
 
@@ -26,12 +25,6 @@ constexpr Handler handlers[COMMAND_COUNT + 1] = {
 };
 
 }  // namespace
-
-Outcome charge_time(Console& console, MissionState& s, int a, int b) {
-    s.step_end_time =
-        to_single(Ext(s.mission_time) + a + floor_int(Ext(console.random_unit()) * b));
-    return advance_simulation(console, s);
-}
 
 Outcome list_legal_commands(Console& console, MissionState& s) {
     static constexpr const char* lines[] = {

@@ -1,5 +1,5 @@
 // The turn: the contact list and the COMMAND prompt, the dispatch of the twelve commands,
-// the quit question, the legal list, and the time cost that ends every command but AU.
+// the quit question and the legal list.
 #pragma once
 
 #include "console/console.hpp"
@@ -10,8 +10,6 @@ namespace x7 {
 
 // One turn, from the escape-41 line to the end of the advance its command started.
 Outcome command_prompt(Console& console, MissionState& s);
-// step_end_time = mission_time + a + a draw of 0 .. b-1 whole seconds; then the advance.
-Outcome charge_time(Console& console, MissionState& s, int a, int b);
 Outcome list_legal_commands(Console& console, MissionState& s);
 // False when the answer is y or Y (the program ends) or no key can come.
 bool confirm_quit(Console& console, MissionState& s);

@@ -2,6 +2,7 @@
 
 #include "console/arith.hpp"
 #include "console/text_ops.hpp"
+#include "game/escape_line.hpp"
 
 namespace x7 {
 
@@ -92,10 +93,6 @@ void print_briefing(Console& console, const MissionState& s) {
     console.print_line("");
     console.print_line("GOOD LUCK!");
     print_escape_line(console, 41);
-}
-
-void print_escape_line(Console& console, int parenthesis) {
-    console.print_line(char_text(27) + char_text(parenthesis));
 }
 
 bool start_mission(Console& console, MissionState& s) {

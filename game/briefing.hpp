@@ -13,8 +13,4 @@ bool start_mission(Console& console, MissionState& s);
 // The briefing alone, from the empty line after the title to the escape-41 line.
 void print_briefing(Console& console, const MissionState& s);
 
-// The escape character and a parenthesis, as a line of its own: 41 before every prompt and
-// at the end of the briefing, 40 after an entry of two or more characters.
-void print_escape_line(Console& console, int parenthesis);
-
 }  // namespace x7
