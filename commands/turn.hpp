@@ -1,5 +1,5 @@
-// The turn: the contact list and the COMMAND prompt, the dispatch of the twelve commands,
-// the quit question and the legal list.
+// The turn: the contact list and the COMMAND prompt, the lookup of the entry in the command
+// table, the quit question and the legal list.
 #pragma once
 
 #include "console/console.hpp"
@@ -12,6 +12,6 @@ namespace x7 {
 Outcome command_prompt(Console& console, MissionState& s);
 Outcome list_legal_commands(Console& console, MissionState& s);
 // False when the answer is y or Y (the program ends) or no key can come.
-bool confirm_quit(Console& console, MissionState& s);
+bool confirm_quit(Console& console);
 
 }  // namespace x7

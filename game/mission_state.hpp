@@ -1,5 +1,5 @@
-// MissionState: the one record of the game. The world part (counts, command codes, the site
-// table) is set once per run; the mission part at the start of every mission.
+// MissionState: the one record of the game. The world part (the site table) is set once per
+// run; the mission part at the start of every mission.
 //
 // Map convention: km, x grows eastward, y grows southward; courses and bearings in degrees
 // clockwise from north (course 0 decreases y, course 90 increases x).
@@ -14,7 +14,6 @@ constexpr int TARGET_COUNT = 10;                          // target cities are s
 constexpr int COMPLEX_COUNT = 20;                         // defense complexes
 constexpr int SITE_COUNT = TARGET_COUNT + COMPLEX_COUNT;  // highest site index
 constexpr int THREAT_SLOTS = 10;                          // slots 1 .. 10
-constexpr int COMMAND_COUNT = 12;                         // dispatch numbers 1 .. 12
 
 // What the game has announced about a site. A target city is `announced` while it is in bomb
 // range; a defense complex while it is in Phoenix range, and `destroyed` for the rest of the
@@ -52,9 +51,8 @@ struct ThreatSlot {
 
 struct MissionState {
     // --- world, set once per run --------------------------------------------------------
-    std::array<std::string, COMMAND_COUNT + 1> command_codes;  // [1..12]: AU EC EV PH ..
-    std::array<Site, SITE_COUNT + 1> sites;                    // [0] home, [1..10] cities
-    std::array<std::string, 2> threat_type_name;               // "SAM", "MIG"
+    std::array<Site, SITE_COUNT + 1> sites;       // [0] home, [1..10] cities
+    std::array<std::string, 2> threat_type_name;  // "SAM", "MIG"
 
     // --- mission --------------------------------------------------------------------------
     float max_altitude = 0;                       // m, highest altitude an order accepts
@@ -79,7 +77,6 @@ struct MissionState {
     float detection_factor = 0;  // factor in the sites' launch chance
     std::string key_input;       // the first key of the run; never emptied again
     std::string input_line;      // the last line typed; the autopilot's working buffer
-    int command_index = 0;       // dispatch number of the last command, 0 none
     // Mission time the last command's action ends; after each simulation step, that
     // step's length in seconds.
     float step_end_time = 0;

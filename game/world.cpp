@@ -25,10 +25,6 @@ constexpr SiteRow site_rows[SITE_COUNT] = {
     {"VINNITSA", 7200, 7585},    {"VYBORG", 7575, 6300},     {"YARAN'SK", 8575, 6740},
 };
 
-// In dispatch order: a code's position is its dispatch number.
-constexpr const char* command_rows[COMMAND_COUNT] = {"AU", "EC", "EV", "PH", "NA", "AL",
-                                                     "CO", "ST", "RA", "SE", "AR", "BO"};
-
 void print_title(Console& console) {
     for (int i = 0; i < 6; ++i) console.print_line("");
     console.tab_to(9);
@@ -48,7 +44,6 @@ void print_title(Console& console) {
 void load_world(Console& console, MissionState& s) {
     console.clear_screen();
     print_title(console);
-    for (int i = 1; i <= COMMAND_COUNT; ++i) s.command_codes[i] = command_rows[i - 1];
     for (int i = 1; i <= SITE_COUNT; ++i) {
         const SiteRow& row = site_rows[i - 1];
         s.sites[i] = Site{row.name, row.x, row.y, SiteStatus::quiet};

@@ -6,7 +6,7 @@
 
 namespace x7 {
 
-// Clears the screen, shows the title and fills the command codes and the site table.
+// Clears the screen, shows the title and fills the site table.
 void load_world(Console& console, MissionState& s);
 
 }  // namespace x7

@@ -66,7 +66,6 @@ TEST(Turn, OnlyTheFirstTwoLettersChooseTheCommand) {
         m.turn(std::string(entry) + "\n90\n");
         EXPECT_EQ(m.output(), turn_head(entry) + "NEW COURSE? 90\n") << entry;
         EXPECT_EQ(m.s.ordered_course, 90) << entry;
-        EXPECT_EQ(m.s.command_index, 7) << entry;
     }
     // SE is also the prefix of SEVASTO POL; the prompt only knows command codes. Every
     // complex lies south-east of the bomber, outside the sector of its northward course.

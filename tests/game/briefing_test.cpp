@@ -45,12 +45,6 @@ TEST(Title, ClearsTheScreenAndStandsInItsColumns) {
     }
 }
 
-TEST(World, CommandCodesInDispatchOrder) {
-    Mission m;
-    const char* codes[] = {"AU", "EC", "EV", "PH", "NA", "AL", "CO", "ST", "RA", "SE", "AR", "BO"};
-    for (int i = 1; i <= COMMAND_COUNT; ++i) EXPECT_EQ(m.s.command_codes[i], codes[i - 1]) << i;
-}
-
 TEST(World, SiteTable) {
     struct Row {
         const char* name;
