@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The web edition in continuous integration: installs what it needs (Debian's WebAssembly
-# toolchain and Chromium, the npm packages of package-lock.json), builds the page and plays
-# it in headless Chromium.
+# toolchain, binaryen, Chromium and Firefox ESR, the npm packages of package-lock.json),
+# builds the page in its two forms and plays them in headless Chromium and Firefox.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32
-          libclang-rt-14-dev-wasm32 chromium nodejs npm)
+          libclang-rt-14-dev-wasm32 binaryen chromium firefox-esr nodejs npm)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
@@ -28,4 +28,4 @@ fi
 (cd web && npm ci --no-audit --no-fund </dev/null)
 make web
 X7_ARTIFACTS="$PWD/build-web/test-artifacts" make web-test
-echo "web: screenshot in build-web/test-artifacts/briefing.png"
+echo "web: screenshots in build-web/test-artifacts/"

@@ -1,113 +1,188 @@
-// The page: an 80x25 terminal widget and the game running behind it in a worker. The widget
-// sends what a terminal sends (UTF-8, CR for Enter, DEL for Backspace, escape sequences for
-// the other keys) into the worker's standard input and shows what the game writes.
+// The page: an 80x25 terminal widget with the game behind it, on the page's own thread. The
+// widget sends what a terminal sends (UTF-8, CR for Enter, DEL for Backspace, escape
+// sequences for the other keys) to the game's standard input and shows what the game
+// writes. On a small screen the terminal is scaled to the width, and a row of keys gives
+// what a phone's keyboard lacks.
 //
 // ?seed=S starts every game with --seed S. ?test=1 adds window.x7web, the hook of the
-// browser test: the terminal, input(text) to type as the widget would, and `idle`, true
-// once the program has ended or waits for a key with every key typed taken.
+// browser tests: the terminal, input(text) to type as the widget would, `idle`, true once
+// the program has ended or waits for a key with every key typed taken, and `ended`.
 import { Terminal } from './xterm/xterm.mjs';
-import { KeyWriter, createKeyChannel } from './wasi_host.js';
+import { GameSession, loadModule } from './game_session.js';
 
 const params = new URLSearchParams(location.search);
+const encoder = new TextEncoder();
+
+// --- the terminal view ----------------------------------------------------------------------
+
+const FONT_SIZE = 16;     // on a screen wide enough
+const MIN_FONT_SIZE = 4;
+
+class TerminalView {
+  constructor(container) {
+    this.container = container;
+    this.terminal = new Terminal({
+      cols: 80,
+      rows: 25,
+      scrollback: 10000,
+      cursorBlink: true,
+      cursorStyle: 'underline',
+      fontFamily: '"DejaVu Sans Mono", "Liberation Mono", monospace',
+      fontSize: FONT_SIZE,
+      theme: { background: '#000000', foreground: '#c0c0c0', cursor: '#c0c0c0' },
+    });
+    this.terminal.open(container);
+    this.writing = 0;  // output handed to the widget and not yet shown
+    // A tap on the terminal gives it the focus, which brings up a phone's keyboard.
+    container.addEventListener('click', () => this.terminal.focus());
+  }
+
+  write(bytes) {
+    ++this.writing;
+    this.terminal.write(bytes, () => --this.writing);
+  }
+
+  // The bytes the widget sends for what is typed, given to `send`.
+  onKeys(send) {
+    this.terminal.onData((data) => send(encoder.encode(data)));
+    this.terminal.onBinary((data) => send(Uint8Array.from(data, (c) => c.charCodeAt(0))));
+  }
+
+  // The largest font size up to FONT_SIZE at which the 80 columns fit in `width` pixels.
+  fit(width) {
+    const screen = this.container.querySelector('.xterm-screen');
+    for (let i = 0; i < 8; ++i) {
+      const size = this.terminal.options.fontSize;
+      const shown = screen.getBoundingClientRect().width;
+      if (shown === 0) return;
+      let wanted = Math.min(FONT_SIZE, Math.floor((size * width) / shown * 4) / 4);
+      if (wanted === size && shown > width) wanted = size - 0.25;
+      wanted = Math.max(MIN_FONT_SIZE, wanted);
+      if (wanted === size) return;
+      this.terminal.options.fontSize = wanted;
+    }
+  }
+}
+
+// The keys a phone's keyboard lacks, as the widget sends them (the cursor keys as the
+// application mode wants them, when the program has set it).
+const KEY_ROW = [
+  { text: 'Esc', name: 'Esc', bytes: () => '\x1b' },
+  { text: '←', name: 'Left', bytes: (app) => (app ? '\x1bOD' : '\x1b[D') },
+  { text: '→', name: 'Right', bytes: (app) => (app ? '\x1bOC' : '\x1b[C') },
+  { text: 'Home', name: 'Home', bytes: (app) => (app ? '\x1bOH' : '\x1b[H') },
+  { text: 'End', name: 'End', bytes: (app) => (app ? '\x1bOF' : '\x1b[F') },
+  { text: 'Ins', name: 'Ins', bytes: () => '\x1b[2~' },
+  { text: 'Del', name: 'Del', bytes: () => '\x1b[3~' },
+  { text: 'Enter', name: 'Enter', bytes: () => '\r' },
+];
+
+function buildKeyRow(row, terminal) {
+  for (const key of KEY_ROW) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = key.text;
+    button.setAttribute('aria-label', key.name);
+    // The focus stays where it is, so that a phone's keyboard stays up.
+    button.addEventListener('pointerdown', (event) => event.preventDefault());
+    button.addEventListener('mousedown', (event) => event.preventDefault());
+    button.addEventListener('click', () => {
+      terminal.input(key.bytes(terminal.modes.applicationCursorKeysMode), true);
+    });
+    row.append(button);
+  }
+}
+
+// The width the terminal's cells may take: the page's width less what surrounds them.
+function widthForCells(container) {
+  let width = document.documentElement.clientWidth;
+  for (let node = container; node !== document.body; node = node.parentElement) {
+    const style = getComputedStyle(node);
+    for (const side of ['Left', 'Right']) {
+      width -= parseFloat(style[`padding${side}`]) + parseFloat(style[`border${side}Width`]);
+      if (node !== container) width -= parseFloat(style[`margin${side}`]);
+    }
+  }
+  return Math.floor(width);
+}
+
+// --- the page ---------------------------------------------------------------------------
+
 const frame = document.querySelector('.frame');
 const statusLine = document.getElementById('status');
 const newGame = document.getElementById('new-game');
+const container = document.getElementById('terminal');
 
-const terminal = new Terminal({
-  cols: 80,
-  rows: 25,
-  scrollback: 10000,
-  cursorBlink: true,
-  cursorStyle: 'underline',
-  fontFamily: '"DejaVu Sans Mono", "Liberation Mono", monospace',
-  fontSize: 16,
-  theme: { background: '#000000', foreground: '#c0c0c0', cursor: '#c0c0c0' },
-});
-terminal.open(document.getElementById('terminal'));
+function fail(text) {
+  statusLine.textContent = text;
+  frame.classList.add('failed');
+}
 
-const encoder = new TextEncoder();
-let game = null;
+async function main() {
+  let view;
+  try {
+    view = new TerminalView(container);
+  } catch (error) {
+    container.textContent = '';
+    fail(`The terminal could not be shown: ${error.message ?? error}`);
+    return;
+  }
+  const terminal = view.terminal;
+  buildKeyRow(document.getElementById('key-row'), terminal);
+  const fit = () => view.fit(widthForCells(container));
+  fit();
+  window.addEventListener('resize', fit);
+  document.fonts?.ready.then(fit);
 
-// One run of the program.
-class Game {
-  constructor() {
-    this.keys = createKeyChannel();
-    this.writer = new KeyWriter(this.keys);
-    this.sent = 0;          // key bytes given to the program
-    this.idleAt = -1;       // key bytes taken when it last blocked with none left
-    this.writing = 0;       // output handed to the widget and not yet shown
-    this.ended = false;
-    this.worker = new Worker(new URL('./worker.js', import.meta.url), { type: 'module' });
-    this.worker.onmessage = ({ data }) => this.receive(data);
-    this.worker.onerror = (event) => this.end(`The game could not run: ${event.message}`);
+  let session = null;
+  view.onKeys((bytes) => session?.send(bytes));
+  terminal.onBell(() => {
+    frame.classList.add('bell');
+    setTimeout(() => frame.classList.remove('bell'), 150);
+  });
+
+  if (params.get('test') === '1') {
+    window.x7web = {
+      terminal,
+      input: (text) => terminal.input(text, true),
+      get idle() { return session !== null && session.idle && view.writing === 0; },
+      get ended() { return session?.ended ?? false; },
+    };
+  }
+
+  let module;
+  try {
+    if (typeof WebAssembly !== 'object') throw new Error('this browser has no WebAssembly');
+    module = await loadModule();
+  } catch (error) {
+    const text = `The game could not start: ${error.message ?? error}`;
+    fail(text);
+    terminal.write(`\x1b[1;31m${text}\x1b[0m\r\n`);
+    return;
+  }
+
+  const start = () => {
+    session?.end('');
+    terminal.reset();
+    statusLine.textContent = '';
+    newGame.hidden = true;
     const args = ['x7bomber'];
     if (params.has('seed')) args.push('--seed', params.get('seed'));
-    const env = { X7_UTC_OFFSET_MINUTES: String(-new Date().getTimezoneOffset()) };
-    this.worker.postMessage({ args, env, keys: this.keys });
-  }
-
-  send(bytes) {
-    if (this.ended) return;
-    this.sent += this.writer.write(bytes);
-  }
-
-  receive(message) {
-    if (message.type === 'output') {
-      ++this.writing;
-      terminal.write(message.bytes, () => --this.writing);
-    } else if (message.type === 'waiting') {
-      this.idleAt = message.taken;
-    } else if (message.type === 'exit') {
-      this.end(message.status === 0 ? 'The game has ended.'
-                                    : `The game ended with status ${message.status}.`);
-    } else if (message.type === 'failed') {
-      this.end(`The game stopped: ${message.message}`);
-    }
-  }
-
-  end(text) {
-    if (this.ended) return;
-    this.ended = true;
-    this.worker.terminate();
-    statusLine.textContent = text;
-    newGame.hidden = false;
-    newGame.focus();
-  }
-
-  get idle() {
-    return this.writing === 0 && (this.ended || this.idleAt === this.sent);
-  }
-}
-
-function start() {
-  if (game && !game.ended) game.end('');
-  terminal.reset();
-  statusLine.textContent = '';
-  newGame.hidden = true;
-  game = new Game();
-  terminal.focus();
-}
-
-terminal.onData((data) => game.send(encoder.encode(data)));
-terminal.onBinary((data) => game.send(Uint8Array.from(data, (c) => c.charCodeAt(0))));
-terminal.onBell(() => {
-  frame.classList.add('bell');
-  setTimeout(() => frame.classList.remove('bell'), 150);
-});
-newGame.addEventListener('click', start);
-
-if (params.get('test') === '1') {
-  window.x7web = {
-    terminal,
-    input: (text) => terminal.input(text, true),
-    get idle() { return game.idle; },
-    get ended() { return game.ended; },
+    session = new GameSession(module, {
+      args,
+      env: { X7_UTC_OFFSET_MINUTES: String(-new Date().getTimezoneOffset()) },
+      output: (bytes) => view.write(bytes),
+      ended: (text) => {
+        statusLine.textContent = text;
+        newGame.hidden = false;
+        newGame.focus();
+      },
+    });
+    terminal.focus();
   };
+  newGame.addEventListener('click', start);
+  start();
 }
 
-if (crossOriginIsolated) {
-  start();
-} else {
-  statusLine.textContent =
-    'This page needs cross-origin isolation to run the game: serve it with make serve.';
-}
+statusLine.textContent = '';
+main().catch((error) => fail(`The page failed: ${error.message ?? error}`));

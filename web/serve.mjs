@@ -1,5 +1,5 @@
-// Serves the web edition's folder on the loopback address only, with the headers that make
-// the page cross-origin isolated (SharedArrayBuffer needs them).
+// Serves the web edition's folder on the loopback address only, as any static host would: a
+// content type and length, and no other header (the page needs none).
 //   node serve.mjs DIR [PORT]      PORT 0 picks a free one; the address is printed
 import fs from 'node:fs';
 import http from 'node:http';
@@ -17,15 +17,8 @@ const types = {
 export function serve(root, port = 8080) {
   const base = path.resolve(root);
   const server = http.createServer((request, response) => {
-    const headers = {
-      'Cross-Origin-Opener-Policy': 'same-origin',
-      'Cross-Origin-Embedder-Policy': 'require-corp',
-      'Cross-Origin-Resource-Policy': 'same-origin',
-      'X-Content-Type-Options': 'nosniff',
-      'Cache-Control': 'no-cache',
-    };
     const fail = (code) => {
-      response.writeHead(code, { ...headers, 'Content-Type': 'text/plain' });
+      response.writeHead(code, { 'Content-Type': 'text/plain' });
       response.end(`${code}\n`);
     };
     if (request.method !== 'GET' && request.method !== 'HEAD') return fail(405);
@@ -40,7 +33,7 @@ export function serve(root, port = 8080) {
     const type = types[path.extname(file)];
     fs.stat(file, (error, stat) => {
       if (error || !stat.isFile() || !type) return fail(404);
-      response.writeHead(200, { ...headers, 'Content-Type': type, 'Content-Length': stat.size });
+      response.writeHead(200, { 'Content-Type': type, 'Content-Length': stat.size });
       if (request.method === 'HEAD') return response.end();
       fs.createReadStream(file).pipe(response);
     });

@@ -1,90 +1,143 @@
-// A small WASI (preview 1) host for one command-line program in a Web Worker, and the key
-// channel that feeds its standard input from the page.
+// A small WASI (preview 1) host for one command-line program on the page's own thread, and
+// the key queue that feeds its standard input.
 //
-// Standard input is a ring of bytes in a SharedArrayBuffer: the page appends what the
-// terminal widget sends, the worker takes it. A read or a poll with nothing to read blocks
-// the worker in Atomics.wait on the ring's write count, with the poll's clock timeout when it
-// has one, so the program's waits (a key, a key within 50 ms, a pause that a key ends, a
-// fixed delay) work as on a terminal. Standard output and standard error go to `output`.
-// There is no file system: only descriptors 0, 1 and 2 exist.
+// The program's blocking calls (a read with no key there, a poll with or without a time
+// limit) cannot block the page. The module is built with Asyncify for just those two
+// imports: when one has to wait, the host unwinds the program's stack into a buffer of its
+// own, returns to the event loop, and once a key comes or the time is up rewinds the stack
+// and calls the import again, which now has its answer. Between two waits the program runs
+// straight through, inside the event that brought the key.
 //
-// Ring layout: Int32 [0] bytes ever written, Int32 [1] bytes ever read, then the bytes; the
-// counts only grow (they wrap at 2^32 together), and written - read <= capacity.
+// Standard output and standard error go to `output`. Standard input is a terminal: the
+// descriptors report themselves as character devices that cannot seek, so the program picks
+// its terminal device. There is no file system: only descriptors 0, 1 and 2 exist.
 
-const CAPACITY = 65536;
-const HEADER_BYTES = 8;
-const WRITTEN = 0;
-const READ = 1;
+// --- the ABI ------------------------------------------------------------------------------
+// wasm32: pointers and sizes are 4 bytes, every number little-endian.
 
-export function createKeyChannel() {
-  return new SharedArrayBuffer(HEADER_BYTES + CAPACITY);
-}
-
-// The page's end: appends bytes; returns how many fitted (the rest is dropped).
-export class KeyWriter {
-  constructor(buffer) {
-    this.counts = new Int32Array(buffer, 0, 2);
-    this.bytes = new Uint8Array(buffer, HEADER_BYTES, CAPACITY);
-  }
-
-  write(data) {
-    const written = Atomics.load(this.counts, WRITTEN);
-    const free = CAPACITY - ((written - Atomics.load(this.counts, READ)) >>> 0);
-    const n = Math.min(free, data.length);
-    for (let i = 0; i < n; ++i) this.bytes[((written >>> 0) + i) % CAPACITY] = data[i];
-    Atomics.store(this.counts, WRITTEN, (written + n) | 0);
-    Atomics.notify(this.counts, WRITTEN);
-    return n;
-  }
-}
-
-// The worker's end.
-class KeyReader {
-  constructor(buffer) {
-    this.counts = new Int32Array(buffer, 0, 2);
-    this.bytes = new Uint8Array(buffer, HEADER_BYTES, CAPACITY);
-  }
-
-  available() {
-    return (Atomics.load(this.counts, WRITTEN) - Atomics.load(this.counts, READ)) >>> 0;
-  }
-
-  // Bytes ever read, for the page to tell whether every key it sent was taken.
-  taken() {
-    return Atomics.load(this.counts, READ) >>> 0;
-  }
-
-  // Waits until a byte is there or timeoutMs passes (Infinity: no limit).
-  wait(timeoutMs) {
-    const written = Atomics.load(this.counts, WRITTEN);
-    if (written !== Atomics.load(this.counts, READ)) return;
-    Atomics.wait(this.counts, WRITTEN, written, timeoutMs);
-  }
-
-  read(target) {
-    const n = Math.min(this.available(), target.length);
-    const read = Atomics.load(this.counts, READ) >>> 0;
-    for (let i = 0; i < n; ++i) target[i] = this.bytes[(read + i) % CAPACITY];
-    Atomics.store(this.counts, READ, (read + n) | 0);
-    return n;
-  }
-}
-
-// WASI error numbers and constants used here.
+// Error numbers.
 const ESUCCESS = 0;
 const EBADF = 8;
 const EINVAL = 28;
 const ENOSYS = 52;
 const ESPIPE = 70;
+
 const CLOCK_REALTIME = 0;
 const CLOCK_MONOTONIC = 1;
-const EVENTTYPE_CLOCK = 0;
-const EVENTTYPE_FD_READ = 1;
-const EVENTTYPE_FD_WRITE = 2;
-const SUBCLOCKFLAGS_ABSTIME = 1;
+
+// struct iovec / ciovec: where the bytes are and how many.
+const IOVEC_SIZE = 8;
+const IOVEC_BUF = 0;
+const IOVEC_LEN = 4;
+
+// struct fdstat.
+const FDSTAT_FILETYPE = 0;           // u8
+const FDSTAT_FLAGS = 2;              // u16
+const FDSTAT_RIGHTS_BASE = 8;        // u64
+const FDSTAT_RIGHTS_INHERITING = 16; // u64
 const FILETYPE_CHARACTER_DEVICE = 2;
 // fd_read, fd_fdstat_set_flags, fd_write, poll_fd_readwrite: a terminal, not seekable.
 const TTY_RIGHTS = (1n << 1n) | (1n << 3n) | (1n << 6n) | (1n << 27n);
+
+// struct subscription: userdata, the tag, then the union (a clock, or a descriptor).
+const SUBSCRIPTION_SIZE = 48;
+const SUBSCRIPTION_USERDATA = 0;      // u64
+const SUBSCRIPTION_TAG = 8;           // u8: an eventtype
+const SUBSCRIPTION_CLOCK_ID = 16;     // u32
+const SUBSCRIPTION_CLOCK_TIMEOUT = 24; // u64, nanoseconds
+const SUBSCRIPTION_CLOCK_FLAGS = 40;  // u16
+const SUBSCRIPTION_FD = 16;           // u32
+const SUBCLOCKFLAGS_ABSTIME = 1;
+
+// struct event.
+const EVENT_SIZE = 32;
+const EVENT_USERDATA = 0; // u64
+const EVENT_ERROR = 8;    // u16
+const EVENT_TYPE = 10;    // u8
+const EVENT_NBYTES = 16;  // u64; the flags after it stay 0
+
+const EVENTTYPE_CLOCK = 0;
+const EVENTTYPE_FD_READ = 1;
+const EVENTTYPE_FD_WRITE = 2;
+
+// Asyncify's buffer: a header of two addresses (where the saved stack has got to, where the
+// buffer ends), then the saved stack. It lives in pages grown for it before the program
+// starts, which the program's own allocator never hands out.
+const ASYNCIFY_CURRENT = 0;
+const ASYNCIFY_END = 4;
+const ASYNCIFY_HEADER = 8;
+const ASYNCIFY_PAGES = 1;
+const WASM_PAGE = 65536;
+const ASYNCIFY_NORMAL = 0;
+const ASYNCIFY_UNWINDING = 1;
+const ASYNCIFY_REWINDING = 2;
+
+// The imports that may wait: the module's Asyncify pass is limited to these (see
+// CMakeLists.txt), and the host refuses a module built otherwise.
+export const WAITING_IMPORTS = ['fd_read', 'poll_oneoff'];
+
+// --- standard input -----------------------------------------------------------------------
+
+// The bytes the terminal widget sends, in order, until the program takes them.
+export class KeyQueue {
+  constructor() {
+    this.chunks = [];   // Uint8Arrays not yet taken; the first from offset `first`
+    this.first = 0;
+    this.sent = 0;      // bytes ever pushed
+    this.taken = 0;     // bytes ever taken
+    this.wakers = [];
+  }
+
+  push(bytes) {
+    if (bytes.length === 0) return;
+    this.chunks.push(Uint8Array.from(bytes));
+    this.sent += bytes.length;
+    const wakers = this.wakers;
+    this.wakers = [];
+    for (const wake of wakers) wake();
+  }
+
+  available() {
+    return this.sent - this.taken;
+  }
+
+  read(target) {
+    let n = 0;
+    while (n < target.length && this.chunks.length > 0) {
+      const chunk = this.chunks[0];
+      const part = Math.min(chunk.length - this.first, target.length - n);
+      target.set(chunk.subarray(this.first, this.first + part), n);
+      n += part;
+      this.first += part;
+      if (this.first === chunk.length) {
+        this.chunks.shift();
+        this.first = 0;
+      }
+    }
+    this.taken += n;
+    return n;
+  }
+
+  // Resolves at the next push, or after timeoutMs (Infinity: no limit).
+  arrival(timeoutMs) {
+    return new Promise((resolve) => {
+      let timer = null;
+      const wake = () => {
+        if (timer !== null) clearTimeout(timer);
+        resolve();
+      };
+      this.wakers.push(wake);
+      if (timeoutMs !== Infinity) {
+        timer = setTimeout(() => {
+          this.wakers = this.wakers.filter((w) => w !== wake);
+          resolve();
+        }, Math.max(0, timeoutMs));
+      }
+    });
+  }
+}
+
+// --- the host -----------------------------------------------------------------------------
 
 class ProgramExit {
   constructor(code) {
@@ -92,16 +145,27 @@ class ProgramExit {
   }
 }
 
-// Runs the program in `module` with `args` (argv[0] first) and `env` ({NAME: value}),
-// `keys` (a channel from createKeyChannel) as standard input. output(bytes) receives what it
-// writes; waiting(taken) is called when it blocks for a key with none left, with the count
-// of bytes it has taken. Returns the exit status.
-export function runProgram(module, { args, env, keys, output, waiting }) {
-  const stdin = new KeyReader(keys);
+// What a waiting import returns instead of a result: the promise to wait for.
+class Suspend {
+  constructor(promise) {
+    this.promise = promise;
+  }
+}
+
+// Runs the program in `module` with `args` (argv[0] first) and `env` ({NAME: value}), keys
+// from `keys` (a KeyQueue) as standard input. output(bytes) receives what it writes;
+// waiting() is called when it waits for a key without a time limit and has taken every
+// key. Resolves to the exit status.
+export async function runProgram(module, { args, env, keys, output, waiting }) {
+  const exportNames = WebAssembly.Module.exports(module).map((e) => e.name);
+  if (!exportNames.includes('asyncify_start_unwind')) {
+    throw new Error('the module was built without Asyncify');
+  }
   const encoder = new TextEncoder();
   const argBytes = args.map((a) => encoder.encode(`${a}\0`));
   const envBytes = Object.entries(env).map(([k, v]) => encoder.encode(`${k}=${v}\0`));
   let memory = null;
+  let exports = null;
   const view = () => new DataView(memory.buffer);
   const u8 = () => new Uint8Array(memory.buffer);
 
@@ -133,15 +197,20 @@ export function runProgram(module, { args, env, keys, output, waiting }) {
     const v = view();
     const list = [];
     for (let i = 0; i < count; ++i) {
-      list.push([v.getUint32(iovs + 8 * i, true), v.getUint32(iovs + 8 * i + 4, true)]);
+      const at = iovs + IOVEC_SIZE * i;
+      list.push([v.getUint32(at + IOVEC_BUF, true), v.getUint32(at + IOVEC_LEN, true)]);
     }
     return list;
   };
 
-  const blockForKey = (timeoutMs) => {
-    if (timeoutMs === Infinity && stdin.available() === 0) waiting(stdin.taken());
-    stdin.wait(timeoutMs);
+  const waitForKey = () => {
+    waiting();
+    return new Suspend(keys.arrival(Infinity));
   };
+
+  // The deadline of a poll that is waiting, kept across its unwinding, so that the call
+  // repeated after the wait keeps the time limit it was given the first time.
+  let pollDeadline = null;
 
   const wasi = {
     args_get: (argv, data) => putStrings(argBytes, argv, data),
@@ -163,10 +232,10 @@ export function runProgram(module, { args, env, keys, output, waiting }) {
     fd_fdstat_get: (fd, stat) => {
       if (fd > 2) return EBADF;
       const v = view();
-      v.setUint8(stat, FILETYPE_CHARACTER_DEVICE);
-      v.setUint16(stat + 2, 0, true);
-      v.setBigUint64(stat + 8, TTY_RIGHTS, true);
-      v.setBigUint64(stat + 16, TTY_RIGHTS, true);
+      v.setUint8(stat + FDSTAT_FILETYPE, FILETYPE_CHARACTER_DEVICE);
+      v.setUint16(stat + FDSTAT_FLAGS, 0, true);
+      v.setBigUint64(stat + FDSTAT_RIGHTS_BASE, TTY_RIGHTS, true);
+      v.setBigUint64(stat + FDSTAT_RIGHTS_INHERITING, TTY_RIGHTS, true);
       return ESUCCESS;
     },
     fd_close: (fd) => (fd > 2 ? EBADF : ESUCCESS),
@@ -187,10 +256,10 @@ export function runProgram(module, { args, env, keys, output, waiting }) {
     },
     fd_read: (fd, iovs, count, read) => {
       if (fd !== 0) return EBADF;
-      while (stdin.available() === 0) blockForKey(Infinity);
+      if (keys.available() === 0) return waitForKey();
       let total = 0;
       for (const [at, length] of iovecs(iovs, count)) {
-        const n = stdin.read(new Uint8Array(memory.buffer, at, length));
+        const n = keys.read(new Uint8Array(memory.buffer, at, length));
         total += n;
         if (n < length) break;
       }
@@ -198,62 +267,62 @@ export function runProgram(module, { args, env, keys, output, waiting }) {
       return ESUCCESS;
     },
 
-    // Subscriptions are 48 bytes (userdata, tag, then a clock: id, timeout, precision, flags;
-    // or a descriptor), events 32 (userdata, error, type, bytes available, flags).
     poll_oneoff: (subscriptions, events, count, eventCount) => {
       if (count === 0) return EINVAL;
       const v = view();
       const subs = [];
       for (let i = 0; i < count; ++i) {
-        const at = subscriptions + 48 * i;
-        const sub = { userdata: v.getBigUint64(at, true), type: v.getUint8(at + 8) };
+        const at = subscriptions + SUBSCRIPTION_SIZE * i;
+        const sub = {
+          userdata: v.getBigUint64(at + SUBSCRIPTION_USERDATA, true),
+          type: v.getUint8(at + SUBSCRIPTION_TAG),
+        };
         if (sub.type === EVENTTYPE_CLOCK) {
-          const clock = v.getUint32(at + 16, true);
-          const timeout = v.getBigUint64(at + 24, true);
-          const absolute = (v.getUint16(at + 40, true) & SUBCLOCKFLAGS_ABSTIME) !== 0;
-          sub.deadline = Number(absolute ? timeout - now(clock) : timeout) / 1e6 +
-                         performance.now();
+          const clock = v.getUint32(at + SUBSCRIPTION_CLOCK_ID, true);
+          const timeout = v.getBigUint64(at + SUBSCRIPTION_CLOCK_TIMEOUT, true);
+          const flags = v.getUint16(at + SUBSCRIPTION_CLOCK_FLAGS, true);
+          const relative = (flags & SUBCLOCKFLAGS_ABSTIME) ? timeout - now(clock) : timeout;
+          sub.deadline = Number(relative) / 1e6 + performance.now();
         } else {
-          sub.fd = v.getUint32(at + 16, true);
+          sub.fd = v.getUint32(at + SUBSCRIPTION_FD, true);
         }
         subs.push(sub);
       }
-      const deadline = Math.min(...subs.filter((s) => s.deadline !== undefined)
-                                        .map((s) => s.deadline));
-      for (;;) {
-        const ready = [];
-        for (const sub of subs) {
-          if (sub.type === EVENTTYPE_CLOCK) {
-            if (sub.deadline <= performance.now()) ready.push({ sub, error: ESUCCESS, bytes: 0 });
-          } else if (sub.fd > 2 || (sub.type === EVENTTYPE_FD_READ) !== (sub.fd === 0)) {
-            ready.push({ sub, error: EBADF, bytes: 0 });
-          } else if (sub.type === EVENTTYPE_FD_WRITE) {
-            ready.push({ sub, error: ESUCCESS, bytes: 0 });
-          } else if (stdin.available() > 0) {
-            ready.push({ sub, error: ESUCCESS, bytes: stdin.available() });
-          }
-        }
-        if (ready.length > 0) {
-          const out = view();
-          ready.forEach(({ sub, error, bytes }, i) => {
-            const at = events + 32 * i;
-            new Uint8Array(memory.buffer, at, 32).fill(0);
-            out.setBigUint64(at, sub.userdata, true);
-            out.setUint16(at + 8, error, true);
-            out.setUint8(at + 10, sub.type);
-            out.setBigUint64(at + 16, BigInt(bytes), true);
-          });
-          out.setUint32(eventCount, ready.length, true);
-          return ESUCCESS;
-        }
-        // Only the key channel wakes the worker; a poll with a clock alone just sleeps.
-        const left = deadline - performance.now();
-        if (subs.some((s) => s.type === EVENTTYPE_FD_READ)) {
-          blockForKey(Math.max(left, 0));
-        } else {
-          Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, Math.max(left, 0));
+      const deadline = pollDeadline ??
+        Math.min(...subs.filter((s) => s.type === EVENTTYPE_CLOCK).map((s) => s.deadline));
+      pollDeadline = null;
+      const ready = [];
+      for (const sub of subs) {
+        if (sub.type === EVENTTYPE_CLOCK) {
+          if (deadline <= performance.now()) ready.push({ sub, error: ESUCCESS, bytes: 0 });
+        } else if (sub.fd > 2 || (sub.type === EVENTTYPE_FD_READ) !== (sub.fd === 0)) {
+          ready.push({ sub, error: EBADF, bytes: 0 });
+        } else if (sub.type === EVENTTYPE_FD_WRITE) {
+          ready.push({ sub, error: ESUCCESS, bytes: 0 });
+        } else if (keys.available() > 0) {
+          ready.push({ sub, error: ESUCCESS, bytes: keys.available() });
         }
       }
+      if (ready.length === 0) {
+        pollDeadline = deadline;
+        const left = deadline - performance.now();
+        if (!subs.some((s) => s.type === EVENTTYPE_FD_READ)) {
+          return new Suspend(new Promise((resolve) => setTimeout(resolve, left)));
+        }
+        if (left === Infinity) waiting();
+        return new Suspend(keys.arrival(left));
+      }
+      const out = view();
+      ready.forEach(({ sub, error, bytes }, i) => {
+        const at = events + EVENT_SIZE * i;
+        new Uint8Array(memory.buffer, at, EVENT_SIZE).fill(0);
+        out.setBigUint64(at + EVENT_USERDATA, sub.userdata, true);
+        out.setUint16(at + EVENT_ERROR, error, true);
+        out.setUint8(at + EVENT_TYPE, sub.type);
+        out.setBigUint64(at + EVENT_NBYTES, BigInt(bytes), true);
+      });
+      out.setUint32(eventCount, ready.length, true);
+      return ESUCCESS;
     },
 
     proc_exit: (code) => {
@@ -269,18 +338,49 @@ export function runProgram(module, { args, env, keys, output, waiting }) {
     },
   };
 
+  // A waiting import: called again after the wait, it gives its answer.
+  let asyncifyData = 0;
+  let pending = null;
+  const suspending = (call) => (...args) => {
+    if (exports.asyncify_get_state() === ASYNCIFY_REWINDING) exports.asyncify_stop_rewind();
+    const result = call(...args);
+    if (!(result instanceof Suspend)) return result;
+    pending = result.promise;
+    const v = view();
+    v.setUint32(asyncifyData + ASYNCIFY_CURRENT, asyncifyData + ASYNCIFY_HEADER, true);
+    v.setUint32(asyncifyData + ASYNCIFY_END, asyncifyData + ASYNCIFY_PAGES * WASM_PAGE, true);
+    exports.asyncify_start_unwind(asyncifyData);
+    return 0;  // not seen by the program: the stack unwinds
+  };
+
   // Whatever else the module asks for exists and answers that it is not supported.
   const imports = {};
   for (const { module: name, name: field } of WebAssembly.Module.imports(module)) {
     imports[name] ??= {};
-    imports[name][field] = name === 'wasi_snapshot_preview1' && wasi[field]
-      ? wasi[field]
-      : () => ENOSYS;
+    const known = name === 'wasi_snapshot_preview1' ? wasi[field] : undefined;
+    if (known === undefined) {
+      imports[name][field] = () => ENOSYS;
+    } else {
+      imports[name][field] = WAITING_IMPORTS.includes(field) ? suspending(known) : known;
+    }
   }
-  const instance = new WebAssembly.Instance(module, imports);
-  memory = instance.exports.memory;
+  const instance = await WebAssembly.instantiate(module, imports);
+  exports = instance.exports;
+  memory = exports.memory;
+  asyncifyData = memory.grow(ASYNCIFY_PAGES) * WASM_PAGE;
+
   try {
-    instance.exports._start();
+    exports._start();
+    while (exports.asyncify_get_state() === ASYNCIFY_UNWINDING) {
+      exports.asyncify_stop_unwind();
+      await pending;
+      pending = null;
+      exports.asyncify_start_rewind(asyncifyData);
+      exports._start();
+    }
+    if (exports.asyncify_get_state() !== ASYNCIFY_NORMAL) {
+      throw new Error('the program stopped in the middle of a wait');
+    }
     return 0;
   } catch (e) {
     if (e instanceof ProgramExit) return e.code;

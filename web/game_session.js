@@ -1,0 +1,62 @@
+// One run of the game, apart from any view of it: the module, its standard input and the
+// end. A view gives it the bytes a terminal would send and shows what it writes.
+import { KeyQueue, runProgram } from './wasi_host.js';
+
+// The module: from the page itself when the single-file build carries it (gzip, base64, in
+// the element #x7-wasm), else from x7bomber.wasm beside the page.
+export async function loadModule() {
+  const embedded = document.getElementById('x7-wasm');
+  if (embedded !== null) {
+    if (typeof DecompressionStream !== 'function') {
+      throw new Error('this browser cannot unpack the game (it lacks DecompressionStream)');
+    }
+    const packed = Uint8Array.from(atob(embedded.textContent.trim()), (c) => c.charCodeAt(0));
+    const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
+    return WebAssembly.compile(await new Response(stream).arrayBuffer());
+  }
+  const response = await fetch('x7bomber.wasm');
+  if (!response.ok) {
+    throw new Error(`x7bomber.wasm could not be fetched (${response.status} ${response.statusText})`);
+  }
+  return WebAssembly.compile(await response.arrayBuffer());
+}
+
+export class GameSession {
+  // output(bytes): what the program writes. ended(text): called once, with what to tell
+  // the player, when the program has ended or failed.
+  constructor(module, { args, env, output, ended }) {
+    this.keys = new KeyQueue();
+    this.idleAt = -1;  // keys taken when it last waited with none left
+    this.ended = false;
+    this.onEnded = ended;
+    runProgram(module, {
+      args,
+      env,
+      keys: this.keys,
+      output: (bytes) => {
+        if (!this.ended) output(bytes);
+      },
+      waiting: () => {
+        this.idleAt = this.keys.taken;
+      },
+    }).then((status) => this.end(status === 0 ? 'The game has ended.'
+                                              : `The game ended with status ${status}.`),
+            (error) => this.end(`The game stopped: ${error.message ?? error}`));
+  }
+
+  send(bytes) {
+    if (!this.ended) this.keys.push(bytes);
+  }
+
+  // Stops listening to the program; a program waiting for a key simply never gets one.
+  end(text) {
+    if (this.ended) return;
+    this.ended = true;
+    this.onEnded(text);
+  }
+
+  // The program has ended, or waits for a key and has taken every key sent.
+  get idle() {
+    return this.ended || this.idleAt === this.keys.sent;
+  }
+}
