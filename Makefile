@@ -49,8 +49,9 @@ bench:
 	./build-bench/bench/x7bench
 	bench/process_bench build-bench/x7bomber build-bench/bench/x7bench
 
-# The web edition: the game compiled to WebAssembly and its page, in build-web/site; `make
-# serve` shows it on http://127.0.0.1:$(PORT)/ and `make web-test` plays it in headless Chromium.
+# The web edition: the game compiled to WebAssembly and its page, as the folder build-web/site
+# and as the single file build-web/x7bomber.html; `make serve` shows the folder on
+# http://127.0.0.1:$(PORT)/ and `make web-test` plays both in headless Chromium and Firefox.
 PORT ?= 8080
 web:
 	[ web/node_modules/.package-lock.json -nt web/package-lock.json ] || (cd web && npm ci --no-audit --no-fund)
