@@ -27,14 +27,17 @@ Outcome change_course(Console& console, MissionState& s) {
 
 void drop_autopilot_field(MissionState& s) {
     std::string& line = s.input_line;
-    while (first_chars(line, 1) != ",") {
-        if (!line.empty()) line = last_chars(line, text_length(line) - 1);
-        if (text_length(line) <= 1) {
-            line = "  ";  // no comma left
-            break;
-        }
+    // The field is dropped up to its comma in one step, however long it is. A comma in the
+    // first place goes alone; a later one must have something after it, else (as with no
+    // comma at all) a single blank is left.
+    const std::size_t comma = line.find(',');
+    if (comma == 0) {
+        line.erase(0, 1);
+    } else if (comma == std::string::npos || comma + 1 == line.size()) {
+        line.assign(1, ' ');
+    } else {
+        line.erase(0, comma + 1);
     }
-    line = last_chars(line, text_length(line) - 1);  // the comma, or one of the two blanks
 }
 
 Outcome engage_autopilot(Console& console, MissionState& s) {
@@ -48,9 +51,7 @@ Outcome engage_autopilot(Console& console, MissionState& s) {
         if (code == 13) break;
         if (code == 20) {
             // The delete key: the leading blank is never removed.
-            if (text_length(s.input_line) > 1) {
-                s.input_line = first_chars(s.input_line, text_length(s.input_line) - 1);
-            }
+            if (text_length(s.input_line) > 1) s.input_line.pop_back();
             continue;
         }
         s.input_line += *key;

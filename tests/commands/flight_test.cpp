@@ -2,6 +2,9 @@
 // autopilot's key-by-key entry of seconds, minutes and hours.
 #include "commands/flight.hpp"
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "tests/game/game_fixture.hpp"
@@ -112,6 +115,38 @@ TEST(Autopilot, DropFieldRemovesUpToTheFirstComma) {
         m.s.input_line = row.before;
         drop_autopilot_field(m.s);
         EXPECT_EQ(m.s.input_line, row.after) << '"' << row.before << '"';
+    }
+}
+
+// The field was once dropped a character at a time: while the line does not begin with a
+// comma, its first character goes, and a line left with at most one character becomes two
+// blanks; then the first character goes. Every line of up to seven blanks, commas and
+// letters gives what that rule gives.
+TEST(Autopilot, DropFieldAsTheCharacterByCharacterRule) {
+    const auto by_characters = [](std::string line) {
+        while (line.substr(0, 1) != ",") {
+            if (!line.empty()) line.erase(0, 1);
+            if (line.size() <= 1) {
+                line = "  ";
+                break;
+            }
+        }
+        return line.substr(1);
+    };
+    Mission m;
+    std::vector<std::string> lines = {""};
+    for (std::size_t start = 0, length = 0; length < 7; ++length) {
+        const std::size_t end = lines.size();
+        for (std::size_t i = start; i < end; ++i) {
+            for (char c : {' ', ',', 'a'}) lines.push_back(lines[i] + c);
+        }
+        start = end;
+    }
+    ASSERT_EQ(lines.size(), 3280u);
+    for (const std::string& line : lines) {
+        m.s.input_line = line;
+        drop_autopilot_field(m.s);
+        ASSERT_EQ(m.s.input_line, by_characters(line)) << '"' << line << '"';
     }
 }
 
