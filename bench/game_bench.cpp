@@ -46,7 +46,7 @@ void BM_simulation_step(benchmark::State& state) {
     x7::MissionState s = mission.s;
     int steps = 0;
     for (auto _ : state) {
-        s.step_end_time = s.mission_time + 20;
+        s.command_end_time = s.mission_time + 20;
         const x7::Outcome outcome = x7::advance_simulation(console, s);
         if (outcome != x7::Outcome::prompt || ++steps == 256) {
             state.PauseTiming();

@@ -40,7 +40,7 @@ Outcome evasive_action(Console& console, MissionState& s) {
         Ext p = (mig ? 8 : 10) / t;
         if (p > evasion_cap) p = evasion_cap;
         if (console.random_unit() > p) continue;
-        print_threat_name(console, s, slot.threat_designation);
+        print_threat_name(console, slot.threat_designation);
         console.print_text("LOSES TARGET");
         if (mig) console.print_text("  - RETURNS  TO  BASE");
         console.print_line(".");
@@ -58,7 +58,7 @@ Outcome use_ecm(Console& console, MissionState& s) {
         Ext p = (5 / t + Ext(half)) * s.ecm_factor;
         if (p > jamming_cap) p = jamming_cap;
         if (console.random_unit() > p) continue;
-        print_threat_name(console, s, slot.threat_designation);
+        print_threat_name(console, slot.threat_designation);
         console.print_line(is_mig(slot.threat_designation) ? "LOSES TARGET - RETURNS  TO  BASE."
                                                            : " SELF DESTRUCTS.");
         slot.threat_designation = FREE_SLOT;

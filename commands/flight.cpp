@@ -25,8 +25,7 @@ Outcome change_course(Console& console, MissionState& s) {
     return charge_time(console, s, 13, 15);
 }
 
-void drop_autopilot_field(MissionState& s) {
-    std::string& line = s.input_line;
+void drop_autopilot_field(std::string& line) {
     // The field is dropped up to its comma in one step, however long it is. A comma in the
     // first place goes alone; a later one must have something after it, else (as with no
     // comma at all) a single blank is left.
@@ -61,11 +60,11 @@ Outcome engage_autopilot(Console& console, MissionState& s) {
     float seconds = 0, minutes = 0, hours = 0;
     if (s.input_line != " ") {
         seconds = parse_number(s.input_line);
-        drop_autopilot_field(s);
+        drop_autopilot_field(s.input_line);
     }
     if (s.input_line != " ") {
         minutes = parse_number(s.input_line);
-        drop_autopilot_field(s);
+        drop_autopilot_field(s.input_line);
     }
     if (s.input_line != " ") hours = parse_number(s.input_line);  // a fourth field is ignored
     if (!(seconds > 0)) seconds = 0;
@@ -73,7 +72,7 @@ Outcome engage_autopilot(Console& console, MissionState& s) {
     if (!(hours > 0)) hours = 0;
     s.autopilot_end_time =
         to_single(Ext(s.mission_time) + seconds + Ext(minutes) * 60 + Ext(hours) * 3600);
-    // No time cost: step_end_time still holds the last step's length, so the advance is free.
+    // No time cost: command_end_time lies behind mission_time, so the advance is free.
     return advance_simulation(console, s);
 }
 

@@ -10,8 +10,8 @@ namespace x7 {
 Outcome change_altitude(Console& console, MissionState& s);
 Outcome change_course(Console& console, MissionState& s);
 Outcome engage_autopilot(Console& console, MissionState& s);
-// Removes everything up to and including the first comma of input_line; with no comma
-// left, or none but a last character after the first, it becomes a single blank.
-void drop_autopilot_field(MissionState& s);
+// Removes everything up to and including the first comma of the autopilot's line; with no
+// comma left, or none but a last character after the first, it becomes a single blank.
+void drop_autopilot_field(std::string& line);
 
 }  // namespace x7

@@ -13,9 +13,9 @@ namespace {
 constexpr float sam_hit_chance = 0.6f;
 
 // A missile that leaves against a complex always destroys it, even one already destroyed.
-void attack_complex(Console& console, MissionState& s) {
-    const Site& complex = s.sites[s.site_index];
-    if (compute_site_range(s, s.site_index) > 200) {
+void attack_complex(Console& console, MissionState& s, int site) {
+    Site& complex = s.sites[site];
+    if (compute_site_range(s, site) > 200) {
         console.print_text(complex.site_name);
         console.print_line(" OUT OF RANGE.");
         return;
@@ -23,7 +23,7 @@ void attack_complex(Console& console, MissionState& s) {
     console.print_line("PHOENIX AWAY!");
     console.print_text(complex.site_name);
     console.print_line(" DEFENSE COMPLEX DESTROYED.");
-    s.sites[s.site_index].site_status = SiteStatus::destroyed;
+    complex.site_status = SiteStatus::destroyed;
     --s.phoenix_left;
 }
 
@@ -52,7 +52,7 @@ void attack_threat(Console& console, MissionState& s) {
         console.print_line("MISSED!");
         return;
     }
-    print_threat_name(console, s, target.threat_designation);
+    print_threat_name(console, target.threat_designation);
     console.print_line("DESTROYED!");
     target.threat_designation = FREE_SLOT;
 }
@@ -75,10 +75,11 @@ Outcome launch_phoenix(Console& console, MissionState& s) {
         console.print_line("INVALID TARGET.");  // no missile spent
     } else {
         s.input_line = first_chars(s.input_line, 2);
-        if (find_site_by_prefix(s, s.input_line) < TARGET_COUNT + 1) {
+        const int site = find_site_by_prefix(s, s.input_line);
+        if (site < TARGET_COUNT + 1) {
             console.print_line("INVALID TARGET.");  // no site, the home base, or a city
         } else {
-            attack_complex(console, s);
+            attack_complex(console, s, site);
         }
     }
     return charge_time(console, s, 3, 5);

@@ -14,7 +14,7 @@ bool list_contacts(Console& console, MissionState& s) {
         const ThreatSlot& slot = s.threats[i];
         if (!slot.in_flight()) continue;
         any = true;
-        print_threat_name(console, s, slot.threat_designation);
+        print_threat_name(console, slot.threat_designation);
         console.print_text("INTERCEPTS IN");
         console.print_number(to_single(Ext(slot.threat_intercept_time) - s.mission_time));
         console.print_line("SECONDS.");
@@ -22,14 +22,14 @@ bool list_contacts(Console& console, MissionState& s) {
     return any;
 }
 
-void report_site_position(Console& console, MissionState& s) {
-    compute_site_range(s, s.site_index);
-    compute_site_bearing(s, s.site_index);
-    console.print_text(s.sites[s.site_index].site_name);
+void report_site_position(Console& console, const MissionState& s, int site) {
+    const float range = compute_site_range(s, site);
+    const float bearing = compute_site_bearing(s, site);
+    console.print_text(s.sites[site].site_name);
     console.print_text(" BEARS");
-    console.print_number(to_single(floor_int(Ext(s.site_bearing) * 10) / 10));
+    console.print_number(to_single(floor_int(Ext(bearing) * 10) / 10));
     console.print_text("T RANGE");
-    console.print_number(to_single(floor_int(s.site_range)));
+    console.print_number(to_single(floor_int(range)));
     console.print_line("KM.");
 }
 
@@ -67,10 +67,11 @@ Outcome navigation_report(Console& console, MissionState& s) {
         console.print_line("NOT ON THE MAP.");
     } else {
         s.input_line = first_chars(to_upper(s.input_line), 2);
-        if (find_site_by_prefix(s, s.input_line) == -1) {
+        const int site = find_site_by_prefix(s, s.input_line);
+        if (site == -1) {
             console.print_line("NOT ON THE MAP.");
         } else {
-            report_site_position(console, s);
+            report_site_position(console, s, site);
         }
     }
     return charge_time(console, s, 40, 41);
@@ -80,20 +81,18 @@ Outcome search_for_complex(Console& console, MissionState& s) {
     int best_site = 0;
     float best_range = 10000;
     for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i) {
-        s.site_index = i;
         // Equality passes: among equally distant complexes the last one wins.
-        if (compute_site_range(s, i) > best_range) continue;
+        const float range = compute_site_range(s, i);
+        if (range > best_range) continue;
         if (s.sites[i].site_status == SiteStatus::destroyed) continue;
-        compute_site_bearing(s, i);
-        const Ext d = std::fabs(Ext(s.course) - s.site_bearing);
+        const Ext d = std::fabs(Ext(s.course) - compute_site_bearing(s, i));
         if (d <= 45 || d >= 315) {  // within 45 degrees of the course, also across north
             best_site = i;
-            best_range = s.site_range;
+            best_range = range;
         }
     }
     if (best_site != 0) {
-        s.site_index = best_site;
-        report_site_position(console, s);
+        report_site_position(console, s, best_site);
     } else {
         console.print_line("NO COMPLEX FOUND.");
     }

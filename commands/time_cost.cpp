@@ -6,7 +6,7 @@
 namespace x7 {
 
 Outcome charge_time(Console& console, MissionState& s, int a, int b) {
-    s.step_end_time =
+    s.command_end_time =
         to_single(Ext(s.mission_time) + a + floor_int(Ext(console.random_unit()) * b));
     return advance_simulation(console, s);
 }

@@ -8,7 +8,7 @@
 
 namespace x7 {
 
-// step_end_time = mission_time + a + a draw of 0 .. b-1 whole seconds; then the advance.
+// command_end_time = mission_time + a + a draw of 0 .. b-1 whole seconds; then the advance.
 Outcome charge_time(Console& console, MissionState& s, int a, int b);
 
 }  // namespace x7

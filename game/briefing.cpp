@@ -21,9 +21,9 @@ void set_mission_fields(MissionState& s) {
     s.phoenix_left = 6;
     s.bomb_state = BombState::not_armed;
     s.mission_time = 0;
-    s.step_end_time = 0;
+    s.command_end_time = 0;
+    s.step_length = 0;
     s.ecm_factor = 1.75f;
-    s.threat_type_name = {"SAM", "MIG"};
 }
 
 // Every draw in this order: position, altitude, course, target, the five letters.

@@ -12,15 +12,14 @@ namespace {
 constexpr float bearing_pi = 3.1415f;
 }  // namespace
 
-float compute_site_range(MissionState& s, int index) {
+float compute_site_range(const MissionState& s, int index) {
     const Site& site = s.sites[index];
     const Ext dx = Ext(s.bomber_x) - site.site_x;
     const Ext dy = Ext(s.bomber_y) - site.site_y;
-    s.site_range = to_single(std::sqrt(dx * dx + dy * dy));
-    return s.site_range;
+    return to_single(std::sqrt(dx * dx + dy * dy));
 }
 
-float compute_site_bearing(MissionState& s, int index) {
+float compute_site_bearing(const MissionState& s, int index) {
     const Site& site = s.sites[index];
     // The site lies -dx east and -dy south of the bomber.
     const Ext dx = Ext(s.bomber_x) - site.site_x;
@@ -33,16 +32,15 @@ float compute_site_bearing(MissionState& s, int index) {
         if (dy < 0) bearing += 180;
         if (dx > 0 && dy > 0) bearing += 360;
     }
-    s.site_bearing = to_single(bearing);
-    return s.site_bearing;
+    return to_single(bearing);
 }
 
-int find_site_by_prefix(MissionState& s, std::string_view key) {
-    s.site_index = -1;
+int find_site_by_prefix(const MissionState& s, std::string_view key) {
+    int found = -1;
     for (int t = 0; t <= SITE_COUNT; ++t) {
-        if (first_chars(s.sites[t].site_name, 2) == key) s.site_index = t;
+        if (first_chars(s.sites[t].site_name, 2) == key) found = t;
     }
-    return s.site_index;
+    return found;
 }
 
 }  // namespace x7

@@ -1,5 +1,6 @@
 // Map geometry: range and bearing from the bomber to a site, and the lookup of a site by the
-// first two letters of its name. Each leaves its result in the record as well.
+// first two letters of its name. Each is a pure function of the record as it stands: the
+// callers keep what they need.
 #pragma once
 
 #include <string_view>
@@ -8,13 +9,14 @@
 
 namespace x7 {
 
-// Straight-line range in km to site `index`; also left in site_range.
-float compute_site_range(MissionState& s, int index);
-// Bearing in degrees, 0 up to 360 (a value that rounds to 360 stays 360); also left in
-// site_bearing. The bomber on the site itself bears due east, 90.
-float compute_site_bearing(MissionState& s, int index);
-// The last site whose name begins with `key` (the whole name if shorter), or -1; also left
-// in site_index. Case-sensitive.
-int find_site_by_prefix(MissionState& s, std::string_view key);
+// Straight-line range in km from the bomber to site `index`, rounded to single.
+float compute_site_range(const MissionState& s, int index);
+// Bearing in degrees from the bomber to site `index`, 0 up to 360 (a value that rounds to 360
+// stays 360), rounded to single once after its quadrant offset. The bomber on the site itself
+// bears due east, 90.
+float compute_site_bearing(const MissionState& s, int index);
+// The last site whose name begins with `key` (the whole name if shorter), or -1.
+// Case-sensitive.
+int find_site_by_prefix(const MissionState& s, std::string_view key);
 
 }  // namespace x7

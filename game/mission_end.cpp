@@ -21,9 +21,7 @@ void lose_bomber(Console& console, MissionState& s) {
 // The landing changes nothing else: the crew keeps what the airbursts gave it, and the
 // tanks are not topped up.
 void return_to_base(Console& console, MissionState& s) {
-    s.site_index = 0;
-    compute_site_range(s, s.site_index);
-    if (s.site_range >= s.fuel) {
+    if (compute_site_range(s, 0) >= s.fuel) {
         console.print_line("X7 REFUELS FROM TANKER AIRCRAFT.");
         console.pause_briefly();
     }

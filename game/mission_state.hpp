@@ -7,6 +7,7 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace x7 {
 
@@ -51,8 +52,7 @@ struct ThreatSlot {
 
 struct MissionState {
     // --- world, set once per run --------------------------------------------------------
-    std::array<Site, SITE_COUNT + 1> sites;       // [0] home, [1..10] cities
-    std::array<std::string, 2> threat_type_name;  // "SAM", "MIG"
+    std::array<Site, SITE_COUNT + 1> sites;  // [0] home, [1..10] cities
 
     // --- mission --------------------------------------------------------------------------
     float max_altitude = 0;                       // m, highest altitude an order accepts
@@ -69,27 +69,21 @@ struct MissionState {
     float ordered_altitude = 0;  // m, the altitude the bomber climbs or descends toward
     CrewState irradiated = CrewState::unharmed;  // the fate of the crew
     float course = 0;                            // degrees
-    float ordered_course = 0;    // degrees, stored as typed: neither clamped nor wrapped
-    int primary_target = 0;      // site index 1 .. 10
-    int destroyed_target = 0;    // site index of the bombed city, 0 none
-    float fuel = 0;              // km of range left, burned in whole km
-    std::string fail_safe_code;  // five capital letters that arm the bomb
-    float detection_factor = 0;  // factor in the sites' launch chance
-    std::string key_input;       // the first key of the run; never emptied again
-    std::string input_line;      // the last line typed; the autopilot's working buffer
-    // Mission time the last command's action ends; after each simulation step, that
-    // step's length in seconds.
-    float step_end_time = 0;
-    float autopilot_end_time = 0;                      // mission time the autopilot stops
+    float ordered_course = 0;      // degrees, stored as typed: neither clamped nor wrapped
+    int primary_target = 0;        // site index 1 .. 10
+    int destroyed_target = 0;      // site index of the bombed city, 0 none
+    float fuel = 0;                // km of range left, burned in whole km
+    std::string fail_safe_code;    // five capital letters that arm the bomb
+    float detection_factor = 0;    // factor in the sites' launch chance
+    std::string key_input;         // the first key of the run; never emptied again
+    std::string input_line;        // the last line typed; the autopilot's working buffer
+    float command_end_time = 0;    // s, mission time the last command's action ends
+    float autopilot_end_time = 0;  // mission time the autopilot stops
     std::array<ThreatSlot, THREAT_SLOTS + 1> threats;  // [1..10]
-
-    // --- geometry results ---------------------------------------------------------------
-    int site_index = 0;      // a site 0 .. 30, or -1 after a lookup that found nothing
-    float site_range = 0;    // km
-    float site_bearing = 0;  // degrees
 
     // --- simulation working values --------------------------------------------------------
     float next_time = 0;     // mission time at the end of the current step
+    float step_length = 0;   // s, the length of the last step; the launch chance reads it
     bool stop_flag = false;  // the prompt comes back after this step
     float climb_step = 0;    // m, the largest altitude change of the step
     float turn_step = 0;     // degrees, the largest course change of the step
@@ -100,8 +94,9 @@ struct MissionState {
 };
 
 // A threat's printed type: "MIG" for a MIG designation, else "SAM".
-inline const std::string& threat_type(const MissionState& s, int designation) {
-    return s.threat_type_name[is_mig(designation) ? 1 : 0];
+constexpr std::array<std::string_view, 2> threat_type_name = {"SAM", "MIG"};
+constexpr std::string_view threat_type(int designation) {
+    return threat_type_name[is_mig(designation) ? 1 : 0];
 }
 
 }  // namespace x7

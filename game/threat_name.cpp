@@ -2,8 +2,8 @@
 
 namespace x7 {
 
-void print_threat_name(Console& console, const MissionState& s, int designation) {
-    console.print_text(threat_type(s, designation));
+void print_threat_name(Console& console, int designation) {
+    console.print_text(threat_type(designation));
     console.print_text("-");
     console.print_number(static_cast<float>(designation));
 }

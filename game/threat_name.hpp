@@ -7,6 +7,6 @@
 
 namespace x7 {
 
-void print_threat_name(Console& console, const MissionState& s, int designation);
+void print_threat_name(Console& console, int designation);
 
 }  // namespace x7

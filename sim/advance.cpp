@@ -14,10 +14,11 @@ constexpr float flight_pi = 3.14159f;
 }  // namespace
 
 void choose_next_time(Console& console, MissionState& s) {
-    s.next_time = s.step_end_time;
+    s.next_time = s.command_end_time;
     s.stop_flag = true;
-    // A command step runs exactly to the command's end, shortened for nothing.
-    if (s.step_end_time > s.mission_time) return;
+    // A command step runs exactly to the command's end, shortened for nothing. Once it has
+    // run, mission_time stands at the command's end, and every later step is free.
+    if (s.command_end_time > s.mission_time) return;
 
     s.stop_flag = false;
     s.next_time = to_single(Ext(s.mission_time) + floor_int(Ext(console.random_unit()) * 301));
@@ -36,8 +37,8 @@ void choose_next_time(Console& console, MissionState& s) {
 }
 
 void integrate_flight(MissionState& s) {
-    s.step_end_time = to_single(Ext(s.next_time) - s.mission_time);
-    const Ext dt = s.step_end_time;
+    s.step_length = to_single(Ext(s.next_time) - s.mission_time);
+    const Ext dt = s.step_length;
     s.climb_step = to_single(Ext(s.climb_rate) * dt);
     s.turn_step = to_single(Ext(s.turn_rate) * dt);
 

@@ -27,16 +27,15 @@ void print_notice(Console& console, const Site& site, const char* notice) {
 
 void scan_target_cities(Console& console, MissionState& s) {
     for (int i = 1; i <= TARGET_COUNT; ++i) {
-        s.site_index = i;
         Site& city = s.sites[i];
-        compute_site_range(s, i);
-        if (s.site_range <= bomb_range && city.site_status == SiteStatus::quiet) {
+        const float range = compute_site_range(s, i);
+        if (range <= bomb_range && city.site_status == SiteStatus::quiet) {
             print_notice(console, city, " IN BOMB RANGE.");
             city.site_status = SiteStatus::announced;
             s.stop_flag = true;
         }
         // At exactly 250 km both notices come in the same step.
-        if (city.site_status == SiteStatus::announced && s.site_range >= bomb_range) {
+        if (city.site_status == SiteStatus::announced && range >= bomb_range) {
             print_notice(console, city, " NO LONGER IN BOMB RANGE.");
             city.site_status = SiteStatus::quiet;
         }
@@ -45,7 +44,6 @@ void scan_target_cities(Console& console, MissionState& s) {
 
 void scan_defense_complexes(Console& console, MissionState& s) {
     for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i) {
-        s.site_index = i;
         Site& complex = s.sites[i];
         if (complex.site_status == SiteStatus::destroyed) continue;
         // Outside the square no complex can be within the circle: no range needed.
@@ -53,20 +51,20 @@ void scan_defense_complexes(Console& console, MissionState& s) {
             std::fabs(Ext(s.bomber_y) - complex.site_y) > radar_range) {
             continue;
         }
-        compute_site_range(s, i);
-        if (s.site_range > radar_range) continue;
-        if (s.site_range <= phoenix_range && s.phoenix_left != 0 &&
+        const float range = compute_site_range(s, i);
+        if (range > radar_range) continue;
+        if (range <= phoenix_range && s.phoenix_left != 0 &&
             complex.site_status != SiteStatus::announced) {
             complex.site_status = SiteStatus::announced;
             print_notice(console, complex, " BASE IN PHOENIX RANGE.");
             s.stop_flag = true;
         }
-        if (complex.site_status == SiteStatus::announced && s.site_range >= phoenix_range) {
+        if (complex.site_status == SiteStatus::announced && range >= phoenix_range) {
             print_notice(console, complex, " BASE OUT OF MISSILE RANGE.");
             complex.site_status = SiteStatus::quiet;
         }
         const Ext chance =
-            std::pow(Ext(s.altitude), Ext(eighth)) * s.detection_factor * s.step_end_time / 300;
+            std::pow(Ext(s.altitude), Ext(eighth)) * s.detection_factor * s.step_length / 300;
         if (console.random_unit() <= chance) launch_threat(console, s, i);
     }
 }
@@ -90,9 +88,9 @@ void launch_threat(Console& console, MissionState& s, int site) {
         s.missile_speed = 5000;
     }
 
-    compute_site_bearing(s, site);
+    const float bearing = compute_site_bearing(s, site);
     // The complex's bearing relative to the heading, in radians, not reduced to any range.
-    const Ext a = (Ext(s.site_bearing) - s.course) * Ext(launch_pi) / 180;
+    const Ext a = (Ext(bearing) - s.course) * Ext(launch_pi) / 180;
     const Ext missile = s.missile_speed;
     if (a != 0) {
         const Ext across = Ext(s.speed) * std::sin(a);
@@ -101,23 +99,22 @@ void launch_threat(Console& console, MissionState& s, int site) {
     } else {
         s.closing_speed = to_single(std::sqrt(missile * missile));  // head-on: the bomber's
     }                                                               // own motion left out
-    compute_site_range(s, site);
+    const float range = compute_site_range(s, site);
     slot.threat_intercept_time =
-        to_single(Ext(s.mission_time) + floor_int(Ext(s.site_range) / s.closing_speed * 3600 + 1));
+        to_single(Ext(s.mission_time) + floor_int(Ext(range) / s.closing_speed * 3600 + 1));
 
     console.print_text(s.sites[site].site_name);
     console.print_text(" LAUNCHES A ");
-    print_threat_name(console, s, slot.threat_designation);
+    print_threat_name(console, slot.threat_designation);
     console.print_line(".");
     s.stop_flag = true;
 }
 
-bool check_return_to_base(MissionState& s) {
-    s.site_index = 0;
-    compute_site_bearing(s, 0);
-    compute_site_range(s, 0);
-    const Ext d = std::fabs(Ext(s.course) - s.site_bearing);
-    return (d < 30 || d > 330) && s.site_range < 6500 && s.mission_time > 2000;
+bool check_return_to_base(const MissionState& s) {
+    const float bearing = compute_site_bearing(s, 0);
+    const float range = compute_site_range(s, 0);
+    const Ext d = std::fabs(Ext(s.course) - bearing);
+    return (d < 30 || d > 330) && range < 6500 && s.mission_time > 2000;
 }
 
 }  // namespace x7

@@ -12,6 +12,6 @@ void scan_defense_complexes(Console& console, MissionState& s);
 // A launch from complex `site` into the highest free slot; nothing when all are taken.
 void launch_threat(Console& console, MissionState& s, int site);
 // True when the bomber heads home late enough in the mission to land.
-bool check_return_to_base(MissionState& s);
+bool check_return_to_base(const MissionState& s);
 
 }  // namespace x7

@@ -29,7 +29,7 @@ void airburst(Console& console, MissionState& s, ThreatSlot& slot) {
 }
 
 void phoenix_range_warning(Console& console, MissionState& s, const ThreatSlot& slot) {
-    print_threat_name(console, s, slot.threat_designation);
+    print_threat_name(console, slot.threat_designation);
     console.print_line("IN PHOENIX RANGE.");
     s.stop_flag = true;
 }

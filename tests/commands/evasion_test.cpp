@@ -171,7 +171,7 @@ TEST(EvasiveAction, IntoTheGroundWithoutTimeCostOrThreatTests) {
     m.s.altitude = m.s.ordered_altitude = 150;
     m.set_slot(1, 3, 100);
     m.s.mission_time = 42;
-    m.s.step_end_time = 7;
+    m.s.command_end_time = 7;
     m.find_draws([](RandomGenerator& g) {
         g.random_unit();
         return g.random_unit() < 0.5f;  // down, 200 m at least
@@ -185,7 +185,7 @@ TEST(EvasiveAction, IntoTheGroundWithoutTimeCostOrThreatTests) {
     EXPECT_EQ(m.generator().state(), g.state());  // the two altitude draws only
     EXPECT_LT(m.s.altitude, 0);
     EXPECT_EQ(m.s.mission_time, 42);
-    EXPECT_EQ(m.s.step_end_time, 7);
+    EXPECT_EQ(m.s.command_end_time, 7);  // no time cost charged
     EXPECT_EQ(m.s.threats[1].threat_designation, 3);
 }
 

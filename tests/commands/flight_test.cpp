@@ -92,7 +92,7 @@ TEST(Autopilot, AFreeAdvanceThatStopsForAWarning) {
     Mission m;
     m.turn("CO\n0\n");
     const float start = m.s.mission_time;
-    ASSERT_EQ(m.s.step_end_time, start);  // the command step's length
+    ASSERT_EQ(m.s.step_length, start);  // one command step, from mission time 0
     m.set_slot(3, 25, 50);
     m.turn("AU\n100\n");
     EXPECT_EQ(m.s.autopilot_end_time, start + 100);
@@ -110,11 +110,10 @@ TEST(Autopilot, DropFieldRemovesUpToTheFirstComma) {
         {" 10,5 ", "5 "}, {"5 ", " "}, {" ,,2 ", ",2 "}, {",2 ", "2 "}, {" 1,2,3,4 ", "2,3,4 "},
         {" 30 ", " "},    {"  ", " "}, {"x", " "},       {",", ""},     {" ,", " "},
     };
-    Mission m;
     for (const Row& row : rows) {
-        m.s.input_line = row.before;
-        drop_autopilot_field(m.s);
-        EXPECT_EQ(m.s.input_line, row.after) << '"' << row.before << '"';
+        std::string line = row.before;
+        drop_autopilot_field(line);
+        EXPECT_EQ(line, row.after) << '"' << row.before << '"';
     }
 }
 
@@ -133,7 +132,6 @@ TEST(Autopilot, DropFieldAsTheCharacterByCharacterRule) {
         }
         return line.substr(1);
     };
-    Mission m;
     std::vector<std::string> lines = {""};
     for (std::size_t start = 0, length = 0; length < 7; ++length) {
         const std::size_t end = lines.size();
@@ -144,9 +142,9 @@ TEST(Autopilot, DropFieldAsTheCharacterByCharacterRule) {
     }
     ASSERT_EQ(lines.size(), 3280u);
     for (const std::string& line : lines) {
-        m.s.input_line = line;
-        drop_autopilot_field(m.s);
-        ASSERT_EQ(m.s.input_line, by_characters(line)) << '"' << line << '"';
+        std::string dropped = line;
+        drop_autopilot_field(dropped);
+        ASSERT_EQ(dropped, by_characters(line)) << '"' << line << '"';
     }
 }
 

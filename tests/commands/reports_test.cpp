@@ -118,8 +118,7 @@ TEST(PositionLine, BearingDownToTenthsRangeDownToKilometres) {
     for (const Row& row : rows) {
         Mission m;
         m.place_near(moskva, row.east, row.south);
-        m.s.site_index = moskva;
-        report_site_position(m.console, m.s);
+        report_site_position(m.console, m.s, moskva);
         EXPECT_EQ(m.output(), std::string(row.line) + "\n");
     }
 }

@@ -143,7 +143,7 @@ TEST(ChargeTime, EveryCommandAndOutcomeCostsItsPair) {
                                                       std::floor(double(draw_of(n)) * row.b));
             m.turn(row.keys);
             EXPECT_EQ(m.s.mission_time, expected) << row.keys << " draw " << n;
-            EXPECT_EQ(m.s.step_end_time, expected) << row.keys << " draw " << n;  // one step
+            EXPECT_EQ(m.s.step_length, expected) << row.keys << " draw " << n;  // one step
         }
     }
 }

@@ -165,7 +165,8 @@ void expect_started(const MissionState& s, const Start& start) {
     EXPECT_EQ(s.phoenix_left, 6);
     EXPECT_EQ(s.bomb_state, BombState::not_armed);
     EXPECT_EQ(s.mission_time, 0);
-    EXPECT_EQ(s.step_end_time, 0);
+    EXPECT_EQ(s.command_end_time, 0);
+    EXPECT_EQ(s.step_length, 0);
     EXPECT_EQ(s.ecm_factor, 1.75f);
     EXPECT_EQ(s.fuel, 18500);
     EXPECT_EQ(s.detection_factor, 0.3f);

@@ -33,21 +33,8 @@ TEST(MapGeometry, WorkedExamplesOfBearingAndRange) {
         SCOPED_TRACE(testing::Message() << "site at " << row.site_x << "," << row.site_y << " from "
                                         << row.bomber_x << "," << row.bomber_y);
         EXPECT_NEAR(compute_site_bearing(m.s, 1), row.bearing, row.bearing_within);
-        EXPECT_NEAR(m.s.site_bearing, row.bearing, row.bearing_within);
         EXPECT_NEAR(compute_site_range(m.s, 1), row.range, row.range_within);
-        EXPECT_NEAR(m.s.site_range, row.range, row.range_within);
     }
-}
-
-TEST(MapGeometry, RangeAndBearingLeaveEachOtherAlone) {
-    Mission m;
-    m.place_bomber(8000, 6000);
-    m.s.site_index = 7;
-    compute_site_bearing(m.s, 0);
-    compute_site_range(m.s, 5);
-    EXPECT_NEAR(m.s.site_bearing, 306.87, 0.01);  // the home base from (8000, 6000)
-    EXPECT_NEAR(m.s.site_range, 938.03, 0.01);    // MOSKVA: 44 km west, 937 km south
-    EXPECT_EQ(m.s.site_index, 7);
 }
 
 TEST(SiteLookup, EveryPrefixFindsItsOwnRow) {
@@ -55,7 +42,6 @@ TEST(SiteLookup, EveryPrefixFindsItsOwnRow) {
     for (int site = 0; site <= SITE_COUNT; ++site) {
         const std::string prefix = m.s.sites[site].site_name.substr(0, 2);
         EXPECT_EQ(find_site_by_prefix(m.s, prefix), site) << prefix;
-        EXPECT_EQ(m.s.site_index, site) << prefix;
     }
 }
 
@@ -69,9 +55,7 @@ TEST(SiteLookup, KeysAndWhatTheyFind) {
     };
     Mission m;
     for (const Row& row : rows) {
-        m.s.site_index = 99;
         EXPECT_EQ(find_site_by_prefix(m.s, row.key), row.site) << row.key;
-        EXPECT_EQ(m.s.site_index, row.site) << row.key;
     }
     EXPECT_EQ(m.s.sites[7].site_name, "SEVASTO POL");
     EXPECT_EQ(m.s.sites[1].site_name, "ARKHANGELSK");

@@ -35,7 +35,7 @@ TEST(FlightIntegration, TurnsAlongTheShorterArc) {
         EXPECT_EQ(m.s.course, row.after) << row.course << " toward " << row.ordered;
         EXPECT_EQ(m.s.ordered_course, row.ordered);
         EXPECT_EQ(m.s.turn_step, 10 * row.dt);
-        EXPECT_EQ(m.s.step_end_time, row.dt);  // now the step's length
+        EXPECT_EQ(m.s.step_length, row.dt);
         EXPECT_EQ(m.s.mission_time, 100 + row.dt);
     }
 }
@@ -76,14 +76,14 @@ TEST(FlightIntegration, ClimbsMovesAndBurnsWholeKilometres) {
 TEST(FlightIntegration, FuelExactlyZeroFliesOnTheNextBurnEndsTheMission) {
     Mission m;
     m.s.fuel = 12;
-    m.s.step_end_time = 10;  // 10 s at 4500 KPH: 12.5 km, 12 burned
+    m.s.command_end_time = 10;  // 10 s at 4500 KPH: 12.5 km, 12 burned
     EXPECT_EQ(advance_simulation(m.console, m.s), Outcome::prompt);
     EXPECT_EQ(m.s.fuel, 0);
     m.s.speed = 100;
-    m.s.step_end_time = m.s.mission_time + 30;  // 0.83 km: nothing burned
+    m.s.command_end_time = m.s.mission_time + 30;  // 0.83 km: nothing burned
     EXPECT_EQ(advance_simulation(m.console, m.s), Outcome::prompt);
     EXPECT_EQ(m.s.fuel, 0);
-    m.s.step_end_time = m.s.mission_time + 40;  // 1.1 km
+    m.s.command_end_time = m.s.mission_time + 40;  // 1.1 km
     EXPECT_EQ(advance_simulation(m.console, m.s), Outcome::out_of_fuel);
     EXPECT_EQ(m.s.fuel, -1);
     EXPECT_EQ(m.output(), "");
@@ -118,7 +118,7 @@ TEST(ChooseNextTime, FreeStepsAreCutForThreatsAndTheAutopilot) {
     for (const Row& row : rows) {
         Mission m;
         m.s.mission_time = 100;
-        m.s.step_end_time = 20;  // the last step's length: a free step
+        m.s.command_end_time = 20;  // long past: a free step
         m.s.autopilot_end_time = row.autopilot_end;
         if (row.due1 != none) m.set_slot(1, 3, row.due1 - 100);
         if (row.due2 != none) m.set_slot(2, 25, row.due2 - 100);
@@ -132,7 +132,7 @@ TEST(ChooseNextTime, FreeStepsAreCutForThreatsAndTheAutopilot) {
 TEST(ChooseNextTime, ACommandStepIsNeverCut) {
     Mission m;
     m.s.mission_time = 100;
-    m.s.step_end_time = 130;
+    m.s.command_end_time = 130;
     m.s.autopilot_end_time = 110;
     m.set_slot(4, 3, 5);
     const std::uint32_t state = m.generator().state();

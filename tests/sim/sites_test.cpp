@@ -88,7 +88,7 @@ TEST(Launch, TwoComplexesLaunchIntoSlotsTenThenNine) {
     Mission m;
     m.place_bomber(8900, 5700);  // SYKTYVKAR 505 km, UKHTA 233 km, every other complex beyond
     m.s.detection_factor = 3;    // armed: every complex in reach launches
-    m.s.step_end_time = 100;
+    m.s.step_length = 100;
     m.s.mission_time = 500;
     m.find_draws([](RandomGenerator& g) {
         g.random_unit();
@@ -126,7 +126,7 @@ TEST(LaunchChance, DrawAgainstTheEighthRootOfTheAltitude) {
         m.place_near(pechenga, 0, -400);
         m.s.altitude = row.altitude;
         m.s.detection_factor = row.detection;
-        m.s.step_end_time = row.dt;
+        m.s.step_length = row.dt;
         m.draw_next(row.draw);
         scan_defense_complexes(m.console, m.s);
         SCOPED_TRACE(testing::Message() << "draw " << row.draw << " dt " << row.dt);
@@ -191,7 +191,7 @@ TEST(SiteNotices, DefenseComplexesComeIntoAndGoOutOfPhoenixRange) {
         Mission m;
         m.place_near(pechenga, 0, -row.range);  // due north: ONEGA stays beyond 750 km
         m.s.altitude = 0;                       // p = 0: no launch
-        m.s.step_end_time = 20;
+        m.s.step_length = 20;
         m.s.phoenix_left = row.phoenix_left;
         m.s.sites[pechenga].site_status = row.status_before;
         m.s.stop_flag = false;
@@ -234,12 +234,9 @@ TEST(ReturnToBase, HeadingHomeLateAndNearEnough) {
         m.place_bomber(row.bomber_x, row.bomber_y);
         m.s.course = m.s.ordered_course = row.course;
         m.s.mission_time = row.time;
-        m.s.site_index = 9;
         EXPECT_EQ(check_return_to_base(m.s), row.holds)
             << row.bomber_x << "," << row.bomber_y << " course " << row.course << " at "
             << row.time;
-        EXPECT_EQ(m.s.site_index, 0);
-        EXPECT_FLOAT_EQ(m.s.site_range, std::hypot(row.bomber_x, row.bomber_y));
     }
 }
 

@@ -94,7 +94,7 @@ TEST(Airburst, HowTheAdvanceEnds) {
         Mission m;
         m.s.altitude = m.s.ordered_altitude = row.altitude;
         m.set_slot(1, 3, 5);
-        m.s.step_end_time = 10;
+        m.s.command_end_time = 10;
         m.find_draws([&](RandomGenerator& g) {
             const double jolt = g.random_unit() * 3000.0;
             if (jolt < row.jolt_at_least || jolt >= row.jolt_below) return false;
