@@ -6,15 +6,7 @@ namespace x7 {
 
 namespace {
 
-// Virtual keys (their values are fixed by the Windows API; the console device checks them).
-namespace vk {
-constexpr std::uint16_t back = 0x08, tab = 0x09, enter = 0x0D, shift = 0x10, control = 0x11,
-                        menu = 0x12, page_up = 0x21, page_down = 0x22, end = 0x23, home = 0x24,
-                        left = 0x25, up = 0x26, right = 0x27, down = 0x28, insert = 0x2D,
-                        del = 0x2E, digit_2 = 0x32, digit_6 = 0x36, letter_a = 0x41,
-                        letter_z = 0x5A, f1 = 0x70, f10 = 0x79, f11 = 0x7A, f12 = 0x7B,
-                        oem_minus = 0xBD;
-}
+namespace vk = virtual_key;
 
 KeyEventMeaning nothing() { return {}; }
 KeyEventMeaning press() { return {KeyEventMeaning::Kind::press, {}}; }
@@ -128,8 +120,15 @@ KeyEventMeaning map_key_event(const KeyEvent& event) {
             break;
         case plain: break;
     }
-    if (event.character == 0) return press();
-    return typed_character(event.character);
+    if (event.character != 0) return typed_character(event.character);
+    // Some consoles leave out the character of the keys with their own codes.
+    switch (key) {
+        case vk::back: return typed(char_key(code::backspace));
+        case vk::tab: return typed(char_key(code::tab));
+        case vk::enter: return typed(char_key(code::enter));
+        case vk::escape: return typed(char_key(code::escape));
+        default: return press();
+    }
 }
 
 }  // namespace x7

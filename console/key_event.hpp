@@ -3,9 +3,10 @@
 // A console key event carries the PC scan code, the virtual key, the typed character
 // (UTF-16) and the state of the modifier keys. The keyboard gives, as a PC's does:
 //   a typed character: its byte of the PC character set (a beep when the set lacks it); Enter
-//     13, Ctrl-Enter 10, Backspace 8, Ctrl-Backspace 127, Tab 9, Esc 27
-//   Ctrl with A to Z: 1 to 26 (Ctrl-C is 3, and so is Ctrl-Break); Ctrl-[ \ ] 6 - : 27 28 29 30
-//     31; Ctrl-2: code 0, scan 3
+//     13, Ctrl-Enter 10, Backspace 8, Ctrl-Backspace 127, Tab 9, Esc 27 (also when the console
+//     leaves the character of these four out)
+//   Ctrl with A to Z: 1 to 26 (the console device gives Ctrl-Break as Ctrl-C, 3); Ctrl-[ \ ]
+//     6 - : 27 28 29 30 31; Ctrl-2: code 0, scan 3
 //   code 0 and a scan code for:
 //                 plain  Shift  Ctrl  Alt
 //     F1-F10      59-68  84-93  94-103 104-113
@@ -40,6 +41,17 @@ struct KeyEvent {
 namespace key_state {
 constexpr std::uint32_t right_alt = 0x1, left_alt = 0x2, right_ctrl = 0x4, left_ctrl = 0x8,
                         shift = 0x10, enhanced = 0x100;
+}
+
+// The virtual keys read here (the Windows API fixes their values; the console device checks
+// them against its headers).
+namespace virtual_key {
+constexpr std::uint16_t back = 0x08, tab = 0x09, enter = 0x0D, shift = 0x10, control = 0x11,
+                        menu = 0x12, escape = 0x1B, page_up = 0x21, page_down = 0x22, end = 0x23,
+                        home = 0x24, left = 0x25, up = 0x26, right = 0x27, down = 0x28,
+                        insert = 0x2D, del = 0x2E, digit_2 = 0x32, digit_6 = 0x36, letter_a = 0x41,
+                        letter_z = 0x5A, f1 = 0x70, f10 = 0x79, f11 = 0x7A, f12 = 0x7B,
+                        oem_minus = 0xBD;
 }
 
 struct KeyEventMeaning {

@@ -51,6 +51,10 @@ const std::vector<Case> cases = {
     {"Ctrl-Backspace", {true, 0x08, 0x0E, u'\x7F', right_ctrl}, "c127"},
     {"Esc", {true, 0x1B, 0x01, u'\x1B', 0}, "c27"},
     {"Tab", {true, 0x09, 0x0F, u'\t', 0}, "c9"},
+    {"Esc with no character", {true, 0x1B, 0x01, 0, 0}, "c27"},
+    {"Enter with no character", {true, 0x0D, 0x1C, 0, 0}, "c13"},
+    {"Backspace with no character", {true, 0x08, 0x0E, 0, 0}, "c8"},
+    {"Tab with no character", {true, 0x09, 0x0F, 0, 0}, "c9"},
     {"Shift-Tab", {true, 0x09, 0x0F, u'\t', shift}, "x15"},
     {"Ctrl-Tab", {true, 0x09, 0x0F, u'\t', left_ctrl}, "press"},
     // Ctrl with a letter or a sign.
