@@ -15,6 +15,7 @@
 #include "tests/support/child_process.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/screen_model.hpp"
+#include "tests/support/terminal_checks.hpp"
 
 namespace x7::test {
 namespace {
@@ -62,9 +63,7 @@ struct AtPrompt {
     }
     void quit() {
         child.send("qu\ry");
-        const Ending ending = child.wait_end();
-        EXPECT_EQ(ending.exit_code, 0);
-        EXPECT_TRUE(same_settings(child.settings(), child.initial_settings()));
+        EXPECT_TRUE(exited_cleanly(child));
     }
 };
 
@@ -99,9 +98,9 @@ TEST(E2EHostile, KeysTheEntryCannotUse) {
         ASSERT_TRUE(game.read_bells(c.bells + 1, mark));
         const ScreenModel model(game.child.output());
         const std::string row = model.row(model.cursor_row() - (c.keys.size() > 71 ? 3 : 0));
-        std::string shown = c.shown.starts_with("COMMAND? ") ? c.shown : "COMMAND? " + c.shown;
-        while (shown.ends_with(' ')) shown.pop_back();
-        EXPECT_EQ(row, shown) << game.child.output().substr(mark);
+        const std::string shown =
+            c.shown.starts_with("COMMAND? ") ? c.shown : "COMMAND? " + c.shown;
+        EXPECT_EQ(row, ScreenModel::as_row(shown)) << game.child.output().substr(mark);
         const std::size_t erased = game.child.output().size();
         const std::string& out = game.child.output();
         EXPECT_EQ(std::count(out.begin() + static_cast<long>(mark),

@@ -16,6 +16,7 @@
 #include "tests/support/child_process.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/screen_model.hpp"
+#include "tests/support/terminal_checks.hpp"
 
 namespace x7::test {
 namespace {
@@ -80,9 +81,8 @@ public:
         }
         const ScreenModel model = screen();
         for (int r = 0; r < ScreenModel::rows; ++r) {
-            std::string want = r < static_cast<int>(lines.size()) ? lines[r] : "";
-            while (want.ends_with(' ')) want.pop_back();
-            EXPECT_EQ(model.row(r), want) << "row " << r;
+            const std::string want = r < static_cast<int>(lines.size()) ? lines[r] : "";
+            EXPECT_EQ(model.row(r), ScreenModel::as_row(want)) << "row " << r;
         }
     }
 
@@ -100,12 +100,8 @@ public:
 
     // The program must now end by itself, with status 0 and the terminal as it was.
     void expect_clean_end() {
-        const Ending ending = child_.wait_end();
-        EXPECT_FALSE(ending.timed_out);
-        EXPECT_EQ(ending.exit_code, 0);
-        EXPECT_TRUE(same_settings(child_.settings(), child_.initial_settings()));
-        const ScreenModel model = screen();
-        EXPECT_EQ(model.unknown(), std::vector<std::string>{});
+        EXPECT_TRUE(exited_cleanly(child_));
+        const ScreenModel model = screen_of(child_);
         EXPECT_EQ(model.cursor_shape(), 0);  // the terminal's own cursor again
         EXPECT_EQ(model.cursor_column(), 1);
         expect_screen_as_piped();
@@ -197,9 +193,7 @@ TEST(E2E, LineEntryEditing) {
     const int row = 23;  // the prompt's row, the last of the screen
     const auto expect_echo = [&](std::string_view text, int column, int shape) {
         const ScreenModel model = player.screen();
-        std::string shown = "COMMAND? " + std::string(text);
-        while (shown.ends_with(' ')) shown.pop_back();
-        EXPECT_EQ(model.row(row), shown);
+        EXPECT_EQ(model.row(row), ScreenModel::as_row("COMMAND? " + std::string(text)));
         EXPECT_EQ(model.cursor_row(), row);
         EXPECT_EQ(model.cursor_column(), column);
         EXPECT_EQ(model.cursor_shape(), shape);  // 3 underline (overwrite), 1 block (insert)

@@ -5,13 +5,12 @@
 #include <csignal>
 #include <ostream>
 #include <string>
-#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/devices/e2e_installed.hpp"
 #include "tests/support/child_process.hpp"
-#include "tests/support/screen_model.hpp"
+#include "tests/support/terminal_checks.hpp"
 
 namespace x7::test {
 namespace {
@@ -72,9 +71,7 @@ TEST_P(TerminalExits, LeaveTheTerminalAsItWas) {
         EXPECT_TRUE(same_settings(child.settings(), child.initial_settings()));
         EXPECT_TRUE(child.output().ends_with(c.screen_end))
             << child.output().substr(child.output().size() > 200 ? child.output().size() - 200 : 0);
-        const ScreenModel model(child.output());
-        EXPECT_EQ(model.cursor_shape(), c.shape_written ? 0 : -1);
-        EXPECT_EQ(model.unknown(), std::vector<std::string>{});
+        EXPECT_EQ(screen_of(child).cursor_shape(), c.shape_written ? 0 : -1);
     }
 }
 

@@ -12,24 +12,13 @@
 #include "tests/support/child_process.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/screen_model.hpp"
+#include "tests/support/terminal_checks.hpp"
 
 namespace x7::test {
 namespace {
 
 const std::string binary = X7_BINARY;
 const std::string transcripts = X7_TRANSCRIPTS;
-
-std::string without_trailing_blanks(std::string line) {
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    return line;
-}
-
-// The screen now, with every sequence the program wrote understood.
-ScreenModel screen(const PtyChild& child) {
-    ScreenModel model(child.output());
-    EXPECT_EQ(model.unknown(), std::vector<std::string>{});
-    return model;
-}
 
 // Expects the screen rows first_row .. first_row + count - 1 to show the recorded lines
 // from first_line on.
@@ -39,7 +28,7 @@ void expect_rows(const ScreenModel& model, int first_row, const std::vector<std:
         SCOPED_TRACE("screen row " + std::to_string(first_row + r));
         ASSERT_LT(first_line + static_cast<std::size_t>(r), lines.size());
         EXPECT_EQ(model.row(first_row + r),
-                  without_trailing_blanks(lines[first_line + static_cast<std::size_t>(r)]));
+                  ScreenModel::as_row(lines[first_line + static_cast<std::size_t>(r)]));
     }
 }
 
@@ -70,7 +59,7 @@ TEST_F(Play, TitleBriefingStatusAndQuit) {
     const std::string last_title_line = recorded[11];
     ASSERT_TRUE(child.read_until(last_title_line + "\r\n"));
     {
-        const ScreenModel model = screen(child);
+        const ScreenModel model = screen_of(child);
         EXPECT_EQ(model.row(6), "        ** X-7 BOMBER GAME **");
         expect_rows(model, 0, recorded, 0, 12);
         for (int r = 12; r < 24; ++r) EXPECT_EQ(model.row(r), "");
@@ -85,7 +74,7 @@ TEST_F(Play, TitleBriefingStatusAndQuit) {
     ASSERT_LT(prompt, recorded.size());
     {
         // The end of the briefing and the first prompt, two escape lines above it.
-        const ScreenModel model = screen(child);
+        const ScreenModel model = screen_of(child);
         expect_rows(model, 0, recorded, prompt - 23, 23);
         EXPECT_EQ(model.row(18), "VYBORG      YARAN'SK");
         EXPECT_EQ(model.row(19), "");
@@ -102,7 +91,7 @@ TEST_F(Play, TitleBriefingStatusAndQuit) {
     ASSERT_TRUE(child.read_until("COMMAND? ", mark));
     {
         // The mission of this seed starts on course 81 at 15539 m.
-        const ScreenModel model = screen(child);
+        const ScreenModel model = screen_of(child);
         EXPECT_EQ(model.row(16), "COMMAND? st");
         EXPECT_EQ(model.row(17), "\u2190(");
         EXPECT_EQ(model.row(18), "COURSE 81 T     SPEED 4500 KPH");
@@ -117,11 +106,8 @@ TEST_F(Play, TitleBriefingStatusAndQuit) {
     type(child, "qu\r");
     ASSERT_TRUE(child.read_until("Quit, are you sure?(y/n)\r\n", mark));
     child.send("y");
-    const Ending ending = child.wait_end();
-    EXPECT_FALSE(ending.timed_out);
-    EXPECT_EQ(ending.exit_code, 0);
-    EXPECT_TRUE(same_settings(child.settings(), child.initial_settings()));
-    const ScreenModel model = screen(child);
+    EXPECT_TRUE(exited_cleanly(child));
+    const ScreenModel model = screen_of(child);
     EXPECT_EQ(model.row(20), "COMMAND? qu");
     EXPECT_EQ(model.row(21), "\u2190(");
     EXPECT_EQ(model.row(22), "Quit, are you sure?(y/n)");
@@ -156,14 +142,11 @@ TEST_F(Play, AMissionFlownToTheLandingAndTheSummary) {
         ASSERT_TRUE(child.read_until("? ", mark));
         type(child, typed[i] + "\r");
     }
-    const Ending ending = child.wait_end();
-    EXPECT_FALSE(ending.timed_out);
-    EXPECT_EQ(ending.exit_code, 0);
-    EXPECT_TRUE(same_settings(child.settings(), child.initial_settings()));
+    EXPECT_TRUE(exited_cleanly(child));
 
     // The last screen is the end of the recorded mission: the turn home, the landing and the
     // summary, then the cursor on a fresh row.
-    const ScreenModel model = screen(child);
+    const ScreenModel model = screen_of(child);
     ASSERT_EQ(recorded.back(), "");
     expect_rows(model, 0, recorded, recorded.size() - 24, 24);
     EXPECT_EQ(model.row(15), "X7 LANDS AT THULE AFB.");

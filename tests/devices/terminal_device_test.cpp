@@ -9,6 +9,7 @@
 
 #include "tests/support/child_process.hpp"
 #include "tests/support/screen_model.hpp"
+#include "tests/support/terminal_checks.hpp"
 
 namespace x7::test {
 namespace {
@@ -22,13 +23,6 @@ void expect_raw(const termios& t) {
     EXPECT_EQ(t.c_cc[VMIN], 1);
 }
 
-// Everything after the prompt of the first entry, as the screen shows it.
-ScreenModel screen(const PtyChild& child) {
-    ScreenModel model(child.output());
-    EXPECT_EQ(model.unknown(), std::vector<std::string>{});
-    return model;
-}
-
 TEST(TerminalDevice, RawWhileRunningAndRestoredAtANormalEnd) {
     // A key that arrives before the pause has begun counts as already waiting and does not
     // end it, so the pause has a limit: the test must not depend on who is faster.
@@ -38,10 +32,8 @@ TEST(TerminalDevice, RawWhileRunningAndRestoredAtANormalEnd) {
     child.send("abc\r");
     ASSERT_TRUE(child.read_until("ENTRY [abc]"));
     child.send("p");  // ends the pause (or waits it out) and is read as the key
-    const Ending ending = child.wait_end();
-    EXPECT_EQ(ending.exit_code, 0);
-    EXPECT_TRUE(same_settings(child.settings(), child.initial_settings()));
-    const ScreenModel model = screen(child);
+    EXPECT_TRUE(exited_cleanly(child));
+    const ScreenModel model = screen_of(child);
     EXPECT_EQ(model.row(0), "PROBE");
     EXPECT_EQ(model.row(1), "GLYPHS \u2190( \u2588\u263a\u2302");
     EXPECT_EQ(model.row(2), "NAME? abc");
@@ -57,12 +49,10 @@ TEST(TerminalDevice, CtrlCAtAnEntryBreaks) {
     PtyChild child({probe});
     ASSERT_TRUE(child.read_until("NAME? "));
     child.send("ab\x03");
-    const Ending ending = child.wait_end();
-    EXPECT_EQ(ending.exit_code, 0);
-    EXPECT_TRUE(same_settings(child.settings(), child.initial_settings()));
+    EXPECT_TRUE(exited_cleanly(child));
     const std::string& out = child.output();
     EXPECT_TRUE(out.ends_with("\x1b[Jab*Break*\r\n\x1b[0 q")) << out;
-    EXPECT_EQ(screen(child).row(2), "NAME? ab*Break*");
+    EXPECT_EQ(screen_of(child).row(2), "NAME? ab*Break*");
 }
 
 TEST(TerminalDevice, SignalsRestoreTheSettings) {
@@ -100,7 +90,7 @@ TEST(TerminalDevice, EditingKeysChangeTheEcho) {
     child.send("abcd\x1b[D\x1b[D\x7f\x1b[HX\x1b[2~Y");
     child.send("\r");
     ASSERT_TRUE(child.read_until("ENTRY [XYcd]"));
-    EXPECT_EQ(screen(child).row(2), "NAME? XYcd");
+    EXPECT_EQ(screen_of(child).row(2), "NAME? XYcd");
 }
 
 TEST(TerminalDevice, EchoWrapsAfterColumn80) {
@@ -109,7 +99,7 @@ TEST(TerminalDevice, EchoWrapsAfterColumn80) {
     child.send(std::string(75, 'a') + "bcdef");
     ASSERT_TRUE(child.read_until("bcdef\r\x1b[6C"));
     {
-        const ScreenModel model = screen(child);
+        const ScreenModel model = screen_of(child);
         EXPECT_EQ(model.row(2), "NAME? " + std::string(74, 'a'));
         EXPECT_EQ(model.row(3), "abcdef");
         EXPECT_EQ(model.cursor_row(), 3);
@@ -119,7 +109,7 @@ TEST(TerminalDevice, EchoWrapsAfterColumn80) {
     child.send("\x1b[H");  // Home: back to the first row
     ASSERT_TRUE(child.read_until("bcdef\r\x1b[1A\x1b[6C", mark));
     {
-        const ScreenModel model = screen(child);
+        const ScreenModel model = screen_of(child);
         EXPECT_EQ(model.cursor_row(), 2);
         EXPECT_EQ(model.cursor_column(), 7);
         EXPECT_EQ(model.cursor_shape(), 3);
@@ -129,7 +119,7 @@ TEST(TerminalDevice, EchoWrapsAfterColumn80) {
     ASSERT_TRUE(child.read_until("\x1b[1 q", mark));
     ASSERT_TRUE(child.read_until("\x1b[78C", child.output().find("\x1b[1 q", mark)));
     {
-        const ScreenModel model = screen(child);
+        const ScreenModel model = screen_of(child);
         EXPECT_EQ(model.row(2), "NAME? " + std::string(74, 'a'));
         EXPECT_EQ(model.row(3), "bc");
         EXPECT_EQ(model.row(4), "");
@@ -141,7 +131,7 @@ TEST(TerminalDevice, EchoWrapsAfterColumn80) {
     ASSERT_TRUE(child.read_until("abc]"));
     child.send("p");
     EXPECT_EQ(child.wait_end().exit_code, 0);
-    const ScreenModel model = screen(child);
+    const ScreenModel model = screen_of(child);
     EXPECT_EQ(model.row(3), "bc");
     EXPECT_EQ(model.row(4), "ENTRY [" + std::string(73, 'a'));
     EXPECT_EQ(model.row(5), "abc]");
@@ -154,7 +144,7 @@ TEST(TerminalDevice, EntryAtColumn81StartsOnTheNextRow) {
     child.send("xyz");
     ASSERT_TRUE(child.read_until("xyz\r\x1b[3C"));
     {
-        const ScreenModel model = screen(child);
+        const ScreenModel model = screen_of(child);
         EXPECT_EQ(model.row(2), std::string(74, '.') + "NAME?");
         EXPECT_EQ(model.row(3), "xyz");
         EXPECT_EQ(model.cursor_row(), 3);
@@ -164,7 +154,7 @@ TEST(TerminalDevice, EntryAtColumn81StartsOnTheNextRow) {
     ASSERT_TRUE(child.read_until("ENTRY [xyz]"));
     child.send("p");
     EXPECT_EQ(child.wait_end().exit_code, 0);
-    const ScreenModel model = screen(child);
+    const ScreenModel model = screen_of(child);
     EXPECT_EQ(model.row(3), "xyz");
     EXPECT_EQ(model.row(4), "ENTRY [xyz]");
     EXPECT_EQ(model.row(5), "PAUSED");
@@ -177,7 +167,7 @@ TEST(TerminalDevice, TypedUtf8IsThePcCharacterOrABeep) {
     ASSERT_TRUE(child.read_until("\a"));
     child.send("\u00e9\u2588\r");
     ASSERT_TRUE(child.read_until("\u2588]"));
-    const ScreenModel model = screen(child);
+    const ScreenModel model = screen_of(child);
     EXPECT_EQ(model.row(3), "ENTRY [a\u00e9\u2588]");
     EXPECT_EQ(model.bells(), 1);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace x7::test {
 
@@ -86,8 +87,12 @@ void ScreenModel::feed(std::string_view bytes) {
 std::string ScreenModel::row(int r) const {
     std::string text;
     for (const std::string& cell : cells_[r]) text += cell;
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
+    return as_row(std::move(text));
+}
+
+std::string ScreenModel::as_row(std::string line) {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    return line;
 }
 
 }  // namespace x7::test

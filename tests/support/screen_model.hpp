@@ -20,6 +20,8 @@ public:
 
     // Row r (0 to 23) of the visible screen as UTF-8, without its trailing blanks.
     std::string row(int r) const;
+    // A line of text as row() gives it back once it is on the screen.
+    static std::string as_row(std::string line);
     int cursor_row() const { return row_; }
     int cursor_column() const { return column_ + 1; }  // 1 to 80
     int cursor_shape() const { return shape_; }        // the last ESC [ n SP q, -1 before any
