@@ -13,6 +13,7 @@
 #include "commands/game_loop.hpp"
 #include "console/console.hpp"
 #include "game/mission_state.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/test_device.hpp"
 
 namespace {
@@ -20,16 +21,12 @@ namespace {
 constexpr long hundredths_per_day = 8640000;
 
 void check_line_widths(const std::string& transcript) {
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = transcript.find('\n', start);
-        const std::size_t length = (end == std::string::npos ? transcript.size() : end) - start;
-        if (length > static_cast<std::size_t>(x7::Console::line_width)) {
-            std::fprintf(stderr, "a line of %zu columns at byte %zu\n", length, start);
-            std::abort();
-        }
-        if (end == std::string::npos) return;
-        start = end + 1;
+    const std::size_t wide = x7::test::first_line_wider_than(
+        transcript, static_cast<std::size_t>(x7::Console::line_width));
+    if (wide != std::string::npos) {
+        std::fprintf(stderr, "a line longer than %d columns at byte %zu\n", x7::Console::line_width,
+                     wide);
+        std::abort();
     }
 }
 

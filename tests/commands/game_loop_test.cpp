@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/game/game_fixture.hpp"
+#include "tests/support/files.hpp"
 
 namespace x7::test {
 namespace {
@@ -26,26 +27,15 @@ long clock_for_a_crash() {
     return -1;
 }
 
-int count(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++n;
-    }
-    return n;
-}
-
 TEST(GameLoop, GoAgainStartsTheNextBriefingDirectly) {
     const long clock = clock_for_a_crash();
     ASSERT_GE(clock, 0);
     // The first key, EV into the ground, Y; then the input ends at the next prompt.
-    TestDevice device("kEV\ny\n", clock);
-    Console console(device);
-    MissionState s;
-    play_game(console, s);
-    const std::string& screen = device.transcript();
-    EXPECT_EQ(device.clears(), 1);
-    EXPECT_EQ(count(screen, "** X-7 BOMBER GAME **"), 1);
-    EXPECT_EQ(count(screen, "YOU ARE FLYING A X7 BOMBER OUT OF"), 2);
+    const PlayedGame game = play_through("kEV\ny\n", clock);
+    const std::string& screen = game.screen;
+    EXPECT_EQ(game.clears, 1);
+    EXPECT_EQ(count_of(screen, "** X-7 BOMBER GAME **"), 1u);
+    EXPECT_EQ(count_of(screen, "YOU ARE FLYING A X7 BOMBER OUT OF"), 2u);
     EXPECT_NE(screen.find(turn_head("EV") + "X7 CRASHES IN TO  HILLSIDE.\n"
                                             "MISSION SUMMARY:\n"
                                             "DEFENSE COMPLEXES DESTROYED:\n"
@@ -56,19 +46,15 @@ TEST(GameLoop, GoAgainStartsTheNextBriefingDirectly) {
                                             "YOU ARE FLYING A X7 BOMBER OUT OF\n"),
               std::string::npos);
     // The new mission is set up afresh and waits at its first prompt.
-    EXPECT_EQ(s.irradiated, CrewState::unharmed);
-    EXPECT_EQ(s.mission_time, 0);
-    EXPECT_GE(s.altitude, 0);
+    EXPECT_EQ(game.state.irradiated, CrewState::unharmed);
+    EXPECT_EQ(game.state.mission_time, 0);
+    EXPECT_GE(game.state.altitude, 0);
     const std::string waiting = "GOOD LUCK!\n\x1b)\n\x1b)\nCOMMAND? ";
     EXPECT_EQ(screen.substr(screen.size() - waiting.size()), waiting);
 }
 
 TEST(GameLoop, QuitEndsTheProgram) {
-    TestDevice device("kquit\nyST\n", Mission::clock);
-    Console console(device);
-    MissionState s;
-    play_game(console, s);
-    const std::string& screen = device.transcript();
+    const std::string screen = play_through("kquit\nyST\n").screen;
     // Nothing after the question: the key is not shown, ST is never read.
     const std::string last =
         "GOOD LUCK!\n\x1b)\n" + turn_head("quit") + "Quit, are you sure?(y/n)\n";

@@ -31,15 +31,6 @@ std::string pipe_keys(std::string keys) {
     return keys;
 }
 
-std::size_t count_of(std::string_view text, std::string_view part) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string_view::npos;
-         at = text.find(part, at + part.size())) {
-        ++n;
-    }
-    return n;
-}
-
 // A game on the pseudo-terminal, and the transcript of the same keys on pipes.
 class Player {
 public:

@@ -11,9 +11,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <gtest/gtest.h>
 
+#include "commands/game_loop.hpp"
 #include "commands/turn.hpp"
 #include "console/console.hpp"
 #include "console/random.hpp"
@@ -132,5 +134,24 @@ struct Mission {
         return handler(console, s);
     }
 };
+
+// A whole game on the test device, from the title until play_game returns.
+struct PlayedGame {
+    std::string screen;  // the transcript
+    bool keys_left;      // the game ended by itself before its keys ran out
+    int bells;
+    int clears;
+    MissionState state;  // as the game left it
+};
+
+inline PlayedGame play_through(std::string_view keys, long hundredths = Mission::clock) {
+    TestDevice device{std::string(keys), hundredths};
+    Console console{device};
+    MissionState state;
+    play_game(console, state);
+    const bool keys_left = device.wait_key().status == KeyPoll::Status::key;
+    return PlayedGame{device.transcript(), keys_left, device.bells(), device.clears(),
+                      std::move(state)};
+}
 
 }  // namespace x7::test

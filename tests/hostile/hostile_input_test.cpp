@@ -11,31 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "commands/game_loop.hpp"
-#include "console/console.hpp"
-#include "game/mission_state.hpp"
-#include "tests/support/test_device.hpp"
+#include "tests/game/game_fixture.hpp"
+#include "tests/support/files.hpp"
 
 namespace x7::test {
 namespace {
-
-constexpr long clock = 4529678;  // 12:34:56.78
-
-struct Game {
-    std::string screen;  // the transcript
-    bool keys_left;      // the game ended by itself before its keys ran out
-    int bells;
-    MissionState state;  // as the game left it
-};
-
-Game play(std::string_view keys, long hundredths = clock) {
-    TestDevice device{std::string(keys), hundredths};
-    Console console{device};
-    MissionState state;
-    play_game(console, state);
-    return Game{device.transcript(), device.wait_key().status == KeyPoll::Status::key,
-                device.bells(), state};
-}
 
 // Every game here is over in well under a second; a hang or a spin is killed by the alarm.
 class HostileInput : public ::testing::Test {
@@ -46,13 +26,8 @@ protected:
 
 // Each line of the screen fits the 80 columns.
 void expect_lines_fit(const std::string& screen) {
-    std::size_t start = 0;
-    while (start <= screen.size()) {
-        std::size_t end = screen.find('\n', start);
-        if (end == std::string::npos) end = screen.size();
-        ASSERT_LE(end - start, 80u) << "line at byte " << start;
-        start = end + 1;
-    }
+    const std::size_t wide = first_line_wider_than(screen, 80);
+    EXPECT_EQ(wide, std::string::npos) << "a longer line at byte " << wide;
 }
 
 // How a game ends once its keys are used up.
@@ -62,7 +37,7 @@ enum class End {
     quit,       // the quit question answered y, or GO AGAIN with anything but Y
 };
 
-void expect_end(const Game& game, End end, std::size_t from) {
+void expect_end(const PlayedGame& game, End end, std::size_t from) {
     expect_lines_fit(game.screen);
     const std::string tail = game.screen.substr(from);
     switch (end) {
@@ -127,15 +102,15 @@ const PromptKind prompt_kinds[] = {
 };
 
 TEST_F(HostileInput, EveryByteAtEveryKindOfPrompt) {
-    ASSERT_NE(play(to_go_again).screen.find("GO AGAIN (Y/N)? "), std::string::npos);
+    ASSERT_NE(play_through(to_go_again).screen.find("GO AGAIN (Y/N)? "), std::string::npos);
     int cases = 0;
     for (const PromptKind& kind : prompt_kinds) {
-        const std::size_t from = play(kind.before).screen.size();
+        const std::size_t from = play_through(kind.before).screen.size();
         for (int b = 0; b < 256; ++b) {
             SCOPED_TRACE(std::string(kind.name) + ", byte " + std::to_string(b));
             const unsigned char byte = static_cast<unsigned char>(b);
-            const Game game =
-                play(kind.before + std::string(1, static_cast<char>(byte)) + kind.after);
+            const PlayedGame game =
+                play_through(kind.before + std::string(1, static_cast<char>(byte)) + kind.after);
             expect_end(game, kind.end_for(byte), from);
             ++cases;
         }
@@ -197,27 +172,27 @@ TEST_F(HostileInput, WholeGames) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Game game = play(c.keys);
+        const PlayedGame game = play_through(c.keys);
         expect_end(game, c.end, 0);
     }
 }
 
 TEST_F(HostileInput, RangesReadAsTheLargestSingle) {
     const float largest = std::numeric_limits<float>::max();
-    EXPECT_EQ(play("\rco\r1E39\r").state.ordered_course, largest);
-    EXPECT_EQ(play("\rco\r-1E39\r").state.ordered_course, -largest);
-    EXPECT_EQ(play("\rco\r" + std::string(60, '9') + "\r").state.ordered_course, largest);
-    EXPECT_EQ(play("\rco\r1E-60\r").state.ordered_course, 0.0f);
+    EXPECT_EQ(play_through("\rco\r1E39\r").state.ordered_course, largest);
+    EXPECT_EQ(play_through("\rco\r-1E39\r").state.ordered_course, -largest);
+    EXPECT_EQ(play_through("\rco\r" + std::string(60, '9') + "\r").state.ordered_course, largest);
+    EXPECT_EQ(play_through("\rco\r1E-60\r").state.ordered_course, 0.0f);
     // 1E38 hours end the autopilot at an infinite time, which never comes.
-    EXPECT_EQ(play("\rau\r1E38,1E38,1E38\r").state.autopilot_end_time,
+    EXPECT_EQ(play_through("\rau\r1E38,1E38,1E38\r").state.autopilot_end_time,
               std::numeric_limits<float>::infinity());
     // 1E39 seconds read as the largest single, and the start time is lost beside it.
-    EXPECT_EQ(play("\rau\r1E39\r").state.autopilot_end_time, largest);
+    EXPECT_EQ(play_through("\rau\r1E39\r").state.autopilot_end_time, largest);
     // An altitude order beyond the ceiling is the ceiling, one below the floor the floor.
-    const std::string climb = play("\ral\r1E39\rst\r").screen;
-    const std::string dive = play("\ral\r-1E39\rst\r").screen;
-    const std::string high = play("\ral\r25000\rst\r").screen;
-    const std::string low = play("\ral\r100\rst\r").screen;
+    const std::string climb = play_through("\ral\r1E39\rst\r").screen;
+    const std::string dive = play_through("\ral\r-1E39\rst\r").screen;
+    const std::string high = play_through("\ral\r25000\rst\r").screen;
+    const std::string low = play_through("\ral\r100\rst\r").screen;
     EXPECT_EQ(climb, [&] {
         std::string s = high;
         s.replace(s.find("25000"), 5, "1E39");
@@ -250,7 +225,7 @@ TEST_F(HostileInput, InputThatStopsAnywhere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Game game = play(c.keys);
+        const PlayedGame game = play_through(c.keys);
         EXPECT_FALSE(game.keys_left);
         EXPECT_TRUE(game.screen.ends_with(c.screen_end)) << game.screen;
         expect_lines_fit(game.screen);

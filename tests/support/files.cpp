@@ -21,4 +21,23 @@ std::vector<std::string> lines_of(std::string_view text) {
     return lines;
 }
 
+std::size_t count_of(std::string_view text, std::string_view part) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos;
+         at = text.find(part, at + part.size())) {
+        ++n;
+    }
+    return n;
+}
+
+std::size_t first_line_wider_than(std::string_view text, std::size_t width) {
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos) end = text.size();
+        if (end - start > width) return start;
+        start = end + 1;
+    }
+    return std::string_view::npos;
+}
+
 }  // namespace x7::test

@@ -1,4 +1,4 @@
-// Files and lines for tests: golden transcripts, key scripts, manuals.
+// Files, lines and text for tests: golden transcripts, key scripts, manuals, screens.
 #pragma once
 
 #include <string>
@@ -13,5 +13,12 @@ std::string read_file(const std::string& path);
 // The lines of a text split at "\n"; a text that ends with "\n" ends with an empty line, so
 // that the count says whether the last line was ended.
 std::vector<std::string> lines_of(std::string_view text);
+
+// How many times `part` stands in the text, counted without overlaps.
+std::size_t count_of(std::string_view text, std::string_view part);
+
+// Where the first line longer than `width` bytes begins in the text; npos when every line
+// fits. A transcript holds one byte a column.
+std::size_t first_line_wider_than(std::string_view text, std::size_t width);
 
 }  // namespace x7::test
