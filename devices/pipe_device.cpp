@@ -20,14 +20,6 @@ PipeDevice::PipeDevice(int in_fd, int out_fd) : in_fd_(in_fd), output_(out_fd) {
 
 PipeDevice::~PipeDevice() { output_.flush(); }
 
-// A key is always ready on a file: waiting and polling both read the next one, so a
-// transcript does not depend on how fast a pipe delivers its bytes.
-KeyPoll PipeDevice::wait_key() {
-    const std::optional<Key> key = decoder_.next_key(*this);
-    if (!key) return KeyPoll{KeyPoll::Status::ended, {}};
-    return KeyPoll{KeyPoll::Status::key, *key};
-}
-
 int PipeDevice::next_byte(bool /*continuation*/) {
     while (next_ == size_ && !input_ended_) {
         output_.flush();

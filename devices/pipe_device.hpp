@@ -4,8 +4,7 @@
 // (devices/fd_writer) are shared with the terminal devices.
 #pragma once
 
-#include "console/device.hpp"
-#include "console/key_decoder.hpp"
+#include "console/stream_device.hpp"
 #include "devices/fd_writer.hpp"
 
 namespace x7 {
@@ -13,7 +12,7 @@ namespace x7 {
 // Makes a write to a closed pipe fail with EPIPE instead of killing the program.
 void ignore_broken_pipe();
 
-class PipeDevice final : public Device, private ByteSource {
+class PipeDevice final : public StreamDevice {
 public:
     // Reads keys from in_fd and writes to out_fd; neither is closed here.
     PipeDevice(int in_fd, int out_fd);
@@ -32,8 +31,6 @@ public:
         if (output_.pending() >= flush_bytes) output_.flush();
     }
 
-    KeyPoll poll_key() override { return wait_key(); }
-    KeyPoll wait_key() override;
     void pause(long) override {}
     void delay(long) override {}
     long hundredths_since_midnight() override { return local_hundredths_since_midnight(); }
@@ -46,7 +43,6 @@ private:
 
     int in_fd_;
     FdWriter output_;
-    KeyDecoder decoder_{KeyRules::stream};
     char input_[4096];  // bytes read and not yet decoded: input_[next_, size_)
     std::size_t next_ = 0;
     std::size_t size_ = 0;

@@ -6,12 +6,6 @@ void TestDevice::show_entry(std::string_view text, std::size_t cursor, int /*sta
     entry_echoes_.push_back(std::string(text) + "|" + std::to_string(cursor));
 }
 
-KeyPoll TestDevice::wait_key() {
-    const std::optional<Key> key = decoder_.next_key(*this);
-    if (!key) return KeyPoll{KeyPoll::Status::ended, {}};
-    return KeyPoll{KeyPoll::Status::key, *key};
-}
-
 int TestDevice::next_byte(bool /*continuation*/) {
     if (next_ >= keys_.size()) return end_of_input;
     return static_cast<unsigned char>(keys_[next_++]);

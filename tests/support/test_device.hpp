@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "console/device.hpp"
-#include "console/key_decoder.hpp"
+#include "console/stream_device.hpp"
 
 namespace x7::test {
 
-class TestDevice final : public Device, private ByteSource {
+class TestDevice final : public StreamDevice {
 public:
     explicit TestDevice(std::string keys = {}, long hundredths = 0)
         : keys_(std::move(keys)), hundredths_(hundredths) {}
@@ -35,8 +34,6 @@ public:
     void set_cursor_shape(CursorShape shape) override { cursor_shapes_.push_back(shape); }
     void show_entry(std::string_view text, std::size_t cursor, int start_column) override;
 
-    KeyPoll poll_key() override { return wait_key(); }
-    KeyPoll wait_key() override;
     void pause(long milliseconds) override { pauses_.push_back(milliseconds); }
     void delay(long milliseconds) override { pauses_.push_back(milliseconds); }
     long hundredths_since_midnight() override { return hundredths_; }
@@ -48,7 +45,6 @@ private:
     std::string keys_;
     std::size_t next_ = 0;
     long hundredths_;
-    KeyDecoder decoder_{KeyRules::stream};
     std::string transcript_;
     int bells_ = 0;
     int clears_ = 0;
