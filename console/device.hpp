@@ -1,6 +1,6 @@
 // What the console needs from the thing that shows it: characters, line ends, a bell, the
-// cursor shape, keys with or without waiting, pauses and the time of day. Three devices
-// implement it: the real terminal, pipes, and an in-memory test double.
+// cursor shape, keys with or without waiting, pauses and the time of day. The devices in
+// devices/ implement it, and the in-memory test device of tests/support/.
 #pragma once
 
 #include <string_view>

@@ -15,57 +15,31 @@
 //   nothing when the set lacks it. Any other complete sequence is dropped.
 #include "devices/ansi_terminal.hpp"
 
-#include <cerrno>
-#include <climits>
-#include <ctime>
-
-#include <poll.h>
-#include <unistd.h>
+#include "devices/posix_io.hpp"
 
 namespace x7 {
 
 namespace {
 
 constexpr int continuation_ms = 50;  // how long the bytes of one sequence may lag
-timespec monotonic_now() {
-    timespec now{};
-    ::clock_gettime(CLOCK_MONOTONIC, &now);
-    return now;
-}
-
-long milliseconds_since(const timespec& start) {
-    const timespec now = monotonic_now();
-    return (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
-}
 
 }  // namespace
 
-bool AnsiTerminal::fill(int timeout_ms) {
+bool AnsiTerminal::fill(long timeout_ms) {
     if (input_ended_) return false;
     if (timeout_ms != 0) flush();
-    const timespec start = monotonic_now();
-    for (;;) {
-        int remaining = timeout_ms;
-        if (timeout_ms > 0) {
-            const long left = timeout_ms - milliseconds_since(start);
-            remaining = left > 0 ? static_cast<int>(left) : 0;
-        }
-        pollfd ready{in_fd_, POLLIN, 0};
-        const int n = ::poll(&ready, 1, remaining);
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) return false;
-        if (n > 0) {
-            const ssize_t got = ::read(in_fd_, input_, sizeof input_);
-            if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-            if (got > 0) {
-                next_ = 0;
-                size_ = static_cast<std::size_t>(got);
-                return true;
-            }
-        }
-        input_ended_ = true;  // end of file, hang-up, or an error
-        return true;
+    const posix_io::ReadResult got = posix_io::read_some(in_fd_, input_, sizeof input_, timeout_ms);
+    switch (got.status) {
+        case posix_io::ReadResult::Status::data:
+            next_ = 0;
+            size_ = got.size;
+            return true;
+        case posix_io::ReadResult::Status::timed_out: return false;
+        case posix_io::ReadResult::Status::ended:
+        case posix_io::ReadResult::Status::failed: break;
     }
+    input_ended_ = true;  // end of file, hang-up, or an error
+    return true;
 }
 
 int AnsiTerminal::next_byte(bool continuation) {
@@ -119,16 +93,12 @@ KeyPoll AnsiTerminal::wait_key() {
 
 void AnsiTerminal::pause(long milliseconds) {
     decode_ready();  // keys already typed do not end the pause
-    const int timeout =
-        milliseconds < 0 ? -1 : static_cast<int>(milliseconds < INT_MAX ? milliseconds : INT_MAX);
-    if (next_ == size_ && fill(timeout)) decode_ready();
+    if (next_ == size_ && fill(milliseconds)) decode_ready();
 }
 
 void AnsiTerminal::delay(long milliseconds) {
     flush();
-    timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
-    }
+    posix_io::sleep_ms(milliseconds);
 }
 
 }  // namespace x7

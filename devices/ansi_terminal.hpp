@@ -9,6 +9,7 @@
 
 #include "console/key_decoder.hpp"
 #include "devices/ansi_screen.hpp"
+#include "devices/posix_io.hpp"
 
 namespace x7 {
 
@@ -20,13 +21,15 @@ public:
     KeyPoll wait_key() override;
     void pause(long milliseconds) override;
     void delay(long milliseconds) override;
-    long hundredths_since_midnight() override { return local_hundredths_since_midnight(); }
+    long hundredths_since_midnight() override {
+        return posix_io::local_hundredths_since_midnight();
+    }
 
 private:
     int next_byte(bool continuation) override;
     // Reads what the terminal has within timeout_ms (0: only what is there, negative: wait
     // without limit); false when nothing came.
-    bool fill(int timeout_ms);
+    bool fill(long timeout_ms);
     // Decodes every byte already read into the key queue.
     void decode_ready();
     // One step of the decoder; a key is queued, an unmappable character beeps.

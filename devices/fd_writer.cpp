@@ -1,11 +1,7 @@
 #include "devices/fd_writer.hpp"
 
-#include <cerrno>
-#include <ctime>
-
-#include <unistd.h>
-
 #include "console/glyphs.hpp"
+#include "devices/posix_io.hpp"
 
 namespace x7 {
 
@@ -41,28 +37,9 @@ void FdWriter::append_glyph(unsigned char c) {
 }
 
 bool FdWriter::flush() {
-    std::size_t done = 0;
-    while (!failed_ && done < buffer_.size()) {
-        const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            failed_ = true;
-        }
-    }
+    if (!failed_ && !buffer_.empty()) failed_ = posix_io::write_all(fd_, buffer_) != 0;
     buffer_.clear();
     return !failed_;
-}
-
-long local_hundredths_since_midnight() {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    tm local{};
-    ::localtime_r(&now.tv_sec, &local);
-    return ((local.tm_hour * 60L + local.tm_min) * 60L + local.tm_sec) * 100L +
-           now.tv_nsec / 10000000L;
 }
 
 }  // namespace x7

@@ -1,5 +1,5 @@
-// Output to a file descriptor and the wall clock: the parts of a device that every platform
-// with a C library has, the WebAssembly one included.
+// Buffered output to a file descriptor, as the UTF-8 of the PC glyphs: the part of a device
+// that every platform with a C library has, the WebAssembly one included.
 #pragma once
 
 #include <string>
@@ -28,8 +28,5 @@ private:
     std::string buffer_;  // bytes not yet written
     bool failed_ = false;
 };
-
-// The local wall-clock time of day in hundredths of a second.
-long local_hundredths_since_midnight();
 
 }  // namespace x7

@@ -1,21 +1,11 @@
 #include "devices/pipe_device.hpp"
 
-#include <cerrno>
-#include <csignal>
-
-#include <unistd.h>
+#include "devices/posix_io.hpp"
 
 namespace x7 {
 
-void ignore_broken_pipe() {
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGPIPE, &ignore, nullptr);
-}
-
 PipeDevice::PipeDevice(int in_fd, int out_fd) : in_fd_(in_fd), output_(out_fd) {
-    ignore_broken_pipe();
+    posix_io::ignore_broken_pipe();
 }
 
 PipeDevice::~PipeDevice() { output_.flush(); }
@@ -23,12 +13,10 @@ PipeDevice::~PipeDevice() { output_.flush(); }
 int PipeDevice::next_byte(bool /*continuation*/) {
     while (next_ == size_ && !input_ended_) {
         output_.flush();
-        const ssize_t n = ::read(in_fd_, input_, sizeof input_);
-        if (n > 0) {
+        const posix_io::ReadResult got = posix_io::read_some(in_fd_, input_, sizeof input_);
+        if (got.status == posix_io::ReadResult::Status::data) {
             next_ = 0;
-            size_ = static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
+            size_ = got.size;
         } else {
             input_ended_ = true;  // end of file, a read error, or a closed descriptor
         }

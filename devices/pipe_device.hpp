@@ -1,16 +1,14 @@
 // The device for input and output that are not a terminal: keys are the bytes of standard
 // input read by the stream rules, output is the screen's characters as UTF-8 with a line end
-// as "\n", and nothing waits on the wall clock. The output writer and the clock
-// (devices/fd_writer) are shared with the terminal devices.
+// as "\n", and nothing waits on the wall clock. The output writer (devices/fd_writer) is
+// shared with the terminal devices.
 #pragma once
 
 #include "console/stream_device.hpp"
 #include "devices/fd_writer.hpp"
+#include "devices/posix_io.hpp"
 
 namespace x7 {
-
-// Makes a write to a closed pipe fail with EPIPE instead of killing the program.
-void ignore_broken_pipe();
 
 class PipeDevice final : public StreamDevice {
 public:
@@ -33,7 +31,9 @@ public:
 
     void pause(long) override {}
     void delay(long) override {}
-    long hundredths_since_midnight() override { return local_hundredths_since_midnight(); }
+    long hundredths_since_midnight() override {
+        return posix_io::local_hundredths_since_midnight();
+    }
     bool output_failed() const override { return output_.failed(); }
 
 private:

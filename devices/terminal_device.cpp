@@ -19,6 +19,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "devices/posix_io.hpp"
+
 namespace x7 {
 
 namespace {
@@ -97,7 +99,7 @@ void restore_at_exit() {
 }  // namespace
 
 TerminalDevice::TerminalDevice(int in_fd, int out_fd) : AnsiTerminal(in_fd, out_fd) {
-    ignore_broken_pipe();
+    posix_io::ignore_broken_pipe();
     if (::tcgetattr(in_fd, &saved_settings) != 0) return;
     saved_fd = in_fd;
     raw_settings = saved_settings;

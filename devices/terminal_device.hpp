@@ -3,7 +3,6 @@
 #pragma once
 
 #include "devices/ansi_terminal.hpp"
-#include "devices/pipe_device.hpp"
 
 namespace x7 {
 

@@ -1,7 +1,8 @@
 #include "devices/wasi_device.hpp"
 
 #include <cstdlib>
-#include <ctime>
+
+#include "devices/posix_io.hpp"
 
 namespace x7 {
 
@@ -26,9 +27,7 @@ WasiDevice::WasiDevice(int in_fd, int out_fd)
     : AnsiTerminal(in_fd, out_fd), offset_hundredths_(utc_offset_minutes() * 60 * 100) {}
 
 long WasiDevice::hundredths_since_midnight() {
-    timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    const long utc = static_cast<long>(now.tv_sec % 86400) * 100 + now.tv_nsec / 10000000L;
+    const long utc = posix_io::utc_hundredths_since_midnight();
     return ((utc + offset_hundredths_) % hundredths_per_day + hundredths_per_day) %
            hundredths_per_day;
 }

@@ -1,0 +1,128 @@
+#include "devices/posix_io.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <ctime>
+
+#include <unistd.h>
+#if !defined(__wasi__)
+#include <csignal>
+#endif
+
+namespace x7::posix_io {
+
+namespace {
+
+ssize_t system_read(int fd, void* buffer, std::size_t size) { return ::read(fd, buffer, size); }
+ssize_t system_write(int fd, const void* bytes, std::size_t size) {
+    return ::write(fd, bytes, size);
+}
+int system_poll(pollfd* fds, nfds_t count, int timeout_ms) {
+    return ::poll(fds, count, timeout_ms);
+}
+
+Syscalls live{system_read, system_write, system_poll};
+
+bool not_ready(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+// Waits until fd is ready for `events` (or has hung up), or until the monotonic time
+// `deadline` (no limit when negative): 1 when ready, 0 when the time is up, -1 on failure
+// with errno set.
+int wait_for(int fd, short events, std::int64_t deadline) {
+    for (;;) {
+        int timeout = -1;
+        if (deadline >= 0) {
+            const std::int64_t left = deadline - monotonic_ms();
+            timeout = static_cast<int>(std::clamp<std::int64_t>(left, 0, INT_MAX));
+        }
+        pollfd ready{fd, events, 0};
+        const int n = live.poll(&ready, 1, timeout);
+        if (n >= 0) return n > 0 ? 1 : 0;
+        if (errno != EINTR) return -1;
+    }
+}
+
+ReadResult failure(int error) { return ReadResult{ReadResult::Status::failed, 0, error}; }
+
+timespec wall_clock() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now;
+}
+
+}  // namespace
+
+Syscalls& syscalls() { return live; }
+
+ReadResult read_some(int fd, void* buffer, std::size_t size, long timeout_ms) {
+    const bool limited = timeout_ms >= 0;
+    const std::int64_t deadline =
+        limited ? monotonic_ms() + std::min<long>(timeout_ms, INT_MAX) : -1;
+    for (;;) {
+        if (limited) {
+            const int ready = wait_for(fd, POLLIN, deadline);
+            if (ready == 0) return ReadResult{ReadResult::Status::timed_out, 0, 0};
+            if (ready < 0) return failure(errno);
+        }
+        const ssize_t n = live.read(fd, buffer, size);
+        if (n > 0) return ReadResult{ReadResult::Status::data, static_cast<std::size_t>(n), 0};
+        if (n == 0) return ReadResult{ReadResult::Status::ended, 0, 0};
+        if (errno == EINTR) continue;
+        if (!not_ready(errno)) return failure(errno);
+        // Not ready: a limited read waits again within its time, an unlimited one here.
+        if (!limited && wait_for(fd, POLLIN, -1) < 0) return failure(errno);
+    }
+}
+
+int write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = live.write(fd, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(n));
+            continue;
+        }
+        if (n == 0) return EIO;  // nothing written and no reason given
+        if (errno == EINTR) continue;
+        if (!not_ready(errno)) return errno;
+        if (wait_for(fd, POLLOUT, -1) < 0) return errno;
+    }
+    return 0;
+}
+
+void ignore_broken_pipe() {
+#if !defined(__wasi__)
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(SIGPIPE, &ignore, nullptr);
+#endif
+}
+
+void sleep_ms(long milliseconds) {
+    if (milliseconds <= 0) return;
+    timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+    while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+std::int64_t monotonic_ms() {
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+long local_hundredths_since_midnight() {
+    const timespec now = wall_clock();
+    tm local{};
+    ::localtime_r(&now.tv_sec, &local);
+    return ((local.tm_hour * 60L + local.tm_min) * 60L + local.tm_sec) * 100L +
+           now.tv_nsec / 10000000L;
+}
+
+long utc_hundredths_since_midnight() {
+    const timespec now = wall_clock();
+    return static_cast<long>(now.tv_sec % 86400) * 100 + now.tv_nsec / 10000000L;
+}
+
+}  // namespace x7::posix_io

@@ -1,0 +1,60 @@
+// The devices' one way to the operating system's bytes and clocks: reads, writes and waits
+// on file descriptors, the broken-pipe rule, pauses and the time. Every retry lives here:
+// a call cut short by a signal (EINTR) is made again, and a descriptor that is not ready
+// (EAGAIN, a non-blocking one) is waited for with poll and then tried again, so no byte is
+// lost or sent twice. It builds for WASI as well, where there are no signals.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include <poll.h>
+#include <sys/types.h>
+
+namespace x7::posix_io {
+
+// The system calls that can fail part-way, called only through this table. A test puts
+// its own functions in to make a fault the real calls would seldom give (an EINTR, an
+// EAGAIN, a short count) and puts the saved table back afterwards.
+struct Syscalls {
+    ssize_t (*read)(int fd, void* buffer, std::size_t size);
+    ssize_t (*write)(int fd, const void* bytes, std::size_t size);
+    int (*poll)(pollfd* fds, nfds_t count, int timeout_ms);
+};
+Syscalls& syscalls();
+
+struct ReadResult {
+    enum class Status {
+        data,       // `size` bytes were read, at least one
+        timed_out,  // nothing came within the time allowed
+        ended,      // end of file
+        failed      // `error` says why (a hang-up, a closed descriptor, ...)
+    };
+    Status status = Status::ended;
+    std::size_t size = 0;
+    int error = 0;
+};
+
+// What fd has, up to `size` bytes into `buffer`, waiting up to timeout_ms for the first
+// (0: only what is there; negative: without limit).
+ReadResult read_some(int fd, void* buffer, std::size_t size, long timeout_ms = -1);
+
+// Writes every byte, in as many writes as it takes. 0 when all were written, else the errno
+// of the write that failed; the bytes after it are not written.
+int write_all(int fd, std::string_view bytes);
+
+// The broken-pipe rule: a write to a pipe nobody reads fails with EPIPE (write_all returns
+// it) instead of killing the program, since SIGPIPE is ignored from here on.
+void ignore_broken_pipe();
+
+// Sleeps `milliseconds` in full, whatever signals come.
+void sleep_ms(long milliseconds);
+
+// A clock that only goes forward, in milliseconds from an arbitrary start.
+std::int64_t monotonic_ms();
+// The time of day in hundredths of a second since midnight: local time, and UTC.
+long local_hundredths_since_midnight();
+long utc_hundredths_since_midnight();
+
+}  // namespace x7::posix_io

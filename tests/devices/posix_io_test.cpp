@@ -1,0 +1,321 @@
+// The devices' system-call layer: interrupted calls, descriptors that are not ready and short
+// counts lose no byte and send none twice, through faked system calls and through a real
+// non-blocking pipe.
+#include "devices/posix_io.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+namespace x7::test {
+namespace {
+
+using posix_io::ReadResult;
+using Status = ReadResult::Status;
+
+// One faked read or write: fails with `error`, or moves at most `bytes`.
+struct Step {
+    int error = 0;
+    std::size_t bytes = SIZE_MAX;
+};
+constexpr Step interrupted{EINTR};
+constexpr Step not_ready{EAGAIN};
+constexpr Step at_most(std::size_t bytes) { return Step{0, bytes}; }
+
+struct Poll {
+    short events;
+    int timeout_ms;
+};
+
+// What the faked calls see and do. Reads give `source` in order, writes append to `sink`;
+// each call first takes the next step of its script, and once that is empty calls move all
+// they can. A poll takes the next of poll_script (1 ready, 0 time up, negative: -errno).
+struct Fakes {
+    std::deque<Step> script;
+    std::deque<int> poll_script;
+    std::string source;
+    std::size_t taken = 0;
+    std::string sink;
+    int calls = 0;  // reads and writes made
+    std::vector<Poll> polls;
+};
+Fakes* fakes = nullptr;
+
+// The size a call may move, or -1 with errno set when its step is a failure.
+long next_step(std::size_t wanted) {
+    if (++fakes->calls > 1000) {  // a layer that never gets done: end it
+        errno = ENOSPC;
+        return -1;
+    }
+    if (fakes->script.empty()) return static_cast<long>(wanted);
+    const Step step = fakes->script.front();
+    fakes->script.pop_front();
+    if (step.error != 0) {
+        errno = step.error;
+        return -1;
+    }
+    return static_cast<long>(std::min(wanted, step.bytes));
+}
+
+ssize_t fake_read(int, void* buffer, std::size_t size) {
+    const long allowed = next_step(size);
+    if (allowed < 0) return -1;
+    const std::size_t n = std::min<std::size_t>(allowed, fakes->source.size() - fakes->taken);
+    std::memcpy(buffer, fakes->source.data() + fakes->taken, n);
+    fakes->taken += n;
+    return static_cast<ssize_t>(n);
+}
+
+ssize_t fake_write(int, const void* bytes, std::size_t size) {
+    const long allowed = next_step(size);
+    if (allowed < 0) return -1;
+    fakes->sink.append(static_cast<const char*>(bytes), static_cast<std::size_t>(allowed));
+    return allowed;
+}
+
+int fake_poll(pollfd* fds, nfds_t, int timeout_ms) {
+    fakes->polls.push_back(Poll{fds->events, timeout_ms});
+    int result = 1;
+    if (!fakes->poll_script.empty()) {
+        result = fakes->poll_script.front();
+        fakes->poll_script.pop_front();
+    }
+    if (result < 0) {
+        errno = -result;
+        return -1;
+    }
+    fds->revents = result > 0 ? fds->events : 0;
+    return result;
+}
+
+// Puts the fakes in for the life of the object.
+class FakedSyscalls {
+public:
+    explicit FakedSyscalls(Fakes& f) : saved_(posix_io::syscalls()) {
+        fakes = &f;
+        posix_io::syscalls() = {fake_read, fake_write, fake_poll};
+    }
+    ~FakedSyscalls() {
+        posix_io::syscalls() = saved_;
+        fakes = nullptr;
+    }
+    FakedSyscalls(const FakedSyscalls&) = delete;
+    FakedSyscalls& operator=(const FakedSyscalls&) = delete;
+
+private:
+    posix_io::Syscalls saved_;
+};
+
+// Bytes that show any loss, repetition or reordering.
+std::string pattern(std::size_t size) {
+    std::string bytes(size, '\0');
+    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>((i * 31 + i / 251) % 256);
+    return bytes;
+}
+
+struct FaultCase {
+    const char* name;
+    std::vector<Step> script;
+    std::size_t waits;  // polls for readiness the faults call for
+};
+
+const FaultCase fault_cases[] = {
+    {"interrupted first", {interrupted, interrupted}, 0},
+    {"short counts", {at_most(1), at_most(3), at_most(2)}, 0},
+    {"interrupted mid-way", {at_most(5), interrupted, at_most(7), interrupted}, 0},
+    {"not ready mid-way", {at_most(5), not_ready, at_most(7), not_ready, not_ready}, 3},
+    {"both in turn", {not_ready, interrupted, at_most(4), interrupted, not_ready, at_most(1)}, 2},
+};
+
+TEST(PosixIo, WriteAllSurvivesInterruptionsAndDescriptorsNotReady) {
+    const std::string data = pattern(40);
+    for (const FaultCase& c : fault_cases) {
+        SCOPED_TRACE(c.name);
+        Fakes f;
+        f.script.assign(c.script.begin(), c.script.end());
+        const FakedSyscalls faked(f);
+        EXPECT_EQ(posix_io::write_all(3, data), 0);
+        EXPECT_EQ(f.sink, data);
+        ASSERT_EQ(f.polls.size(), c.waits);
+        for (const Poll& p : f.polls) {
+            EXPECT_EQ(p.events, POLLOUT);
+            EXPECT_EQ(p.timeout_ms, -1);
+        }
+    }
+}
+
+TEST(PosixIo, ReadsSurviveInterruptionsAndDescriptorsNotReady) {
+    const std::string data = pattern(40);
+    for (const FaultCase& c : fault_cases) {
+        SCOPED_TRACE(c.name);
+        Fakes f;
+        f.script.assign(c.script.begin(), c.script.end());
+        f.source = data;
+        const FakedSyscalls faked(f);
+        std::string got;
+        for (int reads = 0; reads < 100; ++reads) {
+            char buffer[16];
+            const ReadResult r = posix_io::read_some(3, buffer, sizeof buffer);
+            if (r.status != Status::data) {
+                EXPECT_EQ(r.status, Status::ended);
+                break;
+            }
+            ASSERT_GT(r.size, 0u);
+            got.append(buffer, r.size);
+        }
+        EXPECT_EQ(got, data);
+        ASSERT_EQ(f.polls.size(), c.waits);
+        for (const Poll& p : f.polls) {
+            EXPECT_EQ(p.events, POLLIN);
+            EXPECT_EQ(p.timeout_ms, -1);
+        }
+    }
+}
+
+TEST(PosixIo, WriteAllStopsAtTheFirstFailureWithItsReason) {
+    struct Case {
+        const char* name;
+        std::vector<Step> script;
+        std::vector<int> poll_script;
+        int error;
+        std::size_t written;
+    };
+    const Case cases[] = {
+        {"the reader went away", {at_most(4), Step{EPIPE}}, {}, EPIPE, 4},
+        {"the device failed", {interrupted, Step{EIO}}, {}, EIO, 0},
+        {"nothing written, no reason", {at_most(6), at_most(0)}, {}, EIO, 6},
+        {"the wait failed", {at_most(2), not_ready}, {-EBADF}, EBADF, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fakes f;
+        f.script.assign(c.script.begin(), c.script.end());
+        f.poll_script.assign(c.poll_script.begin(), c.poll_script.end());
+        const FakedSyscalls faked(f);
+        EXPECT_EQ(posix_io::write_all(3, pattern(20)), c.error);
+        EXPECT_EQ(f.sink, pattern(20).substr(0, c.written));
+        EXPECT_EQ(f.calls, static_cast<int>(c.script.size()));  // no write after the failure
+    }
+}
+
+TEST(PosixIo, ReadWithATimeLimitWaitsFirstAndSaysWhatHappened) {
+    struct Case {
+        const char* name;
+        std::vector<Step> script;
+        std::vector<int> poll_script;
+        std::string source;
+        Status status;
+        int error;
+        std::size_t polls;
+    };
+    const Case cases[] = {
+        {"bytes ready", {}, {1}, "abc", Status::data, 0, 1},
+        {"nothing in time", {}, {0}, "abc", Status::timed_out, 0, 1},
+        {"interrupted wait, then nothing", {}, {-EINTR, 0}, "abc", Status::timed_out, 0, 2},
+        {"ready but not readable", {not_ready}, {1, 0}, "abc", Status::timed_out, 0, 2},
+        {"interrupted read, then bytes", {interrupted}, {1, 1}, "abc", Status::data, 0, 2},
+        {"end of file", {}, {1}, "", Status::ended, 0, 1},
+        {"the wait failed", {}, {-EBADF}, "abc", Status::failed, EBADF, 1},
+        {"the read failed", {Step{EIO}}, {1}, "abc", Status::failed, EIO, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fakes f;
+        f.script.assign(c.script.begin(), c.script.end());
+        f.poll_script.assign(c.poll_script.begin(), c.poll_script.end());
+        f.source = c.source;
+        const FakedSyscalls faked(f);
+        char buffer[8];
+        const ReadResult r = posix_io::read_some(3, buffer, sizeof buffer, 5000);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.error, c.error);
+        if (c.status == Status::data) {
+            EXPECT_EQ(std::string(buffer, r.size), c.source);
+        }
+        ASSERT_EQ(f.polls.size(), c.polls);
+        for (const Poll& p : f.polls) {
+            EXPECT_EQ(p.events, POLLIN);
+            EXPECT_GE(p.timeout_ms, 0);  // the time left of the limit, never unlimited
+            EXPECT_LE(p.timeout_ms, 5000);
+        }
+    }
+}
+
+// The real calls, counting how often a descriptor was not ready.
+std::atomic<int> reads_not_ready{0};
+std::atomic<int> writes_not_ready{0};
+posix_io::Syscalls real_calls{};
+
+ssize_t counting_read(int fd, void* buffer, std::size_t size) {
+    const ssize_t n = real_calls.read(fd, buffer, size);
+    if (n < 0 && errno == EAGAIN) ++reads_not_ready;
+    return n;
+}
+
+ssize_t counting_write(int fd, const void* bytes, std::size_t size) {
+    const ssize_t n = real_calls.write(fd, bytes, size);
+    if (n < 0 && errno == EAGAIN) ++writes_not_ready;
+    return n;
+}
+
+// Waits, for a few seconds at most, until `count` is above zero.
+void wait_until_positive(const std::atomic<int>& count) {
+    for (int i = 0; i < 5000 && count == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+TEST(PosixIo, NonBlockingPipeWrittenAndReadSlowlyGivesEveryByte) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    for (int fd : ends) ASSERT_EQ(::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
+    real_calls = posix_io::syscalls();
+    reads_not_ready = 0;
+    writes_not_ready = 0;
+    posix_io::syscalls() = {counting_read, counting_write, real_calls.poll};
+
+    // Far more than a pipe holds: the writer finds it full until the slow reader starts. The
+    // tail waits until the reader has found the pipe empty.
+    const std::string head = pattern(1 << 20);
+    const std::string tail = pattern(3000);
+    std::string received;
+    ReadResult last;
+    std::thread reader([&] {
+        wait_until_positive(writes_not_ready);
+        char buffer[1000];
+        for (;;) {
+            last = posix_io::read_some(ends[0], buffer, sizeof buffer);
+            if (last.status != Status::data) break;
+            received.append(buffer, last.size);
+        }
+    });
+    const int head_written = posix_io::write_all(ends[1], head);
+    wait_until_positive(reads_not_ready);
+    const int tail_written = posix_io::write_all(ends[1], tail);
+    ::close(ends[1]);
+    reader.join();
+    ::close(ends[0]);
+    posix_io::syscalls() = real_calls;
+
+    EXPECT_EQ(head_written, 0);
+    EXPECT_EQ(tail_written, 0);
+    EXPECT_EQ(last.status, Status::ended);
+    EXPECT_GT(writes_not_ready.load(), 0);
+    EXPECT_GT(reads_not_ready.load(), 0);
+    EXPECT_EQ(received.size(), head.size() + tail.size());
+    EXPECT_TRUE(received == head + tail);  // not printed: a megabyte
+}
+
+}  // namespace
+}  // namespace x7::test
