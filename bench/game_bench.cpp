@@ -21,7 +21,7 @@ constexpr float seed = 45296.78f;
 struct BriefedMission {
     explicit BriefedMission(x7::Device& device) : console(device) {
         console.set_fixed_clock(seed);
-        x7::load_world(console, s);
+        x7::load_world(console, s.world);
         started = x7::start_mission(console, s);
     }
     x7::Console console;
@@ -46,7 +46,7 @@ void BM_simulation_step(benchmark::State& state) {
     x7::MissionState s = mission.s;
     int steps = 0;
     for (auto _ : state) {
-        s.command_end_time = s.mission_time + 20;
+        s.mission.command_end_time = s.mission.mission_time + 20;
         const x7::Outcome outcome = x7::advance_simulation(console, s);
         if (outcome != x7::Outcome::prompt || ++steps == 256) {
             state.PauseTiming();
@@ -71,7 +71,7 @@ void BM_step_bound_worst_case(benchmark::State& state) {
         state.SkipWithError("the mission did not start");
         return;
     }
-    mission.s.speed = 0;
+    mission.s.bomber.speed = 0;
     const x7::MissionState start = mission.s;
     const x7::RandomGenerator start_generator = mission.console.generator();
     const std::string turn = "\x1b)\nCOMMAND? au\n\x1b(\nTIME FOR  AUTO PILOT (S,M,H)? ,,1E38\n";
@@ -87,12 +87,12 @@ void BM_step_bound_worst_case(benchmark::State& state) {
         state.PauseTiming();
         // Anything but the bare turn on the screen, or a stop flag, is a stop for another
         // reason than the bound: then this is not the worst case.
-        if (outcome != x7::Outcome::prompt || mission.s.stop_flag ||
+        if (outcome != x7::Outcome::prompt || mission.s.step.stop_flag ||
             device.transcript().compare(before, std::string::npos, turn) != 0) {
             state.SkipWithError("the advance stopped before its 10000 steps");
             return;
         }
-        mission_seconds = mission.s.mission_time - start.mission_time;
+        mission_seconds = mission.s.mission.mission_time - start.mission.mission_time;
         state.ResumeTiming();
     }
     state.counters["steps"] = x7::MAX_FREE_STEPS;

@@ -11,17 +11,19 @@ namespace x7 {
 Outcome change_altitude(Console& console, MissionState& s) {
     const std::optional<float> order = console.prompt_number("NEW ALTITUDE");
     if (!order) return Outcome::program_over;
-    s.ordered_altitude = *order;
+    s.bomber.ordered_altitude = *order;
     // The ceiling is tested first, so the order always ends within [climb_rate, max].
-    if (s.ordered_altitude > s.max_altitude) s.ordered_altitude = s.max_altitude;
-    if (s.ordered_altitude < s.climb_rate) s.ordered_altitude = s.climb_rate;
+    if (s.bomber.ordered_altitude > s.bomber.max_altitude)
+        s.bomber.ordered_altitude = s.bomber.max_altitude;
+    if (s.bomber.ordered_altitude < s.bomber.climb_rate)
+        s.bomber.ordered_altitude = s.bomber.climb_rate;
     return charge_time(console, s, 13, 15);
 }
 
 Outcome change_course(Console& console, MissionState& s) {
     const std::optional<float> order = console.prompt_number("NEW COURSE");
     if (!order) return Outcome::program_over;
-    s.ordered_course = *order;  // as typed: the flight turns toward any value
+    s.bomber.ordered_course = *order;  // as typed: the flight turns toward any value
     return charge_time(console, s, 13, 15);
 }
 
@@ -41,7 +43,7 @@ void drop_autopilot_field(std::string& line) {
 
 Outcome engage_autopilot(Console& console, MissionState& s) {
     console.print_text("TIME FOR  AUTO PILOT (S,M,H)? ");
-    s.input_line.assign(1, ' ');  // one blank to start with
+    s.mission.input_line.assign(1, ' ');  // one blank to start with
     for (;;) {
         const std::optional<std::string> key = console.wait_key();
         if (!key) return Outcome::program_over;
@@ -50,28 +52,29 @@ Outcome engage_autopilot(Console& console, MissionState& s) {
         if (code == 13) break;
         if (code == 20) {
             // The delete key: the leading blank is never removed.
-            if (text_length(s.input_line) > 1) s.input_line.pop_back();
+            if (text_length(s.mission.input_line) > 1) s.mission.input_line.pop_back();
             continue;
         }
-        s.input_line += *key;
+        s.mission.input_line += *key;
     }
-    s.input_line += " ";
+    s.mission.input_line += " ";
 
     float seconds = 0, minutes = 0, hours = 0;
-    if (s.input_line != " ") {
-        seconds = parse_number(s.input_line);
-        drop_autopilot_field(s.input_line);
+    if (s.mission.input_line != " ") {
+        seconds = parse_number(s.mission.input_line);
+        drop_autopilot_field(s.mission.input_line);
     }
-    if (s.input_line != " ") {
-        minutes = parse_number(s.input_line);
-        drop_autopilot_field(s.input_line);
+    if (s.mission.input_line != " ") {
+        minutes = parse_number(s.mission.input_line);
+        drop_autopilot_field(s.mission.input_line);
     }
-    if (s.input_line != " ") hours = parse_number(s.input_line);  // a fourth field is ignored
+    if (s.mission.input_line != " ")
+        hours = parse_number(s.mission.input_line);  // a fourth field is ignored
     if (!(seconds > 0)) seconds = 0;
     if (!(minutes > 0)) minutes = 0;
     if (!(hours > 0)) hours = 0;
-    s.autopilot_end_time =
-        to_single(Ext(s.mission_time) + seconds + Ext(minutes) * 60 + Ext(hours) * 3600);
+    s.mission.autopilot_end_time =
+        to_single(Ext(s.mission.mission_time) + seconds + Ext(minutes) * 60 + Ext(hours) * 3600);
     // No time cost: command_end_time lies behind mission_time, so the advance is free.
     return advance_simulation(console, s);
 }

@@ -8,7 +8,7 @@
 namespace x7 {
 
 void play_game(Console& console, MissionState& s) {
-    load_world(console, s);
+    load_world(console, s.world);
     for (;;) {
         if (!start_mission(console, s)) return;
         Outcome outcome = Outcome::prompt;

@@ -13,9 +13,10 @@ namespace {
 constexpr float sam_hit_chance = 0.6f;
 
 // A missile that leaves against a complex always destroys it, even one already destroyed.
-void attack_complex(Console& console, MissionState& s, int site) {
-    Site& complex = s.sites[site];
-    if (compute_site_range(s, site) > 200) {
+void attack_complex(Console& console, const World& world, Bomber& bomber, Mission& mission,
+                    int site) {
+    const Site& complex = world.sites[site];
+    if (compute_site_range(bomber, complex) > 200) {
         console.print_text(complex.site_name);
         console.print_line(" OUT OF RANGE.");
         return;
@@ -23,30 +24,30 @@ void attack_complex(Console& console, MissionState& s, int site) {
     console.print_line("PHOENIX AWAY!");
     console.print_text(complex.site_name);
     console.print_line(" DEFENSE COMPLEX DESTROYED.");
-    complex.site_status = SiteStatus::destroyed;
-    --s.phoenix_left;
+    mission.site_status[site] = SiteStatus::destroyed;
+    --bomber.phoenix_left;
 }
 
 // The missile goes for the threat due soonest (ties to the highest slot), SAM or MIG.
-void attack_threat(Console& console, MissionState& s) {
+void attack_threat(Console& console, const Mission& mission, ThreatSlots& threats, Bomber& bomber) {
     Ext best_time = 10000;
     int chosen = 0;
     for (int i = 1; i <= THREAT_SLOTS; ++i) {
-        const ThreatSlot& slot = s.threats[i];
+        const ThreatSlot& slot = threats[i];
         if (!slot.in_flight()) continue;
-        const Ext t = Ext(slot.threat_intercept_time) - s.mission_time;
+        const Ext t = Ext(slot.threat_intercept_time) - mission.mission_time;
         if (!(t > best_time)) {
             chosen = i;
             best_time = t;
         }
     }
     console.print_line("PHOENIX AWAY!");
-    --s.phoenix_left;  // spent whatever follows
+    --bomber.phoenix_left;  // spent whatever follows
     if (chosen == 0 || best_time > 10) {
         console.print_line("MISSED!");
         return;
     }
-    ThreatSlot& target = s.threats[chosen];
+    ThreatSlot& target = threats[chosen];
     const bool hit = is_mig(target.threat_designation) || console.random_unit() <= sam_hit_chance;
     if (!hit) {
         console.print_line("MISSED!");
@@ -60,26 +61,26 @@ void attack_threat(Console& console, MissionState& s) {
 }  // namespace
 
 Outcome launch_phoenix(Console& console, MissionState& s) {
-    if (s.phoenix_left == 0) {
+    if (s.bomber.phoenix_left == 0) {
         console.print_line("NO MORE MISSILES!");
         return charge_time(console, s, 3, 5);
     }
     const std::optional<std::string> entry = console.prompt_line("PHOENIX MISSILE ARMED. TARGET");
     if (!entry) return Outcome::program_over;
-    s.input_line = first_chars(to_upper(*entry), 3);
-    const std::string& target = s.input_line;
+    s.mission.input_line = first_chars(to_upper(*entry), 3);
+    const std::string& target = s.mission.input_line;
     // The word does not choose the kind: all four attack the threat due soonest.
     if (target == "M" || target == "MIG" || target == "S" || target == "SAM") {
-        attack_threat(console, s);
+        attack_threat(console, s.mission, s.threats, s.bomber);
     } else if (target == "N" || text_length(target) < 2) {
         console.print_line("INVALID TARGET.");  // no missile spent
     } else {
-        s.input_line = first_chars(s.input_line, 2);
-        const int site = find_site_by_prefix(s, s.input_line);
+        s.mission.input_line = first_chars(s.mission.input_line, 2);
+        const int site = find_site_by_prefix(s.world, s.mission.input_line);
         if (site < TARGET_COUNT + 1) {
             console.print_line("INVALID TARGET.");  // no site, the home base, or a city
         } else {
-            attack_complex(console, s, site);
+            attack_complex(console, s.world, s.bomber, s.mission, site);
         }
     }
     return charge_time(console, s, 3, 5);

@@ -8,24 +8,25 @@
 
 namespace x7 {
 
-bool list_contacts(Console& console, MissionState& s) {
+bool list_contacts(Console& console, const ThreatSlots& threats, const Mission& mission) {
     bool any = false;
     for (int i = 1; i <= THREAT_SLOTS; ++i) {
-        const ThreatSlot& slot = s.threats[i];
+        const ThreatSlot& slot = threats[i];
         if (!slot.in_flight()) continue;
         any = true;
         print_threat_name(console, slot.threat_designation);
         console.print_text("INTERCEPTS IN");
-        console.print_number(to_single(Ext(slot.threat_intercept_time) - s.mission_time));
+        console.print_number(to_single(Ext(slot.threat_intercept_time) - mission.mission_time));
         console.print_line("SECONDS.");
     }
     return any;
 }
 
-void report_site_position(Console& console, const MissionState& s, int site) {
-    const float range = compute_site_range(s, site);
-    const float bearing = compute_site_bearing(s, site);
-    console.print_text(s.sites[site].site_name);
+void report_site_position(Console& console, const World& world, const Bomber& bomber, int site) {
+    const Site& target = world.sites[site];
+    const float range = compute_site_range(bomber, target);
+    const float bearing = compute_site_bearing(bomber, target);
+    console.print_text(target.site_name);
     console.print_text(" BEARS");
     console.print_number(to_single(floor_int(Ext(bearing) * 10) / 10));
     console.print_text("T RANGE");
@@ -35,43 +36,43 @@ void report_site_position(Console& console, const MissionState& s, int site) {
 
 Outcome status_report(Console& console, MissionState& s) {
     console.print_text("COURSE");
-    console.print_number(to_single(floor_int(s.course)));  // only the course is rounded
+    console.print_number(to_single(floor_int(s.bomber.course)));  // only the course is rounded
     console.print_text("T     SPEED");
-    console.print_number(s.speed);
+    console.print_number(s.bomber.speed);
     console.print_line("KPH");
     console.print_text("ALTITUDE");
-    console.print_number(s.altitude);
+    console.print_number(s.bomber.altitude);
     console.print_text("M FUEL");
-    console.print_number(s.fuel);
+    console.print_number(s.bomber.fuel);
     console.print_line("KM");
-    if (s.bomb_state != BombState::released) {
+    if (s.bomber.bomb_state != BombState::released) {
         console.print_text("PRIMARY TARGET: ");
-        console.print_line(s.sites[s.primary_target].site_name);
+        console.print_line(s.world.sites[s.mission.primary_target].site_name);
     }
-    console.print_number(static_cast<float>(s.phoenix_left));
+    console.print_number(static_cast<float>(s.bomber.phoenix_left));
     console.print_line("PHOENIX LEFT.");
     return charge_time(console, s, 20, 21);
 }
 
 Outcome radar_report(Console& console, MissionState& s) {
     console.print_line("CONTACTS:");
-    if (!list_contacts(console, s)) console.print_line("   NO CONTACTS.");
+    if (!list_contacts(console, s.threats, s.mission)) console.print_line("   NO CONTACTS.");
     return charge_time(console, s, 5, 11);
 }
 
 Outcome navigation_report(Console& console, MissionState& s) {
     const std::optional<std::string> entry = console.prompt_line("WHERE TO");
     if (!entry) return Outcome::program_over;
-    s.input_line = *entry;
-    if (text_length(s.input_line) < 2) {
+    s.mission.input_line = *entry;
+    if (text_length(s.mission.input_line) < 2) {
         console.print_line("NOT ON THE MAP.");
     } else {
-        s.input_line = first_chars(to_upper(s.input_line), 2);
-        const int site = find_site_by_prefix(s, s.input_line);
+        s.mission.input_line = first_chars(to_upper(s.mission.input_line), 2);
+        const int site = find_site_by_prefix(s.world, s.mission.input_line);
         if (site == -1) {
             console.print_line("NOT ON THE MAP.");
         } else {
-            report_site_position(console, s, site);
+            report_site_position(console, s.world, s.bomber, site);
         }
     }
     return charge_time(console, s, 40, 41);
@@ -82,17 +83,18 @@ Outcome search_for_complex(Console& console, MissionState& s) {
     float best_range = 10000;
     for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i) {
         // Equality passes: among equally distant complexes the last one wins.
-        const float range = compute_site_range(s, i);
+        const float range = compute_site_range(s.bomber, s.world.sites[i]);
         if (range > best_range) continue;
-        if (s.sites[i].site_status == SiteStatus::destroyed) continue;
-        const Ext d = std::fabs(Ext(s.course) - compute_site_bearing(s, i));
+        if (s.mission.site_status[i] == SiteStatus::destroyed) continue;
+        const Ext d =
+            std::fabs(Ext(s.bomber.course) - compute_site_bearing(s.bomber, s.world.sites[i]));
         if (d <= 45 || d >= 315) {  // within 45 degrees of the course, also across north
             best_site = i;
             best_range = range;
         }
     }
     if (best_site != 0) {
-        report_site_position(console, s, best_site);
+        report_site_position(console, s.world, s.bomber, best_site);
     } else {
         console.print_line("NO COMPLEX FOUND.");
     }

@@ -9,9 +9,9 @@
 namespace x7 {
 
 // One line per threat in flight, in slot order; true when there was one.
-bool list_contacts(Console& console, MissionState& s);
+bool list_contacts(Console& console, const ThreatSlots& threats, const Mission& mission);
 // "<name> BEARS <b> T RANGE <r> KM." for `site`.
-void report_site_position(Console& console, const MissionState& s, int site);
+void report_site_position(Console& console, const World& world, const Bomber& bomber, int site);
 Outcome status_report(Console& console, MissionState& s);
 Outcome radar_report(Console& console, MissionState& s);
 Outcome navigation_report(Console& console, MissionState& s);

@@ -6,8 +6,8 @@
 namespace x7 {
 
 Outcome charge_time(Console& console, MissionState& s, int a, int b) {
-    s.command_end_time =
-        to_single(Ext(s.mission_time) + a + floor_int(Ext(console.random_unit()) * b));
+    s.mission.command_end_time =
+        to_single(Ext(s.mission.mission_time) + a + floor_int(Ext(console.random_unit()) * b));
     return advance_simulation(console, s);
 }
 

@@ -14,48 +14,49 @@ int draw_below(Console& console, int range) {
 }
 
 void set_mission_fields(MissionState& s) {
-    s.max_altitude = 25000;
-    s.climb_rate = 100;
-    s.turn_rate = 10;
-    s.speed = 4500;
-    s.phoenix_left = 6;
-    s.bomb_state = BombState::not_armed;
-    s.mission_time = 0;
-    s.command_end_time = 0;
-    s.step_length = 0;
-    s.ecm_factor = 1.75f;
+    s.bomber.max_altitude = 25000;
+    s.bomber.climb_rate = 100;
+    s.bomber.turn_rate = 10;
+    s.bomber.speed = 4500;
+    s.bomber.phoenix_left = 6;
+    s.bomber.bomb_state = BombState::not_armed;
+    s.mission.mission_time = 0;
+    s.mission.command_end_time = 0;
+    s.step.step_length = 0;
+    s.bomber.ecm_factor = 1.75f;
 }
 
 // Every draw in this order: position, altitude, course, target, the five letters.
 void draw_random_start(Console& console, MissionState& s) {
-    s.bomber_x = to_single(Ext(console.random_unit()) * 1500 + 5500);
-    s.bomber_y = to_single(Ext(console.random_unit()) * 1000 + 3500);
-    for (int i = 1; i <= SITE_COUNT; ++i) s.sites[i].site_status = SiteStatus::quiet;
-    s.altitude = static_cast<float>(draw_below(console, 25000));
-    s.ordered_altitude = s.altitude;
-    s.irradiated = CrewState::unharmed;
-    s.course = static_cast<float>(draw_below(console, 360));
-    s.ordered_course = s.course;
-    s.primary_target = static_cast<int>(floor_int(Ext(console.random_unit()) * TARGET_COUNT + 1));
-    s.destroyed_target = 0;
-    s.fuel = 18500;
+    s.bomber.bomber_x = to_single(Ext(console.random_unit()) * 1500 + 5500);
+    s.bomber.bomber_y = to_single(Ext(console.random_unit()) * 1000 + 3500);
+    for (int i = 1; i <= SITE_COUNT; ++i) s.mission.site_status[i] = SiteStatus::quiet;
+    s.bomber.altitude = static_cast<float>(draw_below(console, 25000));
+    s.bomber.ordered_altitude = s.bomber.altitude;
+    s.bomber.irradiated = CrewState::unharmed;
+    s.bomber.course = static_cast<float>(draw_below(console, 360));
+    s.bomber.ordered_course = s.bomber.course;
+    s.mission.primary_target =
+        static_cast<int>(floor_int(Ext(console.random_unit()) * TARGET_COUNT + 1));
+    s.mission.destroyed_target = 0;
+    s.bomber.fuel = 18500;
     for (int i = 1; i <= THREAT_SLOTS; ++i) s.threats[i].threat_designation = FREE_SLOT;
-    s.fail_safe_code.clear();
-    for (int i = 0; i < 5; ++i) s.fail_safe_code += char_text(65 + draw_below(console, 26));
-    s.detection_factor = 0.3f;
+    s.mission.fail_safe_code.clear();
+    for (int i = 0; i < 5; ++i) s.mission.fail_safe_code += char_text(65 + draw_below(console, 26));
+    s.bomber.detection_factor = 0.3f;
 }
 
 // Names in columns 1, 13 and 25. A row is ended after its third name, except where
 // `end_row` says otherwise; the caller ends the last row.
 template <typename EndRow>
-void print_three_columns(Console& console, const MissionState& s, int first, int last, int skip,
+void print_three_columns(Console& console, const World& world, int first, int last, int skip,
                          EndRow end_row) {
     int k = 0;
     for (int i = first; i <= last; ++i) {
         if (i == skip) continue;
         k = k + 1;
         console.tab_to((k - 1) * 12 + 1);
-        console.print_text(s.sites[i].site_name);
+        console.print_text(world.sites[i].site_name);
         if (k >= 3) {
             k = 0;
             if (end_row(i)) console.print_line("");
@@ -65,7 +66,7 @@ void print_three_columns(Console& console, const MissionState& s, int first, int
 
 }  // namespace
 
-void print_briefing(Console& console, const MissionState& s) {
+void print_briefing(Console& console, const World& world, const Mission& mission) {
     console.print_line("");
     console.print_line("YOU ARE FLYING A X7 BOMBER OUT OF");
     console.print_line("THULE AFB. YOU ARE IN AN ALERT STATUS");
@@ -76,19 +77,20 @@ void print_briefing(Console& console, const MissionState& s) {
     console.print_line("HOT WAR HOT WAR HOT WAR");
     console.print_line("");
     console.print_text("YOUR PRIMARY TARGET IS ");
-    console.print_text(s.sites[s.primary_target].site_name);
+    console.print_text(world.sites[mission.primary_target].site_name);
     console.print_line(".");
     console.print_text("YOUR FAIL SAFE CODE IS ");
-    console.print_text(s.fail_safe_code);
+    console.print_text(mission.fail_safe_code);
     console.print_line(".");
     console.print_line("");
     console.print_line("YOUR ALTERNATES ARE:");
     // The third row is left open: its last name always has index 9 or 10.
-    print_three_columns(console, s, 1, TARGET_COUNT, s.primary_target, [](int i) { return i < 9; });
+    print_three_columns(console, world, 1, TARGET_COUNT, mission.primary_target,
+                        [](int i) { return i < 9; });
     console.print_line("");
     console.print_line("");
     console.print_line("SOVIET DEFENSE COMPLEXES ARE:");
-    print_three_columns(console, s, TARGET_COUNT + 1, SITE_COUNT, -1, [](int) { return true; });
+    print_three_columns(console, world, TARGET_COUNT + 1, SITE_COUNT, -1, [](int) { return true; });
     console.print_line("");
     console.print_line("");
     console.print_line("GOOD LUCK!");
@@ -98,14 +100,14 @@ void print_briefing(Console& console, const MissionState& s) {
 bool start_mission(Console& console, MissionState& s) {
     set_mission_fields(s);
     // Only the first mission of a run waits: key_input is never emptied again.
-    while (s.key_input.empty()) {
+    while (s.mission.key_input.empty()) {
         const std::optional<std::string> key = console.wait_key();
         if (!key) return false;
-        s.key_input = *key;
+        s.mission.key_input = *key;
     }
     console.seed_random(console.seconds_since_midnight());
     draw_random_start(console, s);
-    print_briefing(console, s);
+    print_briefing(console, s.world, s.mission);
     return true;
 }
 

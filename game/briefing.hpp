@@ -11,6 +11,6 @@ namespace x7 {
 bool start_mission(Console& console, MissionState& s);
 
 // The briefing alone, from the empty line after the title to the escape-41 line.
-void print_briefing(Console& console, const MissionState& s);
+void print_briefing(Console& console, const World& world, const Mission& mission);
 
 }  // namespace x7

@@ -12,18 +12,16 @@ namespace {
 constexpr float bearing_pi = 3.1415f;
 }  // namespace
 
-float compute_site_range(const MissionState& s, int index) {
-    const Site& site = s.sites[index];
-    const Ext dx = Ext(s.bomber_x) - site.site_x;
-    const Ext dy = Ext(s.bomber_y) - site.site_y;
+float compute_site_range(const Bomber& bomber, const Site& site) {
+    const Ext dx = Ext(bomber.bomber_x) - site.site_x;
+    const Ext dy = Ext(bomber.bomber_y) - site.site_y;
     return to_single(std::sqrt(dx * dx + dy * dy));
 }
 
-float compute_site_bearing(const MissionState& s, int index) {
-    const Site& site = s.sites[index];
+float compute_site_bearing(const Bomber& bomber, const Site& site) {
     // The site lies -dx east and -dy south of the bomber.
-    const Ext dx = Ext(s.bomber_x) - site.site_x;
-    const Ext dy = Ext(s.bomber_y) - site.site_y;
+    const Ext dx = Ext(bomber.bomber_x) - site.site_x;
+    const Ext dy = Ext(bomber.bomber_y) - site.site_y;
     Ext bearing;
     if (dy == 0) {
         bearing = dx <= 0 ? 90 : 270;  // due east, also on the site itself; due west
@@ -35,10 +33,10 @@ float compute_site_bearing(const MissionState& s, int index) {
     return to_single(bearing);
 }
 
-int find_site_by_prefix(const MissionState& s, std::string_view key) {
+int find_site_by_prefix(const World& world, std::string_view key) {
     int found = -1;
     for (int t = 0; t <= SITE_COUNT; ++t) {
-        if (first_chars(s.sites[t].site_name, 2) == key) found = t;
+        if (first_chars(world.sites[t].site_name, 2) == key) found = t;
     }
     return found;
 }

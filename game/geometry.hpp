@@ -1,6 +1,5 @@
 // Map geometry: range and bearing from the bomber to a site, and the lookup of a site by the
-// first two letters of its name. Each is a pure function of the record as it stands: the
-// callers keep what they need.
+// first two letters of its name. Pure functions: the callers keep what they need.
 #pragma once
 
 #include <string_view>
@@ -9,14 +8,14 @@
 
 namespace x7 {
 
-// Straight-line range in km from the bomber to site `index`, rounded to single.
-float compute_site_range(const MissionState& s, int index);
-// Bearing in degrees from the bomber to site `index`, 0 up to 360 (a value that rounds to 360
+// Straight-line range in km from the bomber to the site, rounded to single.
+float compute_site_range(const Bomber& bomber, const Site& site);
+// Bearing in degrees from the bomber to the site, 0 up to 360 (a value that rounds to 360
 // stays 360), rounded to single once after its quadrant offset. The bomber on the site itself
 // bears due east, 90.
-float compute_site_bearing(const MissionState& s, int index);
+float compute_site_bearing(const Bomber& bomber, const Site& site);
 // The last site whose name begins with `key` (the whole name if shorter), or -1.
 // Case-sensitive.
-int find_site_by_prefix(const MissionState& s, std::string_view key);
+int find_site_by_prefix(const World& world, std::string_view key);
 
 }  // namespace x7

@@ -8,20 +8,20 @@ namespace x7 {
 
 namespace {
 
-void crash_bomber(Console& console, MissionState& s) {
+void crash_bomber(Console& console, Bomber& bomber) {
     console.print_line("X7 CRASHES IN TO  HILLSIDE.");
-    s.irradiated = CrewState::dead;
+    bomber.irradiated = CrewState::dead;
 }
 
-void lose_bomber(Console& console, MissionState& s) {
+void lose_bomber(Console& console, Bomber& bomber) {
     console.print_line("X7 DESTROYED.");
-    s.irradiated = CrewState::dead;
+    bomber.irradiated = CrewState::dead;
 }
 
 // The landing changes nothing else: the crew keeps what the airbursts gave it, and the
 // tanks are not topped up.
-void return_to_base(Console& console, MissionState& s) {
-    if (compute_site_range(s, 0) >= s.fuel) {
+void return_to_base(Console& console, const World& world, const Bomber& bomber) {
+    if (compute_site_range(bomber, world.sites[0]) >= bomber.fuel) {
         console.print_line("X7 REFUELS FROM TANKER AIRCRAFT.");
         console.pause_briefly();
     }
@@ -35,44 +35,45 @@ bool end_mission(Console& console, MissionState& s, Outcome ending) {
     switch (ending) {
         case Outcome::out_of_fuel:
             console.print_line("X7 RUNS OUT OF FUEL.");
-            crash_bomber(console, s);
+            crash_bomber(console, s.bomber);
             break;
-        case Outcome::crashed: crash_bomber(console, s); break;
-        case Outcome::destroyed: lose_bomber(console, s); break;
-        case Outcome::returned_home: return_to_base(console, s); break;
+        case Outcome::crashed: crash_bomber(console, s.bomber); break;
+        case Outcome::destroyed: lose_bomber(console, s.bomber); break;
+        case Outcome::returned_home: return_to_base(console, s.world, s.bomber); break;
         case Outcome::prompt:
         case Outcome::program_over: return false;
     }
-    return mission_summary(console, s);
+    return mission_summary(console, s.world, s.bomber, s.mission);
 }
 
-bool mission_summary(Console& console, MissionState& s) {
+bool mission_summary(Console& console, const World& world, const Bomber& bomber, Mission& mission) {
     console.print_line("MISSION SUMMARY:");
-    if (s.destroyed_target != 0) {
-        console.print_text(s.destroyed_target == s.primary_target ? "PRIMARY" : "SECONDARY");
+    if (mission.destroyed_target != 0) {
+        console.print_text(mission.destroyed_target == mission.primary_target ? "PRIMARY"
+                                                                              : "SECONDARY");
         console.print_text(" TARGET, ");
-        console.print_text(s.sites[round_int(s.destroyed_target)].site_name);
+        console.print_text(world.sites[round_int(mission.destroyed_target)].site_name);
         console.print_line(" DESTROYED.");
     }
     console.print_line("DEFENSE COMPLEXES DESTROYED:");
     bool listed = false;
     for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i) {
-        if (s.sites[i].site_status != SiteStatus::destroyed) continue;
+        if (mission.site_status[i] != SiteStatus::destroyed) continue;
         console.tab_to(4);
-        console.print_line(s.sites[i].site_name);
+        console.print_line(world.sites[i].site_name);
         listed = true;
     }
     if (!listed) {
         console.tab_to(4);
         console.print_line("NONE");
     }
-    if (s.irradiated == CrewState::exposed)
+    if (bomber.irradiated == CrewState::exposed)
         console.print_line("CREW WILL DIE FROM RADIATION EXPOSURE.");
-    if (s.irradiated == CrewState::dead) console.print_line("CREW DEAD.");
+    if (bomber.irradiated == CrewState::dead) console.print_line("CREW DEAD.");
     const std::optional<std::string> answer = console.prompt_line("GO AGAIN (Y/N)");
     if (!answer) return false;
-    s.input_line = to_upper(*answer);
-    return s.input_line == "Y";
+    mission.input_line = to_upper(*answer);
+    return mission.input_line == "Y";
 }
 
 }  // namespace x7

@@ -12,6 +12,6 @@ namespace x7 {
 bool end_mission(Console& console, MissionState& s, Outcome ending);
 
 // The summary alone, from "MISSION SUMMARY:" to the answer of the replay question.
-bool mission_summary(Console& console, MissionState& s);
+bool mission_summary(Console& console, const World& world, const Bomber& bomber, Mission& mission);
 
 }  // namespace x7

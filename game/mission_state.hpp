@@ -1,5 +1,6 @@
-// MissionState: the one record of the game. The world part (the site table) is set once per
-// run; the mission part at the start of every mission.
+// MissionState: the one record of the game, in five parts: the world (the site table, set once
+// per run), the bomber, the threat slots and the mission (set at the start of every mission),
+// and the simulation's working values.
 //
 // Map convention: km, x grows eastward, y grows southward; courses and bearings in degrees
 // clockwise from north (course 0 decreases y, course 90 increases x).
@@ -37,10 +38,9 @@ constexpr int MIG_COUNT = 7;  // every second number from MIG_FIRST
 constexpr bool is_mig(int designation) { return designation > 10; }
 
 struct Site {
-    std::string site_name;                       // as printed
-    float site_x = 0;                            // km east of the home base
-    float site_y = 0;                            // km south of the home base
-    SiteStatus site_status = SiteStatus::quiet;  // what has been announced this mission
+    std::string site_name;  // as printed
+    float site_x = 0;       // km east of the home base
+    float site_y = 0;       // km south of the home base
 };
 
 struct ThreatSlot {
@@ -50,47 +50,69 @@ struct ThreatSlot {
     bool in_flight() const { return threat_designation != FREE_SLOT; }
 };
 
-struct MissionState {
-    // --- world, set once per run --------------------------------------------------------
-    std::array<Site, SITE_COUNT + 1> sites;  // [0] home, [1..10] cities
+// The map: set once per run by load_world, read-only from then on.
+struct World {
+    std::array<Site, SITE_COUNT + 1> sites;  // [0] home, [1..10] cities, [11..30] complexes
+};
 
-    // --- mission --------------------------------------------------------------------------
+// The aircraft, its crew and what it carries. Set at the start of every mission; flown by the
+// simulation, changed by the commands, the airbursts and the bomb.
+struct Bomber {
     float max_altitude = 0;                       // m, highest altitude an order accepts
     float climb_rate = 0;                         // m/s; also the lowest altitude an order accepts
     float turn_rate = 0;                          // degrees per second
     float speed = 0;                              // ground speed, KPH
-    int phoenix_left = 0;                         // Phoenix missiles remaining
-    BombState bomb_state = BombState::not_armed;  // only moves forward
-    float mission_time = 0;                       // s since the mission started
-    float ecm_factor = 0;                         // ECM effectiveness, wears down with each use
     float bomber_x = 0;                           // km east of the home base
     float bomber_y = 0;                           // km south of the home base
     float altitude = 0;                           // m
-    float ordered_altitude = 0;  // m, the altitude the bomber climbs or descends toward
-    CrewState irradiated = CrewState::unharmed;  // the fate of the crew
-    float course = 0;                            // degrees
-    float ordered_course = 0;      // degrees, stored as typed: neither clamped nor wrapped
-    int primary_target = 0;        // site index 1 .. 10
-    int destroyed_target = 0;      // site index of the bombed city, 0 none
-    float fuel = 0;                // km of range left, burned in whole km
-    std::string fail_safe_code;    // five capital letters that arm the bomb
-    float detection_factor = 0;    // factor in the sites' launch chance
+    float ordered_altitude = 0;                   // m, the altitude it climbs or descends toward
+    float course = 0;                             // degrees
+    float ordered_course = 0;                     // degrees, as typed: neither clamped nor wrapped
+    float fuel = 0;                               // km of range left, burned in whole km
+    int phoenix_left = 0;                         // Phoenix missiles remaining
+    BombState bomb_state = BombState::not_armed;  // only moves forward
+    float ecm_factor = 0;                         // ECM effectiveness, wears down with each use
+    float detection_factor = 0;                   // factor in the sites' launch chance
+    CrewState irradiated = CrewState::unharmed;   // the fate of the crew
+};
+
+// The threats in flight, by slot: [1..10], [0] unused.
+using ThreatSlots = std::array<ThreatSlot, THREAT_SLOTS + 1>;
+
+// The mission's clock, its target and what has been announced, and the lines typed.
+struct Mission {
+    float mission_time = 0;                                // s since the mission started
+    int primary_target = 0;                                // site index 1 .. 10
+    int destroyed_target = 0;                              // site index of the bombed city, 0 none
+    std::string fail_safe_code;                            // five capital letters that arm the bomb
+    std::array<SiteStatus, SITE_COUNT + 1> site_status{};  // by site index; [0] stays quiet
     std::string key_input;         // the first key of the run; never emptied again
     std::string input_line;        // the last line typed; the autopilot's working buffer
     float command_end_time = 0;    // s, mission time the last command's action ends
-    float autopilot_end_time = 0;  // mission time the autopilot stops
-    std::array<ThreatSlot, THREAT_SLOTS + 1> threats;  // [1..10]
+    float autopilot_end_time = 0;  // s, mission time the autopilot stops
+};
 
-    // --- simulation working values --------------------------------------------------------
-    float next_time = 0;     // mission time at the end of the current step
-    float step_length = 0;   // s, the length of the last step; the launch chance reads it
-    bool stop_flag = false;  // the prompt comes back after this step
-    float climb_step = 0;    // m, the largest altitude change of the step
-    float turn_step = 0;     // degrees, the largest course change of the step
-    bool destroyed_flag = false;
-    bool crashed_flag = false;
-    float missile_speed = 0;  // KPH of the threat being launched
-    float closing_speed = 0;  // KPH of the threat being launched
+// The simulation's working values, set by every step for the stages after it.
+struct StepState {
+    float next_time = 0;          // s, mission time at the end of the current step
+    float step_length = 0;        // s, the length of the last step; the launch chance reads it
+    bool stop_flag = false;       // the prompt comes back after this step
+    float climb_step = 0;         // m, the largest altitude change of the step
+    float turn_step = 0;          // degrees, the largest course change of the step
+    bool destroyed_flag = false;  // an airburst destroyed the bomber in this step
+    bool crashed_flag = false;    // an airburst threw the bomber below ground in this step
+    float missile_speed = 0;      // KPH of the threat being launched
+    float closing_speed = 0;      // KPH at which that threat closes on the bomber
+};
+
+// The one record of the game, in its parts. Each function takes the parts it reaches; a
+// handler, which charges time and so runs the simulation, takes the whole.
+struct MissionState {
+    World world;          // the map
+    Bomber bomber;        // the aircraft
+    ThreatSlots threats;  // the SAMs and MIGs in flight
+    Mission mission;      // the clock, the target, the announcements, the entries
+    StepState step;       // the simulation's working values
 };
 
 // A threat's printed type: "MIG" for a MIG designation, else "SAM".

@@ -41,14 +41,14 @@ void print_title(Console& console) {
 
 }  // namespace
 
-void load_world(Console& console, MissionState& s) {
+void load_world(Console& console, World& world) {
     console.clear_screen();
     print_title(console);
     for (int i = 1; i <= SITE_COUNT; ++i) {
         const SiteRow& row = site_rows[i - 1];
-        s.sites[i] = Site{row.name, row.x, row.y, SiteStatus::quiet};
+        world.sites[i] = Site{row.name, row.x, row.y};
     }
-    s.sites[0] = Site{"THULE AFB", 0, 0, SiteStatus::quiet};
+    world.sites[0] = Site{"THULE AFB", 0, 0};
 }
 
 }  // namespace x7

@@ -7,6 +7,6 @@
 namespace x7 {
 
 // Clears the screen, shows the title and fills the site table.
-void load_world(Console& console, MissionState& s);
+void load_world(Console& console, World& world);
 
 }  // namespace x7

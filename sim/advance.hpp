@@ -15,8 +15,10 @@ constexpr int MAX_FREE_STEPS = 10000;
 Outcome advance_simulation(Console& console, MissionState& s);
 
 // The first stage of a step: next_time and stop_flag.
-void choose_next_time(Console& console, MissionState& s);
-// The second stage: altitude, course, position, fuel and mission_time.
-void integrate_flight(MissionState& s);
+void choose_next_time(Console& console, const Mission& mission, const ThreatSlots& threats,
+                      StepState& step);
+// The second stage: the step's length, then altitude, course, position, fuel and
+// mission_time.
+void integrate_flight(Bomber& bomber, Mission& mission, StepState& step);
 
 }  // namespace x7

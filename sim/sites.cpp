@@ -25,46 +25,49 @@ void print_notice(Console& console, const Site& site, const char* notice) {
 
 }  // namespace
 
-void scan_target_cities(Console& console, MissionState& s) {
+void scan_target_cities(Console& console, const World& world, const Bomber& bomber,
+                        Mission& mission, StepState& step) {
     for (int i = 1; i <= TARGET_COUNT; ++i) {
-        Site& city = s.sites[i];
-        const float range = compute_site_range(s, i);
-        if (range <= bomb_range && city.site_status == SiteStatus::quiet) {
+        const Site& city = world.sites[i];
+        SiteStatus& status = mission.site_status[i];
+        const float range = compute_site_range(bomber, city);
+        if (range <= bomb_range && status == SiteStatus::quiet) {
             print_notice(console, city, " IN BOMB RANGE.");
-            city.site_status = SiteStatus::announced;
-            s.stop_flag = true;
+            status = SiteStatus::announced;
+            step.stop_flag = true;
         }
         // At exactly 250 km both notices come in the same step.
-        if (city.site_status == SiteStatus::announced && range >= bomb_range) {
+        if (status == SiteStatus::announced && range >= bomb_range) {
             print_notice(console, city, " NO LONGER IN BOMB RANGE.");
-            city.site_status = SiteStatus::quiet;
+            status = SiteStatus::quiet;
         }
     }
 }
 
 void scan_defense_complexes(Console& console, MissionState& s) {
     for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i) {
-        Site& complex = s.sites[i];
-        if (complex.site_status == SiteStatus::destroyed) continue;
+        const Site& complex = s.world.sites[i];
+        SiteStatus& status = s.mission.site_status[i];
+        if (status == SiteStatus::destroyed) continue;
         // Outside the square no complex can be within the circle: no range needed.
-        if (std::fabs(Ext(s.bomber_x) - complex.site_x) > radar_range ||
-            std::fabs(Ext(s.bomber_y) - complex.site_y) > radar_range) {
+        if (std::fabs(Ext(s.bomber.bomber_x) - complex.site_x) > radar_range ||
+            std::fabs(Ext(s.bomber.bomber_y) - complex.site_y) > radar_range) {
             continue;
         }
-        const float range = compute_site_range(s, i);
+        const float range = compute_site_range(s.bomber, complex);
         if (range > radar_range) continue;
-        if (range <= phoenix_range && s.phoenix_left != 0 &&
-            complex.site_status != SiteStatus::announced) {
-            complex.site_status = SiteStatus::announced;
+        if (range <= phoenix_range && s.bomber.phoenix_left != 0 &&
+            status != SiteStatus::announced) {
+            status = SiteStatus::announced;
             print_notice(console, complex, " BASE IN PHOENIX RANGE.");
-            s.stop_flag = true;
+            s.step.stop_flag = true;
         }
-        if (complex.site_status == SiteStatus::announced && range >= phoenix_range) {
+        if (status == SiteStatus::announced && range >= phoenix_range) {
             print_notice(console, complex, " BASE OUT OF MISSILE RANGE.");
-            complex.site_status = SiteStatus::quiet;
+            status = SiteStatus::quiet;
         }
-        const Ext chance =
-            std::pow(Ext(s.altitude), Ext(eighth)) * s.detection_factor * s.step_length / 300;
+        const Ext chance = std::pow(Ext(s.bomber.altitude), Ext(eighth)) *
+                           s.bomber.detection_factor * s.step.step_length / 300;
         if (console.random_unit() <= chance) launch_threat(console, s, i);
     }
 }
@@ -81,40 +84,42 @@ void launch_threat(Console& console, MissionState& s, int site) {
     if (console.random_unit() <= sam_chance) {
         slot.threat_designation =
             static_cast<int>(floor_int(Ext(console.random_unit()) * SAM_COUNT + SAM_FIRST));
-        s.missile_speed = 6500;
+        s.step.missile_speed = 6500;
     } else {
         slot.threat_designation =
             static_cast<int>(floor_int(Ext(console.random_unit()) * MIG_COUNT)) * 2 + MIG_FIRST;
-        s.missile_speed = 5000;
+        s.step.missile_speed = 5000;
     }
 
-    const float bearing = compute_site_bearing(s, site);
+    const Site& complex = s.world.sites[site];
+    const float bearing = compute_site_bearing(s.bomber, complex);
     // The complex's bearing relative to the heading, in radians, not reduced to any range.
-    const Ext a = (Ext(bearing) - s.course) * Ext(launch_pi) / 180;
-    const Ext missile = s.missile_speed;
+    const Ext a = (Ext(bearing) - s.bomber.course) * Ext(launch_pi) / 180;
+    const Ext missile = s.step.missile_speed;
     if (a != 0) {
-        const Ext across = Ext(s.speed) * std::sin(a);
-        s.closing_speed = to_single(std::sqrt(missile * missile - across * across) -
-                                    std::fabs(Ext(s.speed) * std::cos(a)));
+        const Ext across = Ext(s.bomber.speed) * std::sin(a);
+        s.step.closing_speed = to_single(std::sqrt(missile * missile - across * across) -
+                                         std::fabs(Ext(s.bomber.speed) * std::cos(a)));
     } else {
-        s.closing_speed = to_single(std::sqrt(missile * missile));  // head-on: the bomber's
-    }                                                               // own motion left out
-    const float range = compute_site_range(s, site);
-    slot.threat_intercept_time =
-        to_single(Ext(s.mission_time) + floor_int(Ext(range) / s.closing_speed * 3600 + 1));
+        s.step.closing_speed = to_single(std::sqrt(missile * missile));  // head-on: the bomber's
+    }                                                                    // own motion left out
+    const float range = compute_site_range(s.bomber, complex);
+    slot.threat_intercept_time = to_single(Ext(s.mission.mission_time) +
+                                           floor_int(Ext(range) / s.step.closing_speed * 3600 + 1));
 
-    console.print_text(s.sites[site].site_name);
+    console.print_text(complex.site_name);
     console.print_text(" LAUNCHES A ");
     print_threat_name(console, slot.threat_designation);
     console.print_line(".");
-    s.stop_flag = true;
+    s.step.stop_flag = true;
 }
 
-bool check_return_to_base(const MissionState& s) {
-    const float bearing = compute_site_bearing(s, 0);
-    const float range = compute_site_range(s, 0);
-    const Ext d = std::fabs(Ext(s.course) - bearing);
-    return (d < 30 || d > 330) && range < 6500 && s.mission_time > 2000;
+bool check_return_to_base(const World& world, const Bomber& bomber, const Mission& mission) {
+    const Site& home = world.sites[0];
+    const float bearing = compute_site_bearing(bomber, home);
+    const float range = compute_site_range(bomber, home);
+    const Ext d = std::fabs(Ext(bomber.course) - bearing);
+    return (d < 30 || d > 330) && range < 6500 && mission.mission_time > 2000;
 }
 
 }  // namespace x7

@@ -7,11 +7,12 @@
 
 namespace x7 {
 
-void scan_target_cities(Console& console, MissionState& s);
+void scan_target_cities(Console& console, const World& world, const Bomber& bomber,
+                        Mission& mission, StepState& step);
 void scan_defense_complexes(Console& console, MissionState& s);
 // A launch from complex `site` into the highest free slot; nothing when all are taken.
 void launch_threat(Console& console, MissionState& s, int site);
 // True when the bomber heads home late enough in the mission to land.
-bool check_return_to_base(const MissionState& s);
+bool check_return_to_base(const World& world, const Bomber& bomber, const Mission& mission);
 
 }  // namespace x7

@@ -8,6 +8,7 @@ namespace x7 {
 
 // One pass over the ten slots, in slot order; may set stop_flag, crashed_flag and
 // destroyed_flag.
-void process_threat_slots(Console& console, MissionState& s);
+void process_threat_slots(Console& console, const Mission& mission, ThreatSlots& threats,
+                          Bomber& bomber, StepState& step);
 
 }  // namespace x7

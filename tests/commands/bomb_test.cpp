@@ -38,17 +38,17 @@ TEST(ArmBomb, TheCodeAndTheState) {
     };
     for (const Row& row : rows) {
         Mission m;
-        m.s.bomb_state = row.state_before;
-        m.s.detection_factor = 0.3f;
+        m.s.bomber.bomb_state = row.state_before;
+        m.s.bomber.detection_factor = 0.3f;
         const std::string keys = row.entry ? std::string(row.entry) + "\n" : "";
         m.turn("AR\n" + keys);
         const std::string prompt = row.entry ? "FAIL SAFE CODE? " + keys : "";
         SCOPED_TRACE(testing::Message() << "state " << static_cast<int>(row.state_before)
                                         << " entry " << (row.entry ? row.entry : "none"));
         EXPECT_EQ(m.output(), turn_head("AR") + prompt + row.answer);
-        EXPECT_EQ(m.s.bomb_state, row.state_after);
+        EXPECT_EQ(m.s.bomber.bomb_state, row.state_after);
         const bool multiplied = std::string(row.answer) == "BOMB ARMED.\n";
-        EXPECT_EQ(m.s.detection_factor, multiplied ? armed_factor(0.3f) : 0.3f);
+        EXPECT_EQ(m.s.bomber.detection_factor, multiplied ? armed_factor(0.3f) : 0.3f);
     }
 }
 
@@ -56,11 +56,11 @@ TEST(ArmBomb, EveryArmingMultipliesTheDetectionFactorAgain) {
     Mission m;
     m.turn("AR\nQWERT\n");
     m.turn("AR\nQWERT\n");
-    EXPECT_EQ(m.s.detection_factor, armed_factor(armed_factor(0.3f)));  // 30
-    EXPECT_FLOAT_EQ(m.s.detection_factor, 30);
+    EXPECT_EQ(m.s.bomber.detection_factor, armed_factor(armed_factor(0.3f)));  // 30
+    EXPECT_FLOAT_EQ(m.s.bomber.detection_factor, 30);
     m.turn("AR\nWRONG\n");
     EXPECT_EQ(m.output(), turn_head("AR") + "FAIL SAFE CODE? WRONG\nBOMB ARMED.\n");
-    EXPECT_EQ(m.s.detection_factor, armed_factor(armed_factor(armed_factor(0.3f))));
+    EXPECT_EQ(m.s.bomber.detection_factor, armed_factor(armed_factor(armed_factor(0.3f))));
 }
 
 TEST(DropBomb, TargetsRangeAndConfirmation) {
@@ -91,13 +91,13 @@ TEST(DropBomb, TargetsRangeAndConfirmation) {
     };
     for (const Row& row : rows) {
         Mission m;
-        m.s.bomb_state = row.state_before;
-        m.s.altitude = m.s.ordered_altitude = 0;  // no launch after the command
+        m.s.bomber.bomb_state = row.state_before;
+        m.s.bomber.altitude = m.s.bomber.ordered_altitude = 0;  // no launch after the command
         m.place_near(moskva, 0, -row.north_of_moskva);
         m.turn("BO\n" + std::string(row.keys));
         EXPECT_EQ(m.output(), turn_head("BO") + row.screen) << row.what;
-        EXPECT_EQ(m.s.bomb_state, row.state_after) << row.what;
-        EXPECT_EQ(m.s.destroyed_target,
+        EXPECT_EQ(m.s.bomber.bomb_state, row.state_after) << row.what;
+        EXPECT_EQ(m.s.mission.destroyed_target,
                   row.state_after == released && row.state_before == armed ? moskva : 0)
             << row.what;
     }
@@ -106,19 +106,19 @@ TEST(DropBomb, TargetsRangeAndConfirmation) {
 TEST(DropBomb, TheReleaseOnAnAlternate) {
     Mission m;
     m.turn("AR\nQWERT\n");
-    m.s.altitude = m.s.ordered_altitude = 0;
+    m.s.bomber.altitude = m.s.bomber.ordered_altitude = 0;
     m.place_near(kiyev, 0, -100);
     const std::size_t delays = m.device.pauses().size();
     m.turn("BO\nKIYEV\nY\n");
     EXPECT_EQ(m.output(),
               turn_head("BO") + "TARGET? KIYEV\nCONFIRM DROP (Y/N)? Y\nKIYEV DESTROYED.\n");
     EXPECT_EQ(m.device.pauses().size(), delays + 1);  // the short pause before the line
-    EXPECT_EQ(m.s.bomb_state, released);
-    EXPECT_EQ(m.s.destroyed_target, kiyev);
-    EXPECT_EQ(m.s.speed, 4750);
-    EXPECT_EQ(m.s.climb_rate, 150);
-    EXPECT_EQ(m.s.detection_factor, static_cast<float>(double(armed_factor(0.3f)) / 15));
-    EXPECT_FLOAT_EQ(m.s.detection_factor, 0.2f);
+    EXPECT_EQ(m.s.bomber.bomb_state, released);
+    EXPECT_EQ(m.s.mission.destroyed_target, kiyev);
+    EXPECT_EQ(m.s.bomber.speed, 4750);
+    EXPECT_EQ(m.s.bomber.climb_rate, 150);
+    EXPECT_EQ(m.s.bomber.detection_factor, static_cast<float>(double(armed_factor(0.3f)) / 15));
+    EXPECT_FLOAT_EQ(m.s.bomber.detection_factor, 0.2f);
 
     m.turn("BO\n");
     EXPECT_EQ(m.output(), turn_head("BO") + "BOMB ALREADY DROPPED.\n");
@@ -127,7 +127,7 @@ TEST(DropBomb, TheReleaseOnAnAlternate) {
 
     m.clear_output();
     m.device.add_keys("N\n");
-    mission_summary(m.console, m.s);
+    mission_summary(m.console, m.s.world, m.s.bomber, m.s.mission);
     const std::string summary = "MISSION SUMMARY:\nSECONDARY TARGET, KIYEV DESTROYED.\n";
     EXPECT_EQ(m.output().substr(0, summary.size()), summary);
 }

@@ -65,7 +65,7 @@ TEST(Ecm, ChanceToJamEachThreat) {
     for (const Chance& c : chances) {
         for (const bool jammed : {true, false}) {
             Mission m;
-            m.s.ecm_factor = c.ecm_factor;
+            m.s.bomber.ecm_factor = c.ecm_factor;
             m.set_slot(6, c.designation, c.due_in);
             m.draw_next(draw_at(c.p) + (jammed ? 0 : 1));
             m.turn("EC\n");
@@ -104,18 +104,18 @@ TEST(Ecm, WearsDownWithEveryUse) {
     Mission m;
     m.draw_next(0);  // the smallest wear factor, 0.7
     m.turn("EC\n");
-    EXPECT_FLOAT_EQ(m.s.ecm_factor, 1.225f);
+    EXPECT_FLOAT_EQ(m.s.bomber.ecm_factor, 1.225f);
     EXPECT_EQ(m.output(), turn_head("EC"));
 
     Mission n;
     n.draw_next(last_draw);  // a factor of 0.99999998: 1.75 again once stored as a single
     n.turn("EC\n");
-    EXPECT_EQ(n.s.ecm_factor, 1.75f);
+    EXPECT_EQ(n.s.bomber.ecm_factor, 1.75f);
 
     Mission o;
     for (int i = 0; i < 3; ++i) o.turn("EC\n");
-    EXPECT_GE(o.s.ecm_factor, 1.75f * 0.343f);
-    EXPECT_LE(o.s.ecm_factor, 1.75f);
+    EXPECT_GE(o.s.bomber.ecm_factor, 1.75f * 0.343f);
+    EXPECT_LE(o.s.bomber.ecm_factor, 1.75f);
 }
 
 // The jinks: a change of floor(u1 x 300) + 200 m, down when u2 < 0.5; then a turn of
@@ -151,27 +151,27 @@ TEST(EvasiveAction, AltitudeAndCourseJinks) {
     };
     for (const Row& row : rows) {
         Mission m;
-        m.s.altitude = row.altitude;
-        m.s.ordered_altitude = 5000;
-        m.s.course = row.course;
-        m.s.ordered_course = 180;
+        m.s.bomber.altitude = row.altitude;
+        m.s.bomber.ordered_altitude = 5000;
+        m.s.bomber.course = row.course;
+        m.s.bomber.ordered_course = 180;
         m.find_draws(row.jinks);
         EXPECT_EQ(m.turn("EV\n"), Outcome::prompt);
         SCOPED_TRACE(testing::Message() << row.altitude << " m, course " << row.course);
-        EXPECT_EQ(m.s.altitude, row.altitude_after);
-        EXPECT_EQ(m.s.ordered_altitude, row.altitude_after);
-        EXPECT_EQ(m.s.course, row.course_after);
-        EXPECT_EQ(m.s.ordered_course, row.course_after);
+        EXPECT_EQ(m.s.bomber.altitude, row.altitude_after);
+        EXPECT_EQ(m.s.bomber.ordered_altitude, row.altitude_after);
+        EXPECT_EQ(m.s.bomber.course, row.course_after);
+        EXPECT_EQ(m.s.bomber.ordered_course, row.course_after);
         EXPECT_EQ(m.output(), turn_head("EV"));
     }
 }
 
 TEST(EvasiveAction, IntoTheGroundWithoutTimeCostOrThreatTests) {
     Mission m;
-    m.s.altitude = m.s.ordered_altitude = 150;
+    m.s.bomber.altitude = m.s.bomber.ordered_altitude = 150;
     m.set_slot(1, 3, 100);
-    m.s.mission_time = 42;
-    m.s.command_end_time = 7;
+    m.s.mission.mission_time = 42;
+    m.s.mission.command_end_time = 7;
     m.find_draws([](RandomGenerator& g) {
         g.random_unit();
         return g.random_unit() < 0.5f;  // down, 200 m at least
@@ -183,9 +183,9 @@ TEST(EvasiveAction, IntoTheGroundWithoutTimeCostOrThreatTests) {
     g.random_unit();
     g.random_unit();
     EXPECT_EQ(m.generator().state(), g.state());  // the two altitude draws only
-    EXPECT_LT(m.s.altitude, 0);
-    EXPECT_EQ(m.s.mission_time, 42);
-    EXPECT_EQ(m.s.command_end_time, 7);  // no time cost charged
+    EXPECT_LT(m.s.bomber.altitude, 0);
+    EXPECT_EQ(m.s.mission.mission_time, 42);
+    EXPECT_EQ(m.s.mission.command_end_time, 7);  // no time cost charged
     EXPECT_EQ(m.s.threats[1].threat_designation, 3);
 }
 

@@ -27,10 +27,10 @@ TEST(AltitudeOrder, ClampedToTheCeilingThenTheClimbRate) {
     };
     for (const Row& row : rows) {
         Mission m;
-        m.s.climb_rate = row.climb_rate;
+        m.s.bomber.climb_rate = row.climb_rate;
         m.turn("AL\n" + std::string(row.entry) + "\n");
         EXPECT_EQ(m.output(), turn_head("AL") + "NEW ALTITUDE? " + row.entry + "\n") << row.entry;
-        EXPECT_EQ(m.s.ordered_altitude, row.ordered) << row.entry;
+        EXPECT_EQ(m.s.bomber.ordered_altitude, row.ordered) << row.entry;
     }
 }
 
@@ -43,7 +43,7 @@ TEST(CourseOrder, StoredAsTyped) {
         Mission m;
         m.turn("CO\n" + std::string(row.entry) + "\n");
         EXPECT_EQ(m.output(), turn_head("CO") + "NEW COURSE? " + row.entry + "\n") << row.entry;
-        EXPECT_EQ(m.s.ordered_course, row.ordered) << row.entry;
+        EXPECT_EQ(m.s.bomber.ordered_course, row.ordered) << row.entry;
     }
 }
 
@@ -74,14 +74,14 @@ TEST(Autopilot, EntriesAndTheTimeTheyGive) {
     };
     for (const Row& row : rows) {
         Mission m;
-        m.s.speed = 0;  // nothing comes in range: only the autopilot stops the advance
+        m.s.bomber.speed = 0;  // nothing comes in range: only the autopilot stops the advance
         EXPECT_EQ(m.turn("AU\n" + row.keys), Outcome::prompt) << row.keys;
         EXPECT_EQ(m.output(), turn_head("AU") + "TIME FOR  AUTO PILOT (S,M,H)? " + row.echo)
             << row.keys;
-        EXPECT_EQ(m.s.autopilot_end_time, row.seconds) << row.keys;
+        EXPECT_EQ(m.s.mission.autopilot_end_time, row.seconds) << row.keys;
         // The free advance stops at the autopilot's end; with no end it runs its bound.
         if (row.seconds > 0) {
-            EXPECT_EQ(m.s.mission_time, row.seconds) << row.keys;
+            EXPECT_EQ(m.s.mission.mission_time, row.seconds) << row.keys;
         }
     }
 }
@@ -91,12 +91,12 @@ TEST(Autopilot, EntriesAndTheTimeTheyGive) {
 TEST(Autopilot, AFreeAdvanceThatStopsForAWarning) {
     Mission m;
     m.turn("CO\n0\n");
-    const float start = m.s.mission_time;
-    ASSERT_EQ(m.s.step_length, start);  // one command step, from mission time 0
+    const float start = m.s.mission.mission_time;
+    ASSERT_EQ(m.s.step.step_length, start);  // one command step, from mission time 0
     m.set_slot(3, 25, 50);
     m.turn("AU\n100\n");
-    EXPECT_EQ(m.s.autopilot_end_time, start + 100);
-    EXPECT_EQ(m.s.mission_time, start + 40);
+    EXPECT_EQ(m.s.mission.autopilot_end_time, start + 100);
+    EXPECT_EQ(m.s.mission.mission_time, start + 40);
     EXPECT_EQ(m.output(), turn_head("AU", "MIG- 25 INTERCEPTS IN 50 SECONDS.\n") +
                               "TIME FOR  AUTO PILOT (S,M,H)? 100\nMIG- 25 IN PHOENIX RANGE.\n");
 }

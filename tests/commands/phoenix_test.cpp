@@ -16,8 +16,8 @@ const char* const asked = "PHOENIX MISSILE ARMED. TARGET? ";
 // After the shot no bomb-range notice and no launch: the screen holds the shot and the
 // warnings of what is still in flight.
 void quiet_sky(Mission& m) {
-    m.s.bomb_state = BombState::released;
-    m.s.altitude = m.s.ordered_altitude = 0;
+    m.s.bomber.bomb_state = BombState::released;
+    m.s.bomber.altitude = m.s.bomber.ordered_altitude = 0;
 }
 
 TEST(Phoenix, TargetsAndOutcomes) {
@@ -33,7 +33,7 @@ TEST(Phoenix, TargetsAndOutcomes) {
         return [=](Mission& m) { m.place_near(site, 0, south); };
     };
     const Row rows[] = {
-        {"no missile left", [](Mission& m) { m.s.phoenix_left = 0; }, nullptr,
+        {"no missile left", [](Mission& m) { m.s.bomber.phoenix_left = 0; }, nullptr,
          "NO MORE MISSILES!\n", 0},
         {"no target", {}, "N", "INVALID TARGET.\n", 6},
         {"no target, lower case", {}, "n", "INVALID TARGET.\n", 6},
@@ -49,7 +49,7 @@ TEST(Phoenix, TargetsAndOutcomes) {
         {"a complex already destroyed",
          [](Mission& m) {
              m.place_near(ukhta, 0, -150);
-             m.s.sites[ukhta].site_status = SiteStatus::destroyed;
+             m.s.mission.site_status[ukhta] = SiteStatus::destroyed;
          },
          "UKHTA", "PHOENIX AWAY!\nUKHTA DEFENSE COMPLEX DESTROYED.\n", 5},
         {"SAR names SARPA", on(sarpa), "SAR", "PHOENIX AWAY!\nSARPA DEFENSE COMPLEX DESTROYED.\n",
@@ -100,7 +100,7 @@ TEST(Phoenix, TargetsAndOutcomes) {
         m.turn("PH\n" + keys);
         const std::string prompt = row.entry ? asked + keys : "";
         EXPECT_EQ(m.output(), turn_head("PH", row.contacts) + prompt + row.screen) << row.what;
-        EXPECT_EQ(m.s.phoenix_left, row.phoenix_left) << row.what;
+        EXPECT_EQ(m.s.bomber.phoenix_left, row.phoenix_left) << row.what;
     }
 }
 
@@ -129,9 +129,10 @@ TEST(Phoenix, EveryWordForAThreatAttacksTheOneDueSoonest) {
 TEST(Phoenix, ATimeToGoJustOverTenSecondsIsOutOfReach) {
     Mission m;
     quiet_sky(m);
-    m.s.mission_time = 0.1f;
+    m.s.mission.mission_time = 0.1f;
     m.s.threats[4] = {25, static_cast<float>(double(0.1f) + 10)};  // launched at 0.1 s
-    ASSERT_GT(double(m.s.threats[4].threat_intercept_time) - double(m.s.mission_time), 10.0);
+    ASSERT_GT(double(m.s.threats[4].threat_intercept_time) - double(m.s.mission.mission_time),
+              10.0);
     m.turn("PH\nM\n");
     EXPECT_EQ(m.output(), turn_head("PH", "MIG- 25 INTERCEPTS IN 10 SECONDS.\n") + asked +
                               "M\nPHOENIX AWAY!\nMISSED!\nMIG- 25 IN PHOENIX RANGE.\n");
@@ -141,18 +142,18 @@ TEST(Phoenix, ATimeToGoJustOverTenSecondsIsOutOfReach) {
 TEST(Phoenix, SixMissilesThenNoMore) {
     Mission m;
     quiet_sky(m);
-    m.s.speed = 0;
+    m.s.bomber.speed = 0;
     m.place_near(ukhta, 0, 0);
     for (int shot = 1; shot <= 6; ++shot) {
         m.turn("PH\nUK\n");
-        EXPECT_EQ(m.s.phoenix_left, 6 - shot);
+        EXPECT_EQ(m.s.bomber.phoenix_left, 6 - shot);
     }
-    EXPECT_EQ(m.s.sites[ukhta].site_status, SiteStatus::destroyed);
+    EXPECT_EQ(m.s.mission.site_status[ukhta], SiteStatus::destroyed);
     m.turn("ST\n");
     EXPECT_NE(m.output().find("\n 0 PHOENIX LEFT.\n"), std::string::npos);
     m.turn("PH\n");
     EXPECT_EQ(m.output(), turn_head("PH") + "NO MORE MISSILES!\n");
-    EXPECT_EQ(m.s.phoenix_left, 0);
+    EXPECT_EQ(m.s.bomber.phoenix_left, 0);
 }
 
 }  // namespace

@@ -41,12 +41,12 @@ TEST(StatusReport, Lines) {
     };
     for (const Row& row : rows) {
         Mission m;
-        m.s.course = m.s.ordered_course = row.course;
-        m.s.speed = row.speed;
-        m.s.altitude = m.s.ordered_altitude = row.altitude;
-        m.s.fuel = row.fuel;
-        m.s.bomb_state = row.bomb_state;
-        m.s.phoenix_left = row.phoenix_left;
+        m.s.bomber.course = m.s.bomber.ordered_course = row.course;
+        m.s.bomber.speed = row.speed;
+        m.s.bomber.altitude = m.s.bomber.ordered_altitude = row.altitude;
+        m.s.bomber.fuel = row.fuel;
+        m.s.bomber.bomb_state = row.bomb_state;
+        m.s.bomber.phoenix_left = row.phoenix_left;
         m.turn("ST\n");
         EXPECT_EQ(m.output(), turn_head("ST") + row.screen);
     }
@@ -60,7 +60,7 @@ TEST(RadarReport, NothingInFlight) {
 
 TEST(RadarReport, ContactsInSlotOrderBeforeThePromptAndInTheReport) {
     Mission m;
-    m.s.mission_time = 100;
+    m.s.mission.mission_time = 100;
     m.set_slot(2, 25, 300.5f);
     m.set_slot(5, 3, 12);  // due sooner, listed later
     m.draw_next(0);        // a 5 s step: the SAM is then 7 s away
@@ -118,7 +118,7 @@ TEST(PositionLine, BearingDownToTenthsRangeDownToKilometres) {
     for (const Row& row : rows) {
         Mission m;
         m.place_near(moskva, row.east, row.south);
-        report_site_position(m.console, m.s, moskva);
+        report_site_position(m.console, m.s.world, m.s.bomber, moskva);
         EXPECT_EQ(m.output(), std::string(row.line) + "\n");
     }
 }
@@ -136,12 +136,12 @@ TEST(SearchReport, NearestLiveComplexWithin45DegreesOfTheCourse) {
         std::function<void(Mission&)> setup;
         const char* line;
     };
-    const auto onega_live = [](Mission& m) { m.s.sites[onega].site_status = SiteStatus::quiet; };
+    const auto onega_live = [](Mission& m) { m.s.mission.site_status[onega] = SiteStatus::quiet; };
     const auto pechenga_announced = [](Mission& m) {
-        m.s.sites[pechenga].site_status = SiteStatus::announced;
+        m.s.mission.site_status[pechenga] = SiteStatus::announced;
     };
     const auto pechenga_destroyed = [](Mission& m) {
-        m.s.sites[pechenga].site_status = SiteStatus::destroyed;
+        m.s.mission.site_status[pechenga] = SiteStatus::destroyed;
     };
     const char* const east = "PECHENGA BEARS 90 T RANGE 1000 KM.";
     const char* const north = "PECHENGA BEARS 0 T RANGE 1000 KM.";
@@ -167,13 +167,13 @@ TEST(SearchReport, NearestLiveComplexWithin45DegreesOfTheCourse) {
     for (const Row& row : rows) {
         Mission m;
         for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i)
-            m.s.sites[i].site_status = SiteStatus::destroyed;
-        m.s.sites[pechenga].site_status = SiteStatus::quiet;
-        m.s.bomb_state = BombState::released;     // after the report: no bomb-range notices,
-        m.s.altitude = m.s.ordered_altitude = 0;  // and no launches
+            m.s.mission.site_status[i] = SiteStatus::destroyed;
+        m.s.mission.site_status[pechenga] = SiteStatus::quiet;
+        m.s.bomber.bomb_state = BombState::released;  // after the report: no bomb-range notices,
+        m.s.bomber.altitude = m.s.bomber.ordered_altitude = 0;  // and no launches
         if (row.setup) row.setup(m);
         place_for_bearing(m, row.bearing);
-        m.s.course = m.s.ordered_course = row.course;
+        m.s.bomber.course = m.s.bomber.ordered_course = row.course;
         m.turn("SE\n");
         EXPECT_EQ(m.output(), turn_head("SE") + row.line + "\n")
             << "bearing " << row.bearing << " course " << row.course;
@@ -183,7 +183,7 @@ TEST(SearchReport, NearestLiveComplexWithin45DegreesOfTheCourse) {
 TEST(SearchReport, NeverFindsACity) {
     Mission m;
     for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i)
-        m.s.sites[i].site_status = SiteStatus::destroyed;
+        m.s.mission.site_status[i] = SiteStatus::destroyed;
     m.place_near(moskva, 0, 300);  // MOSKVA straight ahead, 300 km
     m.turn("SE\n");
     const std::string report = turn_head("SE") + "NO COMPLEX FOUND.\n";

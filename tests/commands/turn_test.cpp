@@ -45,7 +45,7 @@ TEST(Turn, EntriesThatGetTheLegalList) {
         m.draw_next(draw_at(0.5));  // 3 + floor(0.5 * 5) = 5 s
         EXPECT_EQ(m.turn(row.keys), Outcome::prompt) << row.keys;
         EXPECT_EQ(m.output(), row.screen + legal_list) << row.keys;
-        EXPECT_EQ(m.s.mission_time, 5) << row.keys;
+        EXPECT_EQ(m.s.mission.mission_time, 5) << row.keys;
     }
 }
 
@@ -55,7 +55,7 @@ TEST(Turn, QuitAnsweredYesEndsTheProgramWithoutShowingTheKey) {
         const std::uint32_t state = m.generator().state();
         EXPECT_EQ(m.turn(std::string(entry) + "\ny"), Outcome::program_over);
         EXPECT_EQ(m.output(), turn_head(entry) + "Quit, are you sure?(y/n)\n");
-        EXPECT_EQ(m.s.mission_time, 0);
+        EXPECT_EQ(m.s.mission.mission_time, 0);
         EXPECT_EQ(m.generator().state(), state);  // no time cost drawn
     }
 }
@@ -65,7 +65,7 @@ TEST(Turn, OnlyTheFirstTwoLettersChooseTheCommand) {
         Mission m;
         m.turn(std::string(entry) + "\n90\n");
         EXPECT_EQ(m.output(), turn_head(entry) + "NEW COURSE? 90\n") << entry;
-        EXPECT_EQ(m.s.ordered_course, 90) << entry;
+        EXPECT_EQ(m.s.bomber.ordered_course, 90) << entry;
     }
     // SE is also the prefix of SEVASTO POL; the prompt only knows command codes. Every
     // complex lies south-east of the bomber, outside the sector of its northward course.
@@ -78,7 +78,7 @@ TEST(Turn, TwoEscapeLinesStandBeforeTheFirstPrompt) {
     TestDevice device("k", Mission::clock);
     Console console(device);
     MissionState s;
-    load_world(console, s);
+    load_world(console, s.world);
     ASSERT_TRUE(start_mission(console, s));
     device.add_keys("\n");
     command_prompt(console, s);
@@ -91,9 +91,9 @@ TEST(Turn, TwoEscapeLinesStandBeforeTheFirstPrompt) {
 // mission_time + a + floor(u * b), u being the draw after the `before` draws the command
 // makes itself. Near MOSKVA the complexes draw too, but only after the time is set.
 TEST(ChargeTime, EveryCommandAndOutcomeCostsItsPair) {
-    const auto armed = [](Mission& m) { m.s.bomb_state = BombState::armed; };
+    const auto armed = [](Mission& m) { m.s.bomber.bomb_state = BombState::armed; };
     const auto armed_near_moskva = [](Mission& m) {
-        m.s.bomb_state = BombState::armed;
+        m.s.bomber.bomb_state = BombState::armed;
         m.place_near(5, 0, 100);
     };
     struct Row {
@@ -114,21 +114,22 @@ TEST(ChargeTime, EveryCommandAndOutcomeCostsItsPair) {
         {"NA\nXX\n", {}, 40, 41, 0},
         {"NA\nM\n", {}, 40, 41, 0},
         {"SE\n", {}, 40, 41, 0},
-        {"SE\n", [](Mission& m) { m.s.course = m.s.ordered_course = 120; }, 40, 41, 0},
+        {"SE\n", [](Mission& m) { m.s.bomber.course = m.s.bomber.ordered_course = 120; }, 40, 41,
+         0},
         {"PH\nM\n", {}, 3, 5, 0},
         {"PH\nS\n", [](Mission& m) { m.set_slot(1, 4, 8); }, 3, 5, 1},  // the hit draw first
         {"PH\nN\n", {}, 3, 5, 0},
         {"PH\nPECHENGA\n", {}, 3, 5, 0},
-        {"PH\n", [](Mission& m) { m.s.phoenix_left = 0; }, 3, 5, 0},
+        {"PH\n", [](Mission& m) { m.s.bomber.phoenix_left = 0; }, 3, 5, 0},
         {"EV\n", {}, 10, 21, 4},
         {"EV\n", [](Mission& m) { m.set_slot(3, 25, 100); }, 10, 21, 5},
         {"EC\n", {}, 3, 5, 1},
         {"EC\n", [](Mission& m) { m.set_slot(3, 25, 100); }, 3, 5, 2},
         {"AR\nQWERT\n", {}, 13, 15, 0},
         {"AR\nX\n", {}, 13, 15, 0},
-        {"AR\n", [](Mission& m) { m.s.bomb_state = BombState::released; }, 13, 15, 0},
+        {"AR\n", [](Mission& m) { m.s.bomber.bomb_state = BombState::released; }, 13, 15, 0},
         {"BO\n", {}, 13, 15, 0},
-        {"BO\n", [](Mission& m) { m.s.bomb_state = BombState::released; }, 13, 15, 0},
+        {"BO\n", [](Mission& m) { m.s.bomber.bomb_state = BombState::released; }, 13, 15, 0},
         {"BO\nTH\n", armed, 13, 15, 0},
         {"BO\nMO\n", armed, 13, 15, 0},  // far out of range
         {"BO\nMO\nN\n", armed_near_moskva, 13, 15, 0},
@@ -139,11 +140,11 @@ TEST(ChargeTime, EveryCommandAndOutcomeCostsItsPair) {
             Mission m;
             if (row.setup) row.setup(m);
             m.draw_next(n, row.before + 1);
-            const float expected = static_cast<float>(m.s.mission_time + row.a +
+            const float expected = static_cast<float>(m.s.mission.mission_time + row.a +
                                                       std::floor(double(draw_of(n)) * row.b));
             m.turn(row.keys);
-            EXPECT_EQ(m.s.mission_time, expected) << row.keys << " draw " << n;
-            EXPECT_EQ(m.s.step_length, expected) << row.keys << " draw " << n;  // one step
+            EXPECT_EQ(m.s.mission.mission_time, expected) << row.keys << " draw " << n;
+            EXPECT_EQ(m.s.step.step_length, expected) << row.keys << " draw " << n;  // one step
         }
     }
 }

@@ -28,7 +28,7 @@ TEST(Title, ClearsTheScreenAndStandsInItsColumns) {
     TestDevice device;
     Console console(device);
     MissionState s;
-    load_world(console, s);
+    load_world(console, s.world);
     EXPECT_EQ(device.clears(), 1);
     const std::vector<std::string> lines = lines_of(device.transcript());
     // Twelve lines, the last of them ended too.
@@ -65,9 +65,9 @@ TEST(World, SiteTable) {
     };
     Mission m;
     for (int i = 0; i <= SITE_COUNT; ++i) {
-        EXPECT_EQ(m.s.sites[i].site_name, rows[i].name) << i;
-        EXPECT_EQ(m.s.sites[i].site_x, rows[i].x) << i;
-        EXPECT_EQ(m.s.sites[i].site_y, rows[i].y) << i;
+        EXPECT_EQ(m.s.world.sites[i].site_name, rows[i].name) << i;
+        EXPECT_EQ(m.s.world.sites[i].site_x, rows[i].x) << i;
+        EXPECT_EQ(m.s.world.sites[i].site_y, rows[i].y) << i;
     }
 }
 
@@ -120,9 +120,9 @@ TEST(Briefing, AlternatesStandInThreeRowsOfThreeForEveryPrimary) {
     };
     for (const Row& r : rows) {
         Mission m;
-        m.s.primary_target = r.primary;
+        m.s.mission.primary_target = r.primary;
         const std::size_t pauses = m.device.pauses().size();
-        print_briefing(m.console, m.s);
+        print_briefing(m.console, m.s.world, m.s.mission);
         EXPECT_EQ(m.output(), briefing(r.name, r.alternates)) << r.primary;
         EXPECT_EQ(m.device.pauses().size(), pauses + 1);  // the three seconds
     }
@@ -150,29 +150,30 @@ Start expected_start(RandomGenerator& g, float clock) {
 }
 
 void expect_started(const MissionState& s, const Start& start) {
-    EXPECT_EQ(s.bomber_x, start.bomber_x);
-    EXPECT_EQ(s.bomber_y, start.bomber_y);
-    EXPECT_EQ(s.altitude, start.altitude);
-    EXPECT_EQ(s.ordered_altitude, start.altitude);
-    EXPECT_EQ(s.course, start.course);
-    EXPECT_EQ(s.ordered_course, start.course);
-    EXPECT_EQ(s.primary_target, start.primary);
-    EXPECT_EQ(s.fail_safe_code, start.code);
-    EXPECT_EQ(s.max_altitude, 25000);
-    EXPECT_EQ(s.climb_rate, 100);
-    EXPECT_EQ(s.turn_rate, 10);
-    EXPECT_EQ(s.speed, 4500);
-    EXPECT_EQ(s.phoenix_left, 6);
-    EXPECT_EQ(s.bomb_state, BombState::not_armed);
-    EXPECT_EQ(s.mission_time, 0);
-    EXPECT_EQ(s.command_end_time, 0);
-    EXPECT_EQ(s.step_length, 0);
-    EXPECT_EQ(s.ecm_factor, 1.75f);
-    EXPECT_EQ(s.fuel, 18500);
-    EXPECT_EQ(s.detection_factor, 0.3f);
-    EXPECT_EQ(s.irradiated, CrewState::unharmed);
-    EXPECT_EQ(s.destroyed_target, 0);
-    for (int i = 1; i <= SITE_COUNT; ++i) EXPECT_EQ(s.sites[i].site_status, SiteStatus::quiet) << i;
+    EXPECT_EQ(s.bomber.bomber_x, start.bomber_x);
+    EXPECT_EQ(s.bomber.bomber_y, start.bomber_y);
+    EXPECT_EQ(s.bomber.altitude, start.altitude);
+    EXPECT_EQ(s.bomber.ordered_altitude, start.altitude);
+    EXPECT_EQ(s.bomber.course, start.course);
+    EXPECT_EQ(s.bomber.ordered_course, start.course);
+    EXPECT_EQ(s.mission.primary_target, start.primary);
+    EXPECT_EQ(s.mission.fail_safe_code, start.code);
+    EXPECT_EQ(s.bomber.max_altitude, 25000);
+    EXPECT_EQ(s.bomber.climb_rate, 100);
+    EXPECT_EQ(s.bomber.turn_rate, 10);
+    EXPECT_EQ(s.bomber.speed, 4500);
+    EXPECT_EQ(s.bomber.phoenix_left, 6);
+    EXPECT_EQ(s.bomber.bomb_state, BombState::not_armed);
+    EXPECT_EQ(s.mission.mission_time, 0);
+    EXPECT_EQ(s.mission.command_end_time, 0);
+    EXPECT_EQ(s.step.step_length, 0);
+    EXPECT_EQ(s.bomber.ecm_factor, 1.75f);
+    EXPECT_EQ(s.bomber.fuel, 18500);
+    EXPECT_EQ(s.bomber.detection_factor, 0.3f);
+    EXPECT_EQ(s.bomber.irradiated, CrewState::unharmed);
+    EXPECT_EQ(s.mission.destroyed_target, 0);
+    for (int i = 1; i <= SITE_COUNT; ++i)
+        EXPECT_EQ(s.mission.site_status[i], SiteStatus::quiet) << i;
     for (int i = 1; i <= THREAT_SLOTS; ++i) EXPECT_EQ(s.threats[i].threat_designation, 0) << i;
 }
 
@@ -180,31 +181,32 @@ TEST(StartMission, DrawsPositionAltitudeCourseTargetAndCodeInThatOrder) {
     TestDevice device("k", 4529678);  // 12:34:56.78
     Console console(device);
     MissionState s;
-    load_world(console, s);
+    load_world(console, s.world);
     ASSERT_TRUE(start_mission(console, s));
     RandomGenerator g;  // the start state of the run
     const Start first = expected_start(g, 45296.78f);
     expect_started(s, first);
     EXPECT_EQ(console.generator().state(), g.state());  // ten draws and no more
     const std::string& screen = device.transcript();
-    EXPECT_NE(screen.find("YOUR PRIMARY TARGET IS " + s.sites[first.primary].site_name + ".\n"),
-              std::string::npos);
+    EXPECT_NE(
+        screen.find("YOUR PRIMARY TARGET IS " + s.world.sites[first.primary].site_name + ".\n"),
+        std::string::npos);
     EXPECT_NE(screen.find("YOUR FAIL SAFE CODE IS " + first.code + ".\n"), std::string::npos);
 
     // Go again: everything is set afresh, the generator reseeded from the clock, which keeps
     // the low eight bits of the state it had reached.
-    for (int i = 11; i <= SITE_COUNT; ++i) s.sites[i].site_status = SiteStatus::destroyed;
+    for (int i = 11; i <= SITE_COUNT; ++i) s.mission.site_status[i] = SiteStatus::destroyed;
     s.threats[4].threat_designation = 7;
-    s.bomb_state = BombState::released;
-    s.irradiated = CrewState::dead;
-    s.destroyed_target = 5;
-    s.speed = 1000;
-    s.phoenix_left = 0;
-    s.mission_time = 3000;
-    s.fuel = 12;
-    s.ecm_factor = 0.5f;
-    s.detection_factor = 3;
-    s.climb_rate = 150;
+    s.bomber.bomb_state = BombState::released;
+    s.bomber.irradiated = CrewState::dead;
+    s.mission.destroyed_target = 5;
+    s.bomber.speed = 1000;
+    s.bomber.phoenix_left = 0;
+    s.mission.mission_time = 3000;
+    s.bomber.fuel = 12;
+    s.bomber.ecm_factor = 0.5f;
+    s.bomber.detection_factor = 3;
+    s.bomber.climb_rate = 150;
     device.set_clock(3600000);  // 10:00:00.00
     const std::size_t before = device.transcript().size();
     ASSERT_TRUE(start_mission(console, s));
@@ -219,7 +221,7 @@ TEST(StartMission, WaitsForTheFirstKeyOnlyInTheFirstMission) {
         TestDevice device;  // no key ever comes
         Console console(device);
         MissionState s;
-        load_world(console, s);
+        load_world(console, s.world);
         const std::size_t title = device.transcript().size();
         EXPECT_FALSE(start_mission(console, s));
         EXPECT_EQ(device.transcript().size(), title);  // nothing printed, nothing drawn
@@ -228,11 +230,11 @@ TEST(StartMission, WaitsForTheFirstKeyOnlyInTheFirstMission) {
     TestDevice device("kX");
     Console console(device);
     MissionState s;
-    load_world(console, s);
+    load_world(console, s.world);
     ASSERT_TRUE(start_mission(console, s));
-    EXPECT_EQ(s.key_input, "k");
+    EXPECT_EQ(s.mission.key_input, "k");
     ASSERT_TRUE(start_mission(console, s));  // takes no key
-    EXPECT_EQ(s.key_input, "k");
+    EXPECT_EQ(s.mission.key_input, "k");
     EXPECT_EQ(console.wait_key(), std::optional<std::string>("X"));
 }
 

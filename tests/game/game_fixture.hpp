@@ -61,30 +61,30 @@ struct Mission {
     std::size_t mark = 0;
 
     Mission() {
-        load_world(console, s);
+        load_world(console, s.world);
         start_mission(console, s);
-        s.primary_target = 5;  // MOSKVA
-        s.fail_safe_code = "QWERT";
+        s.mission.primary_target = 5;  // MOSKVA
+        s.mission.fail_safe_code = "QWERT";
         place_bomber(6000, 4000);
-        s.altitude = s.ordered_altitude = 10000;
-        s.course = s.ordered_course = 0;
+        s.bomber.altitude = s.bomber.ordered_altitude = 10000;
+        s.bomber.course = s.bomber.ordered_course = 0;
         clear_output();
     }
     Mission(const Mission&) = delete;
     Mission& operator=(const Mission&) = delete;
 
     void place_bomber(float x, float y) {
-        s.bomber_x = x;
-        s.bomber_y = y;
+        s.bomber.bomber_x = x;
+        s.bomber.bomber_y = y;
     }
     // The bomber `east` km east and `south` km south of site i.
     void place_near(int site, double east, double south) {
-        s.bomber_x = static_cast<float>(s.sites[site].site_x + east);
-        s.bomber_y = static_cast<float>(s.sites[site].site_y + south);
+        s.bomber.bomber_x = static_cast<float>(s.world.sites[site].site_x + east);
+        s.bomber.bomber_y = static_cast<float>(s.world.sites[site].site_y + south);
     }
     void set_slot(int slot, int designation, float due_in) {
         s.threats[slot].threat_designation = designation;
-        s.threats[slot].threat_intercept_time = s.mission_time + due_in;
+        s.threats[slot].threat_intercept_time = s.mission.mission_time + due_in;
     }
 
     RandomGenerator& generator() { return console.generator(); }

@@ -24,11 +24,11 @@ TEST(MissionEnd, EndingsAndSummaries) {
     const Row rows[] = {
         {"landing after a bombed primary, crew exposed", Outcome::returned_home,
          [](Mission& m) {
-             m.s.irradiated = CrewState::exposed;
-             m.s.destroyed_target = 5;
-             m.s.sites[11].site_status = SiteStatus::destroyed;  // DUBOVKA
-             m.s.sites[19].site_status = SiteStatus::destroyed;  // PINSK
-             m.s.sites[20].site_status = SiteStatus::announced;  // announced only
+             m.s.bomber.irradiated = CrewState::exposed;
+             m.s.mission.destroyed_target = 5;
+             m.s.mission.site_status[11] = SiteStatus::destroyed;  // DUBOVKA
+             m.s.mission.site_status[19] = SiteStatus::destroyed;  // PINSK
+             m.s.mission.site_status[20] = SiteStatus::announced;  // announced only
          },
          "N",
          "X7 LANDS AT THULE AFB.\n"
@@ -49,21 +49,21 @@ TEST(MissionEnd, EndingsAndSummaries) {
              "GO AGAIN (Y/N)? \n",
          CrewState::dead},
         {"crash after an exposure", Outcome::crashed,
-         [](Mission& m) { m.s.irradiated = CrewState::exposed; }, "N",
+         [](Mission& m) { m.s.bomber.irradiated = CrewState::exposed; }, "N",
          "X7 CRASHES IN TO  HILLSIDE.\n" + std::string(no_complex) +
              "CREW DEAD.\n"
              "GO AGAIN (Y/N)? N\n",
          CrewState::dead},
         {"destroyed after an exposure", Outcome::destroyed,
-         [](Mission& m) { m.s.irradiated = CrewState::exposed; }, "N",
+         [](Mission& m) { m.s.bomber.irradiated = CrewState::exposed; }, "N",
          "X7 DESTROYED.\n" + std::string(no_complex) +
              "CREW DEAD.\n"
              "GO AGAIN (Y/N)? N\n",
          CrewState::dead},
         {"landing after a bombed alternate, crew unharmed", Outcome::returned_home,
          [](Mission& m) {
-             m.s.destroyed_target = 3;
-             m.s.sites[30].site_status = SiteStatus::destroyed;
+             m.s.mission.destroyed_target = 3;
+             m.s.mission.site_status[30] = SiteStatus::destroyed;
          },
          "N",
          "X7 LANDS AT THULE AFB.\n"
@@ -77,7 +77,7 @@ TEST(MissionEnd, EndingsAndSummaries) {
         {"range home equal to the fuel left", Outcome::returned_home,
          [](Mission& m) {
              m.place_bomber(3000, 4000);  // 5000 km from home
-             m.s.fuel = 5000;
+             m.s.bomber.fuel = 5000;
          },
          "N",
          "X7 REFUELS FROM TANKER AIRCRAFT.\n"
@@ -88,7 +88,7 @@ TEST(MissionEnd, EndingsAndSummaries) {
         {"fuel left greater than the range home", Outcome::returned_home,
          [](Mission& m) {
              m.place_bomber(3000, 4000);
-             m.s.fuel = 5001;
+             m.s.bomber.fuel = 5001;
          },
          "N",
          "X7 LANDS AT THULE AFB.\n"
@@ -99,12 +99,12 @@ TEST(MissionEnd, EndingsAndSummaries) {
     for (const Row& row : rows) {
         Mission m;
         row.setup(m);
-        const float fuel = m.s.fuel;
+        const float fuel = m.s.bomber.fuel;
         m.device.add_keys(std::string(row.answer) + "\n");
         EXPECT_FALSE(end_mission(m.console, m.s, row.ending)) << row.what;
         EXPECT_EQ(m.output(), row.screen) << row.what;
-        EXPECT_EQ(m.s.irradiated, row.irradiated) << row.what;
-        EXPECT_EQ(m.s.fuel, fuel) << row.what;  // the landing does not refuel
+        EXPECT_EQ(m.s.bomber.irradiated, row.irradiated) << row.what;
+        EXPECT_EQ(m.s.bomber.fuel, fuel) << row.what;  // the landing does not refuel
     }
 }
 
@@ -126,7 +126,8 @@ TEST(MissionSummary, OnlyExactlyYGoesAgain) {
     for (const Row& row : rows) {
         Mission m;
         m.device.add_keys(row.keys);
-        EXPECT_EQ(mission_summary(m.console, m.s), row.again) << row.keys;
+        EXPECT_EQ(mission_summary(m.console, m.s.world, m.s.bomber, m.s.mission), row.again)
+            << row.keys;
         EXPECT_EQ(m.output(), std::string(no_complex) + row.shown) << row.keys;
     }
 }

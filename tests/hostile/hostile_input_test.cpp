@@ -179,15 +179,16 @@ TEST_F(HostileInput, WholeGames) {
 
 TEST_F(HostileInput, RangesReadAsTheLargestSingle) {
     const float largest = std::numeric_limits<float>::max();
-    EXPECT_EQ(play_through("\rco\r1E39\r").state.ordered_course, largest);
-    EXPECT_EQ(play_through("\rco\r-1E39\r").state.ordered_course, -largest);
-    EXPECT_EQ(play_through("\rco\r" + std::string(60, '9') + "\r").state.ordered_course, largest);
-    EXPECT_EQ(play_through("\rco\r1E-60\r").state.ordered_course, 0.0f);
+    EXPECT_EQ(play_through("\rco\r1E39\r").state.bomber.ordered_course, largest);
+    EXPECT_EQ(play_through("\rco\r-1E39\r").state.bomber.ordered_course, -largest);
+    EXPECT_EQ(play_through("\rco\r" + std::string(60, '9') + "\r").state.bomber.ordered_course,
+              largest);
+    EXPECT_EQ(play_through("\rco\r1E-60\r").state.bomber.ordered_course, 0.0f);
     // 1E38 hours end the autopilot at an infinite time, which never comes.
-    EXPECT_EQ(play_through("\rau\r1E38,1E38,1E38\r").state.autopilot_end_time,
+    EXPECT_EQ(play_through("\rau\r1E38,1E38,1E38\r").state.mission.autopilot_end_time,
               std::numeric_limits<float>::infinity());
     // 1E39 seconds read as the largest single, and the start time is lost beside it.
-    EXPECT_EQ(play_through("\rau\r1E39\r").state.autopilot_end_time, largest);
+    EXPECT_EQ(play_through("\rau\r1E39\r").state.mission.autopilot_end_time, largest);
     // An altitude order beyond the ceiling is the ceiling, one below the floor the floor.
     const std::string climb = play_through("\ral\r1E39\rst\r").screen;
     const std::string dive = play_through("\ral\r-1E39\rst\r").screen;

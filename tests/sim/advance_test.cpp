@@ -26,17 +26,17 @@ TEST(FlightIntegration, TurnsAlongTheShorterArc) {
     };
     for (const Row& row : rows) {
         Mission m;
-        m.s.speed = 0;
-        m.s.course = row.course;
-        m.s.ordered_course = row.ordered;
-        m.s.mission_time = 100;
-        m.s.next_time = 100 + row.dt;
-        integrate_flight(m.s);
-        EXPECT_EQ(m.s.course, row.after) << row.course << " toward " << row.ordered;
-        EXPECT_EQ(m.s.ordered_course, row.ordered);
-        EXPECT_EQ(m.s.turn_step, 10 * row.dt);
-        EXPECT_EQ(m.s.step_length, row.dt);
-        EXPECT_EQ(m.s.mission_time, 100 + row.dt);
+        m.s.bomber.speed = 0;
+        m.s.bomber.course = row.course;
+        m.s.bomber.ordered_course = row.ordered;
+        m.s.mission.mission_time = 100;
+        m.s.step.next_time = 100 + row.dt;
+        integrate_flight(m.s.bomber, m.s.mission, m.s.step);
+        EXPECT_EQ(m.s.bomber.course, row.after) << row.course << " toward " << row.ordered;
+        EXPECT_EQ(m.s.bomber.ordered_course, row.ordered);
+        EXPECT_EQ(m.s.step.turn_step, 10 * row.dt);
+        EXPECT_EQ(m.s.step.step_length, row.dt);
+        EXPECT_EQ(m.s.mission.mission_time, 100 + row.dt);
     }
 }
 
@@ -57,35 +57,35 @@ TEST(FlightIntegration, ClimbsMovesAndBurnsWholeKilometres) {
     for (const Row& row : rows) {
         Mission m;
         m.place_bomber(6000, 4000);
-        m.s.altitude = row.altitude;
-        m.s.ordered_altitude = row.ordered;
-        m.s.speed = row.speed;
-        m.s.course = m.s.ordered_course = row.course;
-        m.s.fuel = 1000;
-        m.s.next_time = row.dt;
-        integrate_flight(m.s);
+        m.s.bomber.altitude = row.altitude;
+        m.s.bomber.ordered_altitude = row.ordered;
+        m.s.bomber.speed = row.speed;
+        m.s.bomber.course = m.s.bomber.ordered_course = row.course;
+        m.s.bomber.fuel = 1000;
+        m.s.step.next_time = row.dt;
+        integrate_flight(m.s.bomber, m.s.mission, m.s.step);
         SCOPED_TRACE(testing::Message() << "speed " << row.speed << " course " << row.course);
-        EXPECT_EQ(m.s.altitude, row.after_altitude);
-        EXPECT_EQ(m.s.climb_step, 100 * row.dt);
-        EXPECT_NEAR(m.s.bomber_x, 6000 + row.east, 0.001);
-        EXPECT_NEAR(m.s.bomber_y, 4000 - row.north, 0.001);
-        EXPECT_EQ(m.s.fuel, 1000 - row.fuel_burned);
+        EXPECT_EQ(m.s.bomber.altitude, row.after_altitude);
+        EXPECT_EQ(m.s.step.climb_step, 100 * row.dt);
+        EXPECT_NEAR(m.s.bomber.bomber_x, 6000 + row.east, 0.001);
+        EXPECT_NEAR(m.s.bomber.bomber_y, 4000 - row.north, 0.001);
+        EXPECT_EQ(m.s.bomber.fuel, 1000 - row.fuel_burned);
     }
 }
 
 TEST(FlightIntegration, FuelExactlyZeroFliesOnTheNextBurnEndsTheMission) {
     Mission m;
-    m.s.fuel = 12;
-    m.s.command_end_time = 10;  // 10 s at 4500 KPH: 12.5 km, 12 burned
+    m.s.bomber.fuel = 12;
+    m.s.mission.command_end_time = 10;  // 10 s at 4500 KPH: 12.5 km, 12 burned
     EXPECT_EQ(advance_simulation(m.console, m.s), Outcome::prompt);
-    EXPECT_EQ(m.s.fuel, 0);
-    m.s.speed = 100;
-    m.s.command_end_time = m.s.mission_time + 30;  // 0.83 km: nothing burned
+    EXPECT_EQ(m.s.bomber.fuel, 0);
+    m.s.bomber.speed = 100;
+    m.s.mission.command_end_time = m.s.mission.mission_time + 30;  // 0.83 km: nothing burned
     EXPECT_EQ(advance_simulation(m.console, m.s), Outcome::prompt);
-    EXPECT_EQ(m.s.fuel, 0);
-    m.s.command_end_time = m.s.mission_time + 40;  // 1.1 km
+    EXPECT_EQ(m.s.bomber.fuel, 0);
+    m.s.mission.command_end_time = m.s.mission.mission_time + 40;  // 1.1 km
     EXPECT_EQ(advance_simulation(m.console, m.s), Outcome::out_of_fuel);
-    EXPECT_EQ(m.s.fuel, -1);
+    EXPECT_EQ(m.s.bomber.fuel, -1);
     EXPECT_EQ(m.output(), "");
 }
 
@@ -117,41 +117,41 @@ TEST(ChooseNextTime, FreeStepsAreCutForThreatsAndTheAutopilot) {
     };
     for (const Row& row : rows) {
         Mission m;
-        m.s.mission_time = 100;
-        m.s.command_end_time = 20;  // long past: a free step
-        m.s.autopilot_end_time = row.autopilot_end;
+        m.s.mission.mission_time = 100;
+        m.s.mission.command_end_time = 20;  // long past: a free step
+        m.s.mission.autopilot_end_time = row.autopilot_end;
         if (row.due1 != none) m.set_slot(1, 3, row.due1 - 100);
         if (row.due2 != none) m.set_slot(2, 25, row.due2 - 100);
         m.draw_next(row.draw);
-        choose_next_time(m.console, m.s);
-        EXPECT_EQ(m.s.next_time, row.next) << row.what;
-        EXPECT_EQ(m.s.stop_flag, row.stop) << row.what;
+        choose_next_time(m.console, m.s.mission, m.s.threats, m.s.step);
+        EXPECT_EQ(m.s.step.next_time, row.next) << row.what;
+        EXPECT_EQ(m.s.step.stop_flag, row.stop) << row.what;
     }
 }
 
 TEST(ChooseNextTime, ACommandStepIsNeverCut) {
     Mission m;
-    m.s.mission_time = 100;
-    m.s.command_end_time = 130;
-    m.s.autopilot_end_time = 110;
+    m.s.mission.mission_time = 100;
+    m.s.mission.command_end_time = 130;
+    m.s.mission.autopilot_end_time = 110;
     m.set_slot(4, 3, 5);
     const std::uint32_t state = m.generator().state();
-    choose_next_time(m.console, m.s);
-    EXPECT_EQ(m.s.next_time, 130);
-    EXPECT_TRUE(m.s.stop_flag);
+    choose_next_time(m.console, m.s.mission, m.s.threats, m.s.step);
+    EXPECT_EQ(m.s.step.next_time, 130);
+    EXPECT_TRUE(m.s.step.stop_flag);
     EXPECT_EQ(m.generator().state(), state);  // no draw
 }
 
 TEST(Advance, AFreeAdvanceWithNothingToStopItEndsAfterTenThousandSteps) {
     Mission m;
-    m.s.speed = 0;  // parked far from every site: no event can come
+    m.s.bomber.speed = 0;  // parked far from every site: no event can come
     const std::uint32_t start = m.generator().state();
     EXPECT_EQ(advance_simulation(m.console, m.s), Outcome::prompt);
     RandomGenerator g;
     g.set_state(start);
     for (int i = 0; i < 10000; ++i) g.random_unit();  // one draw a free step, nothing else
     EXPECT_EQ(m.generator().state(), g.state());
-    EXPECT_GT(m.s.mission_time, 0);
+    EXPECT_GT(m.s.mission.mission_time, 0);
     EXPECT_EQ(m.output(), "");
 }
 

@@ -47,8 +47,8 @@ TEST(Launch, WorkedExamplesOfTheInterceptTime) {
         if (row.where == north) m.place_near(pinsk, 0, 437);
         if (row.where == east) m.place_near(pinsk, -437, 0);
         if (row.where == south) m.place_near(pinsk, 0, -437);
-        m.s.course = m.s.ordered_course = row.course;
-        m.s.mission_time = 1000;
+        m.s.bomber.course = m.s.bomber.ordered_course = row.course;
+        m.s.mission.mission_time = 1000;
         m.find_draws(row.sam ? sam_4 : mig_25);
         launch_threat(m.console, m.s, pinsk);
         SCOPED_TRACE(testing::Message()
@@ -57,9 +57,9 @@ TEST(Launch, WorkedExamplesOfTheInterceptTime) {
                   row.sam ? "PINSK LAUNCHES A SAM- 4 .\n" : "PINSK LAUNCHES A MIG- 25 .\n");
         EXPECT_EQ(m.s.threats[10].threat_designation, row.sam ? 4 : 25);
         EXPECT_EQ(m.s.threats[10].threat_intercept_time, 1000 + row.after);
-        EXPECT_EQ(m.s.missile_speed, row.sam ? 6500 : 5000);
-        EXPECT_NEAR(m.s.closing_speed, row.closing_speed, 0.005);
-        EXPECT_TRUE(m.s.stop_flag);
+        EXPECT_EQ(m.s.step.missile_speed, row.sam ? 6500 : 5000);
+        EXPECT_NEAR(m.s.step.closing_speed, row.closing_speed, 0.005);
+        EXPECT_TRUE(m.s.step.stop_flag);
     }
 }
 
@@ -75,21 +75,21 @@ TEST(Launch, TakesTheHighestFreeSlotAndNothingWhenAllAreTaken) {
 
     for (int i = 1; i <= THREAT_SLOTS; ++i) m.s.threats[i] = {3, 5000};
     m.clear_output();
-    m.s.stop_flag = false;
+    m.s.step.stop_flag = false;
     const std::uint32_t state = m.generator().state();
     launch_threat(m.console, m.s, pinsk);
     EXPECT_EQ(m.output(), "");
-    EXPECT_FALSE(m.s.stop_flag);
+    EXPECT_FALSE(m.s.step.stop_flag);
     EXPECT_EQ(m.generator().state(), state);
     for (int i = 1; i <= THREAT_SLOTS; ++i) EXPECT_EQ(m.s.threats[i].threat_intercept_time, 5000);
 }
 
 TEST(Launch, TwoComplexesLaunchIntoSlotsTenThenNine) {
     Mission m;
-    m.place_bomber(8900, 5700);  // SYKTYVKAR 505 km, UKHTA 233 km, every other complex beyond
-    m.s.detection_factor = 3;    // armed: every complex in reach launches
-    m.s.step_length = 100;
-    m.s.mission_time = 500;
+    m.place_bomber(8900, 5700);       // SYKTYVKAR 505 km, UKHTA 233 km, every other complex beyond
+    m.s.bomber.detection_factor = 3;  // armed: every complex in reach launches
+    m.s.step.step_length = 100;
+    m.s.mission.mission_time = 500;
     m.find_draws([](RandomGenerator& g) {
         g.random_unit();
         if (!sam_4(g)) return false;
@@ -124,9 +124,9 @@ TEST(LaunchChance, DrawAgainstTheEighthRootOfTheAltitude) {
     for (const Row& row : rows) {
         Mission m;
         m.place_near(pechenga, 0, -400);
-        m.s.altitude = row.altitude;
-        m.s.detection_factor = row.detection;
-        m.s.step_length = row.dt;
+        m.s.bomber.altitude = row.altitude;
+        m.s.bomber.detection_factor = row.detection;
+        m.s.step.step_length = row.dt;
         m.draw_next(row.draw);
         scan_defense_complexes(m.console, m.s);
         SCOPED_TRACE(testing::Message() << "draw " << row.draw << " dt " << row.dt);
@@ -156,13 +156,13 @@ TEST(SiteNotices, TargetCitiesComeIntoAndGoOutOfBombRange) {
     for (const Row& row : rows) {
         Mission m;
         m.place_near(moskva, 0, -row.range);  // due north of the city
-        m.s.sites[moskva].site_status = row.status_before;
-        m.s.stop_flag = false;
-        scan_target_cities(m.console, m.s);
+        m.s.mission.site_status[moskva] = row.status_before;
+        m.s.step.stop_flag = false;
+        scan_target_cities(m.console, m.s.world, m.s.bomber, m.s.mission, m.s.step);
         EXPECT_EQ(m.output(), row.screen)
             << row.range << " " << static_cast<int>(row.status_before);
-        EXPECT_EQ(m.s.sites[moskva].site_status, row.status_after);
-        EXPECT_EQ(m.s.stop_flag, row.stop);
+        EXPECT_EQ(m.s.mission.site_status[moskva], row.status_after);
+        EXPECT_EQ(m.s.step.stop_flag, row.stop);
     }
 }
 
@@ -190,18 +190,18 @@ TEST(SiteNotices, DefenseComplexesComeIntoAndGoOutOfPhoenixRange) {
     for (const Row& row : rows) {
         Mission m;
         m.place_near(pechenga, 0, -row.range);  // due north: ONEGA stays beyond 750 km
-        m.s.altitude = 0;                       // p = 0: no launch
-        m.s.step_length = 20;
-        m.s.phoenix_left = row.phoenix_left;
-        m.s.sites[pechenga].site_status = row.status_before;
-        m.s.stop_flag = false;
+        m.s.bomber.altitude = 0;                // p = 0: no launch
+        m.s.step.step_length = 20;
+        m.s.bomber.phoenix_left = row.phoenix_left;
+        m.s.mission.site_status[pechenga] = row.status_before;
+        m.s.step.stop_flag = false;
         m.set_state(327680);
         scan_defense_complexes(m.console, m.s);
         SCOPED_TRACE(testing::Message()
                      << row.range << " km, status " << static_cast<int>(row.status_before));
         EXPECT_EQ(m.output(), row.screen);
-        EXPECT_EQ(m.s.sites[pechenga].site_status, row.status_after);
-        EXPECT_EQ(m.s.stop_flag, row.stop);
+        EXPECT_EQ(m.s.mission.site_status[pechenga], row.status_after);
+        EXPECT_EQ(m.s.step.stop_flag, row.stop);
         RandomGenerator g;
         for (int i = 0; i < row.draws; ++i) g.random_unit();
         EXPECT_EQ(m.generator().state(), g.state());
@@ -232,9 +232,9 @@ TEST(ReturnToBase, HeadingHomeLateAndNearEnough) {
     for (const Row& row : rows) {
         Mission m;
         m.place_bomber(row.bomber_x, row.bomber_y);
-        m.s.course = m.s.ordered_course = row.course;
-        m.s.mission_time = row.time;
-        EXPECT_EQ(check_return_to_base(m.s), row.holds)
+        m.s.bomber.course = m.s.bomber.ordered_course = row.course;
+        m.s.mission.mission_time = row.time;
+        EXPECT_EQ(check_return_to_base(m.s.world, m.s.bomber, m.s.mission), row.holds)
             << row.bomber_x << "," << row.bomber_y << " course " << row.course << " at "
             << row.time;
     }

@@ -30,12 +30,12 @@ TEST(ThreatSlots, WarnTenSecondsAheadBurstWhenDue) {
     };
     for (const Row& row : rows) {
         Mission m;
-        m.s.mission_time = 100;
+        m.s.mission.mission_time = 100;
         m.s.threats[6] = {row.designation, row.due};
-        m.s.stop_flag = false;
-        process_threat_slots(m.console, m.s);
+        m.s.step.stop_flag = false;
+        process_threat_slots(m.console, m.s.mission, m.s.threats, m.s.bomber, m.s.step);
         EXPECT_EQ(m.output(), row.screen) << row.due;
-        EXPECT_EQ(m.s.stop_flag, row.stop) << row.due;
+        EXPECT_EQ(m.s.step.stop_flag, row.stop) << row.due;
         EXPECT_EQ(m.s.threats[6].threat_designation != 0, row.still_in_flight) << row.due;
         EXPECT_EQ(m.s.threats[6].threat_intercept_time, row.due);  // never re-timed or cleared
     }
@@ -46,25 +46,25 @@ TEST(Airburst, FiveDrawsMagnitudeDirectionFuelSpeedDestruction) {
         Mission m;
         m.set_state(state);
         const float u1 = m.peek(1), u2 = m.peek(2), u3 = m.peek(3), u4 = m.peek(4), u5 = m.peek(5);
-        m.s.altitude = 20000;
-        m.s.ordered_altitude = 15000;
-        m.s.fuel = 9000;
-        m.s.speed = 4500;
-        m.s.mission_time = 100;
+        m.s.bomber.altitude = 20000;
+        m.s.bomber.ordered_altitude = 15000;
+        m.s.bomber.fuel = 9000;
+        m.s.bomber.speed = 4500;
+        m.s.mission.mission_time = 100;
         m.s.threats[2] = {25, 100};
-        process_threat_slots(m.console, m.s);
+        process_threat_slots(m.console, m.s.mission, m.s.threats, m.s.bomber, m.s.step);
         const double direction = u2 < 0.5 ? 1 : u2 > 0.5 ? -1 : 0;
         const float altitude = static_cast<float>(20000 + std::floor(u1 * 3000.0) * direction);
         SCOPED_TRACE(testing::Message() << "state " << state);
         EXPECT_EQ(m.output(), "NUCLEAR AIRBURST!!!\n");
-        EXPECT_EQ(m.s.irradiated, CrewState::exposed);
+        EXPECT_EQ(m.s.bomber.irradiated, CrewState::exposed);
         EXPECT_EQ(m.s.threats[2].threat_designation, 0);
-        EXPECT_EQ(m.s.altitude, altitude);
-        EXPECT_EQ(m.s.ordered_altitude, altitude);  // holds where the blast left it
-        EXPECT_EQ(m.s.fuel, std::floor(u3 * 9000.0));
-        EXPECT_EQ(m.s.speed, std::floor((u4 * 0.5 + 0.5) * 4500));
-        EXPECT_EQ(m.s.destroyed_flag, u5 < 0.15f);
-        EXPECT_FALSE(m.s.crashed_flag);
+        EXPECT_EQ(m.s.bomber.altitude, altitude);
+        EXPECT_EQ(m.s.bomber.ordered_altitude, altitude);  // holds where the blast left it
+        EXPECT_EQ(m.s.bomber.fuel, std::floor(u3 * 9000.0));
+        EXPECT_EQ(m.s.bomber.speed, std::floor((u4 * 0.5 + 0.5) * 4500));
+        EXPECT_EQ(m.s.step.destroyed_flag, u5 < 0.15f);
+        EXPECT_FALSE(m.s.step.crashed_flag);
         RandomGenerator g;
         g.set_state(state);
         for (int i = 0; i < 5; ++i) g.random_unit();
@@ -92,9 +92,9 @@ TEST(Airburst, HowTheAdvanceEnds) {
     };
     for (const Row& row : rows) {
         Mission m;
-        m.s.altitude = m.s.ordered_altitude = row.altitude;
+        m.s.bomber.altitude = m.s.bomber.ordered_altitude = row.altitude;
         m.set_slot(1, 3, 5);
-        m.s.command_end_time = 10;
+        m.s.mission.command_end_time = 10;
         m.find_draws([&](RandomGenerator& g) {
             const double jolt = g.random_unit() * 3000.0;
             if (jolt < row.jolt_at_least || jolt >= row.jolt_below) return false;
@@ -105,9 +105,10 @@ TEST(Airburst, HowTheAdvanceEnds) {
             return (g.random_unit() < 0.15f) == row.destroyed;
         });
         EXPECT_EQ(advance_simulation(m.console, m.s), row.outcome) << row.what;
-        EXPECT_EQ(m.s.mission_time, 10) << row.what;  // the command step runs its full length
+        EXPECT_EQ(m.s.mission.mission_time, 10)
+            << row.what;  // the command step runs its full length
         EXPECT_EQ(m.output(), "NUCLEAR AIRBURST!!!\n") << row.what;
-        EXPECT_EQ(m.s.altitude, row.altitude_after) << row.what;
+        EXPECT_EQ(m.s.bomber.altitude, row.altitude_after) << row.what;
     }
 }
 
@@ -122,12 +123,12 @@ TEST(Airburst, TwoInOneStepBurstInSlotOrderUnlessTheFirstEndsTheFlight) {
     };
     for (const bool first_ends : {false, true}) {
         Mission m;
-        m.s.mission_time = 100;
+        m.s.mission.mission_time = 100;
         m.s.threats[3] = {3, 100};
         m.s.threats[8] = {25, 99};
         m.find_draws([&](RandomGenerator& g) { return five(g, first_ends) && five(g, false); });
         const std::uint32_t start = m.generator().state();
-        process_threat_slots(m.console, m.s);
+        process_threat_slots(m.console, m.s.mission, m.s.threats, m.s.bomber, m.s.step);
         RandomGenerator g;
         g.set_state(start);
         for (int i = 0; i < (first_ends ? 5 : 10); ++i) g.random_unit();
