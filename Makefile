@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all build play test sanitize format install package fuzz bench web serve web-test clean
+.PHONY: all build play test sanitize format install package fuzz bench web serve web-test web-bench clean
 
 all: build
 
@@ -63,6 +63,10 @@ serve: web
 
 web-test: web
 	cd web && node --test browser.test.mjs
+
+# Key-to-screen time of the page against a bare terminal-widget page, in Chromium and Firefox.
+web-bench: web
+	cd web && node key_bench.mjs
 
 clean:
 	rm -rf build build-play build-asan build-bench build-web build-fuzz

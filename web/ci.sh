@@ -29,3 +29,6 @@ fi
 make web
 X7_ARTIFACTS="$PWD/build-web/test-artifacts" make web-test
 echo "web: screenshots in build-web/test-artifacts/"
+# The benchmark's figure, the game's key-to-screen time against the bare widget's; it fails
+# when the game is more than 1.25 times slower.
+(cd web && node key_bench.mjs --keys 60)
