@@ -61,8 +61,9 @@ web:
 serve: web
 	node web/serve.mjs build-web/site $(PORT)
 
-web-test: web
-	cd web && node --test browser.test.mjs
+# The browser tests, and the module under Node.js's WASI on pipes against the native program.
+web-test: web build
+	cd web && node --test browser.test.mjs wasi_pipes.test.mjs
 
 # Key-to-screen time of the page against a bare terminal-widget page, in Chromium and Firefox.
 web-bench: web

@@ -2,8 +2,11 @@
 //
 // The terminal device is used only when standard input and standard output are both
 // terminals; in every other case (either one a file or a pipe) the pipe device reads the
-// bytes of standard input as they come and writes a plain transcript. Built for WebAssembly,
-// the program runs only in the web page's terminal, on the WASI device.
+// bytes of standard input as they come and writes a plain transcript. Built for WebAssembly
+// the choice is the same: the WASI device stands for the terminal device (the web page's
+// terminal widget is one), and isatty asks the host's fd_fdstat_get, which calls a stream a
+// terminal when it is a character device that cannot seek; a pipe or a file under another
+// host gets the pipe device and its transcript.
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -13,10 +16,10 @@
 #include <unistd.h>
 
 #include "commands/game_loop.hpp"
+#include "devices/pipe_device.hpp"
 #if defined(__wasi__)
 #include "devices/wasi_device.hpp"
 #else
-#include "devices/pipe_device.hpp"
 #include "devices/terminal_device.hpp"
 #endif
 
@@ -114,16 +117,17 @@ int main(int argc, char** argv) {
         case CommandLine::Action::play: break;
     }
 
-    std::unique_ptr<x7::Device> device;
 #if defined(__wasi__)
-    device = std::make_unique<x7::WasiDevice>(STDIN_FILENO, STDOUT_FILENO);
+    using TerminalDevice = x7::WasiDevice;
 #else
+    using TerminalDevice = x7::TerminalDevice;
+#endif
+    std::unique_ptr<x7::Device> device;
     if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
-        device = std::make_unique<x7::TerminalDevice>(STDIN_FILENO, STDOUT_FILENO);
+        device = std::make_unique<TerminalDevice>(STDIN_FILENO, STDOUT_FILENO);
     } else {
         device = std::make_unique<x7::PipeDevice>(STDIN_FILENO, STDOUT_FILENO);
     }
-#endif
     x7::Console console(*device);
     if (line.seed_hundredths) {
         console.set_fixed_clock(
