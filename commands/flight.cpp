@@ -41,6 +41,12 @@ void drop_autopilot_field(std::string& line) {
     }
 }
 
+namespace {
+// The autopilot reads raw keys: Enter ends the entry, Ctrl-T (code 20) is its delete key.
+constexpr int enter_code = 13;
+constexpr int delete_code = 20;
+}  // namespace
+
 Outcome engage_autopilot(Console& console, MissionState& s) {
     console.print_text("TIME FOR  AUTO PILOT (S,M,H)? ");
     s.mission.input_line.assign(1, ' ');  // one blank to start with
@@ -49,9 +55,9 @@ Outcome engage_autopilot(Console& console, MissionState& s) {
         if (!key) return Outcome::program_over;
         console.print_text(*key);  // every key is echoed, Enter and the delete key too
         const int code = char_code(*key);
-        if (code == 13) break;
-        if (code == 20) {
-            // The delete key: the leading blank is never removed.
+        if (code == enter_code) break;
+        if (code == delete_code) {
+            // The leading blank is never removed.
             if (text_length(s.mission.input_line) > 1) s.mission.input_line.pop_back();
             continue;
         }

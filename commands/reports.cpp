@@ -69,7 +69,7 @@ Outcome navigation_report(Console& console, MissionState& s) {
     } else {
         s.mission.input_line = first_chars(to_upper(s.mission.input_line), 2);
         const int site = find_site_by_prefix(s.world, s.mission.input_line);
-        if (site == -1) {
+        if (site == NO_SITE) {
             console.print_line("NOT ON THE MAP.");
         } else {
             report_site_position(console, s.world, s.bomber, site);

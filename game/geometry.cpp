@@ -34,7 +34,7 @@ float compute_site_bearing(const Bomber& bomber, const Site& site) {
 }
 
 int find_site_by_prefix(const World& world, std::string_view key) {
-    int found = -1;
+    int found = NO_SITE;
     for (int t = 0; t <= SITE_COUNT; ++t) {
         if (first_chars(world.sites[t].site_name, 2) == key) found = t;
     }
