@@ -2,12 +2,14 @@
 // widget sends what a terminal sends (UTF-8, CR for Enter, DEL for Backspace, escape
 // sequences for the other keys) to the game's standard input and shows what the game
 // writes. On a small screen the terminal is scaled to the width, and a row of keys gives
-// what a phone's keyboard lacks.
+// what a phone's keyboard lacks. The terminal widget's own support for screen readers is the
+// player's choice (choices.js).
 //
 // ?seed=S starts every game with --seed S. ?test=1 adds window.x7web, the hook of the
 // browser tests: the terminal, input(text) to type as the widget would, `idle`, true once
 // the program has ended or waits for a key with every key typed taken, and `ended`.
 import { Terminal } from './xterm/xterm.mjs';
+import { rememberedSwitch } from './choices.js';
 import { GameSession, loadModule } from './game_session.js';
 
 const params = new URLSearchParams(location.search);
@@ -35,6 +37,9 @@ class TerminalView {
     this.writing = 0;  // output handed to the widget and not yet shown
     // A tap on the terminal gives it the focus, which brings up a phone's keyboard.
     container.addEventListener('click', () => this.terminal.focus());
+    // Shift-Tab (a key the game has no use for) leaves the terminal for the controls before
+    // it, so that the keyboard is never caught in it.
+    this.terminal.attachCustomKeyEventHandler((event) => !(event.key === 'Tab' && event.shiftKey));
   }
 
   write(bytes) {
@@ -136,6 +141,11 @@ async function main() {
 
   let session = null;
   view.onKeys((bytes) => session?.send(bytes));
+  const screenReaderMode = rememberedSwitch(document.getElementById('screen-reader-mode'),
+                                            'screen-reader-mode', (on) => {
+                                              terminal.options.screenReaderMode = on;
+                                            });
+  terminal.options.screenReaderMode = screenReaderMode();
   terminal.onBell(() => {
     frame.classList.add('bell');
     setTimeout(() => frame.classList.remove('bell'), 150);
