@@ -4,7 +4,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all build play test sanitize format install package fuzz bench web serve web-test web-bench clean
+.PHONY: all build play test sanitize format install package fuzz bench web serve web-test web-bench \
+        windows clean
 
 all: build
 
@@ -70,5 +71,10 @@ web-test: web build
 web-bench: web
 	cd web && node key_bench.mjs
 
+# The Windows program, cross-compiled with mingw-w64: build-windows/x7bomber.exe.
+windows:
+	cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DX7_TESTS=OFF
+	cmake --build build-windows -j $(JOBS) --target x7bomber
+
 clean:
-	rm -rf build build-play build-asan build-bench build-web build-fuzz
+	rm -rf build build-play build-asan build-bench build-web build-fuzz build-windows

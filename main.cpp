@@ -6,7 +6,9 @@
 // the choice is the same: the WASI device stands for the terminal device (the web page's
 // terminal widget is one), and isatty asks the host's fd_fdstat_get, which calls a stream a
 // terminal when it is a character device that cannot seek; a pipe or a file under another
-// host gets the pipe device and its transcript.
+// host gets the pipe device and its transcript. On Windows the console device stands for it
+// when both are consoles, and the standard streams are binary, so that the pipe device reads
+// and writes the same bytes as on POSIX.
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -19,6 +21,11 @@
 #include "devices/pipe_device.hpp"
 #if defined(__wasi__)
 #include "devices/wasi_device.hpp"
+#elif defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+
+#include "devices/windows_console_device.hpp"
 #else
 #include "devices/terminal_device.hpp"
 #endif
@@ -104,9 +111,31 @@ CommandLine read_command_line(int argc, char** argv) {
     return line;
 }
 
+// The device for a person at the keyboard, when standard input and output are both a
+// terminal (or on Windows a console); nullptr otherwise.
+std::unique_ptr<x7::Device> terminal_device() {
+#if defined(_WIN32)
+    if (x7::WindowsConsoleDevice::available()) return std::make_unique<x7::WindowsConsoleDevice>();
+#else
+#if defined(__wasi__)
+    using TerminalDevice = x7::WasiDevice;
+#else
+    using TerminalDevice = x7::TerminalDevice;
+#endif
+    if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+        return std::make_unique<TerminalDevice>(STDIN_FILENO, STDOUT_FILENO);
+    }
+#endif
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(_WIN32)
+    // No CR before a line end, and no Ctrl-Z as the end of the input.
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::_setmode(fd, _O_BINARY);
+#endif
     const CommandLine line = read_command_line(argc, argv);
     switch (line.action) {
         case CommandLine::Action::help: std::fputs(usage, stdout); return 0;
@@ -117,17 +146,8 @@ int main(int argc, char** argv) {
         case CommandLine::Action::play: break;
     }
 
-#if defined(__wasi__)
-    using TerminalDevice = x7::WasiDevice;
-#else
-    using TerminalDevice = x7::TerminalDevice;
-#endif
-    std::unique_ptr<x7::Device> device;
-    if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
-        device = std::make_unique<TerminalDevice>(STDIN_FILENO, STDOUT_FILENO);
-    } else {
-        device = std::make_unique<x7::PipeDevice>(STDIN_FILENO, STDOUT_FILENO);
-    }
+    std::unique_ptr<x7::Device> device = terminal_device();
+    if (!device) device = std::make_unique<x7::PipeDevice>(STDIN_FILENO, STDOUT_FILENO);
     x7::Console console(*device);
     if (line.seed_hundredths) {
         console.set_fixed_clock(
@@ -135,6 +155,6 @@ int main(int argc, char** argv) {
     }
     x7::MissionState state;
     x7::play_game(console, state);
-    device.reset();  // flushes; on a terminal, a fresh line and the settings restored
+    device.reset();  // flushes; on a terminal or console, a fresh line and the settings restored
     return 0;
 }

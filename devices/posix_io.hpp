@@ -2,18 +2,23 @@
 // on file descriptors, the broken-pipe rule, pauses and the time. Every retry lives here:
 // a call cut short by a signal (EINTR) is made again, and a descriptor that is not ready
 // (EAGAIN, a non-blocking one) is waited for with poll and then tried again, so no byte is
-// lost or sent twice. It builds for WASI as well, where there are no signals.
+// lost or sent twice. It builds for WASI as well, where there are no signals. On Windows,
+// devices/windows_io gives the same calls (without the table of system calls) over the C
+// runtime's descriptors.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
+#if !defined(_WIN32)
 #include <poll.h>
 #include <sys/types.h>
+#endif
 
 namespace x7::posix_io {
 
+#if !defined(_WIN32)
 // The system calls that can fail part-way, called only through this table. A test puts
 // its own functions in to make a fault the real calls would seldom give (an EINTR, an
 // EAGAIN, a short count) and puts the saved table back afterwards.
@@ -23,6 +28,7 @@ struct Syscalls {
     int (*poll)(pollfd* fds, nfds_t count, int timeout_ms);
 };
 Syscalls& syscalls();
+#endif
 
 struct ReadResult {
     enum class Status {

@@ -1,0 +1,247 @@
+// The Windows console device: the ANSI screen (devices/ansi_screen) on a console whose
+// output understands terminal sequences, and keys read as the console's key events.
+//
+// Console settings while the device lives: input without line editing, echo, mouse, window
+// events or terminal sequences, and without Ctrl-C's signal (Ctrl-C is the key 3); output as
+// UTF-8 (code page 65001) with ENABLE_VIRTUAL_TERMINAL_PROCESSING, so that the bytes the ANSI
+// screen writes mean what they mean on a terminal. The modes and both code pages are saved
+// once and put back on every way out: the destructor, exit(), a failed write, and the
+// console's close, logoff and shutdown events (SetConsoleCtrlHandler). Ctrl-C and Ctrl-Break
+// sent as signals (Ctrl-Break always is; some consoles send Ctrl-C so too) come back as the
+// key Ctrl-C, which is what the PC's line entry makes of both.
+//
+// Sequence written here: ESC [ 0 SP q, the default cursor, at exit (when a cursor shape was
+// set). Everything else written is the ANSI screen's. Keys come as key events, never as
+// sequences, so there is no Esc to tell from the start of one: Esc is the key 27 at once.
+#include "devices/windows_console_device.hpp"
+
+#include <atomic>
+#include <cstdlib>
+
+#include <windows.h>
+
+#include "console/key_event.hpp"
+#include "devices/posix_io.hpp"
+
+namespace x7 {
+
+namespace {
+
+namespace vk = virtual_key;
+static_assert(vk::back == VK_BACK && vk::tab == VK_TAB && vk::enter == VK_RETURN &&
+              vk::shift == VK_SHIFT && vk::control == VK_CONTROL && vk::menu == VK_MENU &&
+              vk::escape == VK_ESCAPE && vk::page_up == VK_PRIOR && vk::page_down == VK_NEXT &&
+              vk::end == VK_END && vk::home == VK_HOME && vk::left == VK_LEFT && vk::up == VK_UP &&
+              vk::right == VK_RIGHT && vk::down == VK_DOWN && vk::insert == VK_INSERT &&
+              vk::del == VK_DELETE && vk::digit_2 == '2' && vk::digit_6 == '6' &&
+              vk::letter_a == 'A' && vk::letter_z == 'Z' && vk::f1 == VK_F1 && vk::f10 == VK_F10 &&
+              vk::f11 == VK_F11 && vk::f12 == VK_F12 && vk::oem_minus == VK_OEM_MINUS);
+static_assert(key_state::right_alt == RIGHT_ALT_PRESSED &&
+              key_state::left_alt == LEFT_ALT_PRESSED &&
+              key_state::right_ctrl == RIGHT_CTRL_PRESSED &&
+              key_state::left_ctrl == LEFT_CTRL_PRESSED && key_state::shift == SHIFT_PRESSED &&
+              key_state::enhanced == ENHANCED_KEY);
+
+// What the control handler and the exit hook need; set before they are installed.
+HANDLE input = INVALID_HANDLE_VALUE;
+HANDLE output = INVALID_HANDLE_VALUE;
+DWORD saved_input_mode = 0;
+DWORD saved_output_mode = 0;
+UINT saved_input_code_page = 0;
+UINT saved_output_code_page = 0;
+std::atomic<bool> settings_changed{false};  // the device's settings are on the console
+std::atomic<bool> shape_written{false};
+
+constexpr char cursor_reset[] = "\x1b[0 q";
+
+// Safe from the control handler's thread: only console calls, once.
+void restore_console() {
+    if (!settings_changed.exchange(false)) return;
+    if (shape_written) {
+        DWORD written = 0;
+        ::WriteFile(output, cursor_reset, sizeof cursor_reset - 1, &written, nullptr);
+    }
+    ::SetConsoleMode(input, saved_input_mode);
+    ::SetConsoleMode(output, saved_output_mode);
+    ::SetConsoleCP(saved_input_code_page);
+    ::SetConsoleOutputCP(saved_output_code_page);
+}
+
+void restore_at_exit() { restore_console(); }
+
+// Ctrl-C as the key it is on a PC: the event a Ctrl-C key gives without its signal.
+void queue_ctrl_c() {
+    INPUT_RECORD record{};
+    record.EventType = KEY_EVENT;
+    record.Event.KeyEvent.bKeyDown = TRUE;
+    record.Event.KeyEvent.wRepeatCount = 1;
+    record.Event.KeyEvent.wVirtualKeyCode = 'C';
+    record.Event.KeyEvent.wVirtualScanCode = 0x2E;
+    record.Event.KeyEvent.uChar.UnicodeChar = 3;
+    record.Event.KeyEvent.dwControlKeyState = LEFT_CTRL_PRESSED;
+    DWORD written = 0;
+    ::WriteConsoleInputW(input, &record, 1, &written);
+}
+
+BOOL WINAPI on_console_event(DWORD event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT: queue_ctrl_c(); return TRUE;
+        default:
+            // The window closes, or the user logs off, or the system shuts down: the
+            // process ends after this, by the next handler.
+            restore_console();
+            return FALSE;
+    }
+}
+
+KeyEvent key_event_of(const KEY_EVENT_RECORD& record) {
+    return KeyEvent{record.bKeyDown != FALSE, record.wVirtualKeyCode, record.wVirtualScanCode,
+                    static_cast<char16_t>(record.uChar.UnicodeChar),
+                    static_cast<std::uint32_t>(record.dwControlKeyState)};
+}
+
+}  // namespace
+
+bool WindowsConsoleDevice::available() {
+    DWORD mode = 0;
+    return ::GetConsoleMode(::GetStdHandle(STD_INPUT_HANDLE), &mode) &&
+           ::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode);
+}
+
+WindowsConsoleDevice::WindowsConsoleDevice() : AnsiScreen(1) {
+    input = ::GetStdHandle(STD_INPUT_HANDLE);
+    output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (!::GetConsoleMode(input, &saved_input_mode) ||
+        !::GetConsoleMode(output, &saved_output_mode)) {
+        input_ended_ = true;
+        return;
+    }
+    saved_input_code_page = ::GetConsoleCP();
+    saved_output_code_page = ::GetConsoleOutputCP();
+
+    static bool exit_hook = false;
+    if (!exit_hook) exit_hook = std::atexit(restore_at_exit) == 0;
+    ::SetConsoleCtrlHandler(on_console_event, TRUE);
+    settings_changed = true;
+    const DWORD raw_input =
+        saved_input_mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT |
+                                               ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
+                                               ENABLE_WINDOW_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
+    ::SetConsoleMode(input, raw_input);
+    ::SetConsoleMode(output, saved_output_mode | ENABLE_PROCESSED_OUTPUT |
+                                 ENABLE_WRAP_AT_EOL_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    ::SetConsoleCP(CP_UTF8);
+    ::SetConsoleOutputCP(CP_UTF8);
+}
+
+WindowsConsoleDevice::~WindowsConsoleDevice() {
+    finish();
+    restore_console();
+    ::SetConsoleCtrlHandler(on_console_event, FALSE);
+}
+
+void WindowsConsoleDevice::set_cursor_shape(CursorShape shape) {
+    AnsiScreen::set_cursor_shape(shape);
+    if (cursor_shape_written()) shape_written = true;
+}
+
+void WindowsConsoleDevice::flush() {
+    if (flush_output()) return;
+    restore_console();  // the console is gone
+}
+
+// --- keys --------------------------------------------------------------------------------
+
+bool WindowsConsoleDevice::take_events() {
+    bool pressed = false;
+    for (;;) {
+        DWORD waiting = 0;
+        if (!::GetNumberOfConsoleInputEvents(input, &waiting)) {
+            input_ended_ = true;
+            return pressed;
+        }
+        if (waiting == 0) return pressed;
+        INPUT_RECORD records[64];
+        DWORD got = 0;
+        if (!::ReadConsoleInputW(input, records, waiting < 64 ? waiting : 64, &got)) {
+            input_ended_ = true;
+            return pressed;
+        }
+        for (DWORD i = 0; i < got; ++i) {
+            if (records[i].EventType != KEY_EVENT) continue;
+            const KEY_EVENT_RECORD& record = records[i].Event.KeyEvent;
+            const KeyEventMeaning meaning = map_key_event(key_event_of(record));
+            const int repeats = record.wRepeatCount > 0 ? record.wRepeatCount : 1;
+            switch (meaning.kind) {
+                case KeyEventMeaning::Kind::key:
+                    for (int n = 0; n < repeats; ++n) keys_.push_back(meaning.key);
+                    break;
+                case KeyEventMeaning::Kind::unmappable: bell(); break;
+                case KeyEventMeaning::Kind::press:
+                case KeyEventMeaning::Kind::nothing: break;
+            }
+            if (meaning.kind != KeyEventMeaning::Kind::nothing) pressed = true;
+        }
+    }
+}
+
+bool WindowsConsoleDevice::wait_for_event(long milliseconds) {
+    if (input_ended_) return false;
+    flush();
+    // A long is 32 bits here: every wait it holds is shorter than INFINITE.
+    const DWORD timeout = milliseconds < 0 ? INFINITE : static_cast<DWORD>(milliseconds);
+    switch (::WaitForSingleObject(input, timeout)) {
+        case WAIT_OBJECT_0: return true;
+        case WAIT_TIMEOUT: return false;
+        default: input_ended_ = true; return false;
+    }
+}
+
+KeyPoll WindowsConsoleDevice::next_queued() {
+    if (!keys_.empty()) {
+        const Key key = keys_.front();
+        keys_.pop_front();
+        return KeyPoll{KeyPoll::Status::key, key};
+    }
+    if (input_ended_) return KeyPoll{KeyPoll::Status::ended, {}};
+    return KeyPoll{KeyPoll::Status::none, {}};
+}
+
+KeyPoll WindowsConsoleDevice::poll_key() {
+    if (keys_.empty()) take_events();
+    return next_queued();
+}
+
+KeyPoll WindowsConsoleDevice::wait_key() {
+    while (keys_.empty() && !input_ended_) {
+        if (wait_for_event(-1)) take_events();
+    }
+    return next_queued();
+}
+
+void WindowsConsoleDevice::pause(long milliseconds) {
+    take_events();  // keys already typed do not end the pause
+    const std::int64_t start = posix_io::monotonic_ms();
+    for (;;) {
+        long left = -1;
+        if (milliseconds >= 0) {
+            const std::int64_t passed = posix_io::monotonic_ms() - start;
+            if (passed >= milliseconds) return;
+            left = static_cast<long>(milliseconds - passed);
+        }
+        if (!wait_for_event(left)) return;
+        if (take_events()) return;
+    }
+}
+
+void WindowsConsoleDevice::delay(long milliseconds) {
+    flush();
+    posix_io::sleep_ms(milliseconds);
+}
+
+long WindowsConsoleDevice::hundredths_since_midnight() {
+    return posix_io::local_hundredths_since_midnight();
+}
+
+}  // namespace x7

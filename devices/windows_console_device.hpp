@@ -1,0 +1,47 @@
+// The device for a Windows console (standard input and output both consoles): the ANSI
+// screen's output, written as UTF-8 with the console's virtual-terminal processing on, and
+// keys from the console's key events, as a PC keyboard gives them. The console's modes and
+// code pages are saved when the device starts and put back on every way out.
+#pragma once
+
+#include <deque>
+
+#include "devices/ansi_screen.hpp"
+
+namespace x7 {
+
+class WindowsConsoleDevice final : public AnsiScreen {
+public:
+    // True when standard input and standard output are both consoles.
+    static bool available();
+
+    // Takes the standard handles: saves the console's modes and code pages, turns off line
+    // input, echo and Ctrl-C's signal, and turns on UTF-8 output with terminal sequences.
+    // One device at a time: the control handler restores the settings of the latest one.
+    WindowsConsoleDevice();
+    // Moves to a fresh line, resets the cursor shape and restores the console.
+    ~WindowsConsoleDevice() override;
+
+    void set_cursor_shape(CursorShape shape) override;
+    void flush() override;
+
+    KeyPoll poll_key() override;
+    KeyPoll wait_key() override;
+    void pause(long milliseconds) override;
+    void delay(long milliseconds) override;
+    long hundredths_since_midnight() override;
+
+private:
+    // Takes every event the console has, without waiting: keys are queued, a character
+    // outside the PC set beeps. True when one of them was a key pressed.
+    bool take_events();
+    // Waits up to `milliseconds` (negative: without limit) for an event; false when the time
+    // ran out or the console is gone.
+    bool wait_for_event(long milliseconds);
+    KeyPoll next_queued();
+
+    std::deque<Key> keys_;      // keys typed and not yet taken
+    bool input_ended_ = false;  // the console input is gone
+};
+
+}  // namespace x7

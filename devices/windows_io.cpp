@@ -1,0 +1,69 @@
+// The system-call layer on Windows: the calls of devices/posix_io over the C runtime's
+// descriptors and the Windows clocks, so that the pipe device and the output writer run
+// there unchanged. The program puts standard input and output in binary mode first (no CR LF
+// translation, no Ctrl-Z as the end of a file), so the bytes are the same as on POSIX.
+//
+// No Windows device reads with a time limit (the console device waits on its handle itself),
+// so a limited read is refused with EINVAL rather than waiting in some other way. There is
+// no SIGPIPE to ignore: a write to a pipe nobody reads fails, and write_all returns its error.
+#include <cerrno>
+#include <climits>
+
+#include <io.h>
+#include <windows.h>
+
+#include "devices/posix_io.hpp"
+
+namespace x7::posix_io {
+
+namespace {
+
+long hundredths_of(const SYSTEMTIME& time) {
+    return ((time.wHour * 60L + time.wMinute) * 60L + time.wSecond) * 100L +
+           time.wMilliseconds / 10;
+}
+
+}  // namespace
+
+ReadResult read_some(int fd, void* buffer, std::size_t size, long timeout_ms) {
+    if (timeout_ms >= 0) return ReadResult{ReadResult::Status::failed, 0, EINVAL};
+    const unsigned count = size < INT_MAX ? static_cast<unsigned>(size) : INT_MAX;
+    const int n = ::_read(fd, buffer, count);
+    if (n > 0) return ReadResult{ReadResult::Status::data, static_cast<std::size_t>(n), 0};
+    if (n == 0) return ReadResult{ReadResult::Status::ended, 0, 0};
+    return ReadResult{ReadResult::Status::failed, 0, errno};
+}
+
+int write_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const unsigned count =
+            bytes.size() < INT_MAX ? static_cast<unsigned>(bytes.size()) : INT_MAX;
+        const int n = ::_write(fd, bytes.data(), count);
+        if (n < 0) return errno;
+        if (n == 0) return EIO;  // nothing written and no reason given
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return 0;
+}
+
+void ignore_broken_pipe() {}
+
+void sleep_ms(long milliseconds) {
+    if (milliseconds > 0) ::Sleep(static_cast<DWORD>(milliseconds));
+}
+
+std::int64_t monotonic_ms() { return static_cast<std::int64_t>(::GetTickCount64()); }
+
+long local_hundredths_since_midnight() {
+    SYSTEMTIME now{};
+    ::GetLocalTime(&now);
+    return hundredths_of(now);
+}
+
+long utc_hundredths_since_midnight() {
+    SYSTEMTIME now{};
+    ::GetSystemTime(&now);
+    return hundredths_of(now);
+}
+
+}  // namespace x7::posix_io
