@@ -94,7 +94,7 @@ TEST(TerminalDevice, EditingKeysChangeTheEcho) {
 }
 
 TEST(TerminalDevice, EchoWrapsAfterColumn80) {
-    PtyChild child({probe, "--pause", "0"});
+    PtyChild child({probe, "--pause", "1"});  // limited: the key may come before the pause
     ASSERT_TRUE(child.read_until("NAME? "));
     child.send(std::string(75, 'a') + "bcdef");
     ASSERT_TRUE(child.read_until("bcdef\r\x1b[6C"));
@@ -139,7 +139,7 @@ TEST(TerminalDevice, EchoWrapsAfterColumn80) {
 }
 
 TEST(TerminalDevice, EntryAtColumn81StartsOnTheNextRow) {
-    PtyChild child({probe, "--pause", "0", "--indent", "74"});
+    PtyChild child({probe, "--pause", "1", "--indent", "74"});  // limited, as above
     ASSERT_TRUE(child.read_until("NAME? "));
     child.send("xyz");
     ASSERT_TRUE(child.read_until("xyz\r\x1b[3C"));
