@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "devices/posix_io.hpp"
+
 namespace x7::test {
 
 namespace {
@@ -59,14 +61,16 @@ Ending reap(pid_t pid, Clock::time_point deadline) {
     return ending_of(status);
 }
 
+// Takes what is ready on fd; at its end (or a failure) closes it and sets it to -1.
 bool drain(int& fd, std::string& into) {
     char buffer[4096];
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n > 0) {
-        into.append(buffer, static_cast<std::size_t>(n));
-        return true;
+    const posix_io::ReadResult got = posix_io::read_some(fd, buffer, sizeof buffer, 0);
+    switch (got.status) {
+        case posix_io::ReadResult::Status::data: into.append(buffer, got.size); return true;
+        case posix_io::ReadResult::Status::timed_out: return true;
+        case posix_io::ReadResult::Status::ended:
+        case posix_io::ReadResult::Status::failed: break;
     }
-    if (n < 0 && errno == EINTR) return true;
     ::close(fd);
     fd = -1;
     return false;
