@@ -4,6 +4,7 @@
 // web edition, the Windows console) each read their keys in their own way.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "console/device.hpp"
@@ -20,6 +21,7 @@ public:
     AnsiScreen& operator=(const AnsiScreen&) = delete;
 
     void show_char(unsigned char c) override;
+    void show_text(std::string_view text) override;
     void line_end() override;
     void clear_screen() override;
     void bell() override;
@@ -37,17 +39,36 @@ protected:
     bool cursor_shape_written() const { return shape_set_; }
     // Writes what is buffered; false once a write has failed.
     bool flush_output() { return output_.flush(); }
+    // The terminal's width in columns (80 until it is set); a live echo is drawn again at
+    // the new width.
+    void set_width(int columns);
+    // Before the program stops: the cursor on a fresh line below the live echo and the
+    // current line, everything flushed, so that the shell writes below them.
+    void leave_for_stop();
+    // After it continues, on a screen that others may have changed, at the width `columns`
+    // (0: as it was): the current line of the console again from column 1 of the cursor's
+    // row, the live echo with its cursor in place, and the cursor shape of the current mode.
+    void repaint_current_line(int columns);
 
 private:
-    void move_to_row(int row);  // column 1 of the row, counted from the entry's first row
+    int row_of(int position) const;  // the terminal row of a position of the console's line
+    void go_to_row(int row);         // column 1 of that row
+    void go_to(int position);        // the cell of that position
+    void rewind_entry();             // after the prompt, the rest erased
+    void draw_entry();               // the live echo of entry_text_, cursor in place
 
     FdWriter output_;
     bool at_line_start_ = true;  // the cursor is in column 1
     bool shape_set_ = false;     // a cursor shape was written
     CursorShape shape_ = CursorShape::underline;
+    int width_ = 80;            // the terminal's columns
+    std::string line_;          // the console's line so far: the bytes since the last line end
     bool entry_shown_ = false;  // a live echo is on the screen
-    int entry_start_ = 0;       // linear position of the entry's first character
-    int entry_row_ = 0;         // row of the cursor, counted from the entry's first row
+    std::string entry_text_;    // the entry as last shown
+    std::size_t entry_cursor_ = 0;
+    int entry_start_ = 0;  // position of the entry's first character in the console's line
+    int entry_row_ = 0;    // terminal row of the cursor, counted from the line's first row
+    int last_row_ = 0;     // the lowest row the echo has drawn
 };
 
 }  // namespace x7

@@ -15,6 +15,9 @@
 //   nothing when the set lacks it. Any other complete sequence is dropped.
 #include "devices/ansi_terminal.hpp"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "devices/posix_io.hpp"
 
 namespace x7 {
@@ -28,18 +31,29 @@ constexpr int continuation_ms = 50;  // how long the bytes of one sequence may l
 bool AnsiTerminal::fill(long timeout_ms) {
     if (input_ended_) return false;
     if (timeout_ms != 0) flush();
-    const posix_io::ReadResult got = posix_io::read_some(in_fd_, input_, sizeof input_, timeout_ms);
-    switch (got.status) {
-        case posix_io::ReadResult::Status::data:
-            next_ = 0;
-            size_ = got.size;
-            return true;
-        case posix_io::ReadResult::Status::timed_out: return false;
-        case posix_io::ReadResult::Status::ended:
-        case posix_io::ReadResult::Status::failed: break;
+    const std::int64_t deadline = timeout_ms > 0 ? posix_io::monotonic_ms() + timeout_ms : 0;
+    for (;;) {
+        long left = timeout_ms;
+        if (timeout_ms > 0)
+            left = std::max<long>(0, static_cast<long>(deadline - posix_io::monotonic_ms()));
+        const posix_io::ReadResult got =
+            posix_io::read_some_or_wake(in_fd_, input_, sizeof input_, left, wake_fd_);
+        switch (got.status) {
+            case posix_io::ReadResult::Status::data:
+                next_ = 0;
+                size_ = got.size;
+                return true;
+            case posix_io::ReadResult::Status::timed_out: return false;
+            case posix_io::ReadResult::Status::woken:
+                wake();
+                flush();
+                continue;
+            case posix_io::ReadResult::Status::ended:
+            case posix_io::ReadResult::Status::failed: break;
+        }
+        input_ended_ = true;  // end of file, hang-up, or an error
+        return true;
     }
-    input_ended_ = true;  // end of file, hang-up, or an error
-    return true;
 }
 
 int AnsiTerminal::next_byte(bool continuation) {
@@ -98,7 +112,12 @@ void AnsiTerminal::pause(long milliseconds) {
 
 void AnsiTerminal::delay(long milliseconds) {
     flush();
-    posix_io::sleep_ms(milliseconds);
+    const std::int64_t deadline = posix_io::monotonic_ms() + std::max(0L, milliseconds);
+    while (posix_io::sleep_ms_or_wake(static_cast<long>(deadline - posix_io::monotonic_ms()),
+                                      wake_fd_)) {
+        wake();
+        flush();
+    }
 }
 
 }  // namespace x7

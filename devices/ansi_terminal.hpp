@@ -25,6 +25,12 @@ public:
         return posix_io::local_hundredths_since_midnight();
     }
 
+protected:
+    // Every wait for a key, a pause or a delay also watches this descriptor (-1: none) and
+    // calls wake() whenever it is readable, then goes on waiting.
+    void set_wake_fd(int fd) { wake_fd_ = fd; }
+    virtual void wake() {}
+
 private:
     int next_byte(bool continuation) override;
     // Reads what the terminal has within timeout_ms (0: only what is there, negative: wait
@@ -36,6 +42,7 @@ private:
     void decode_one();
 
     int in_fd_;
+    int wake_fd_ = -1;
     KeyDecoder decoder_{KeyRules::terminal};
     std::deque<Key> keys_;      // keys decoded and not yet taken
     unsigned char input_[256];  // bytes read and not yet decoded: input_[next_, size_)

@@ -27,17 +27,19 @@ Syscalls live{system_read, system_write, system_poll};
 bool not_ready(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
 // Waits until fd is ready for `events` (or has hung up), or until the monotonic time
-// `deadline` (no limit when negative): 1 when ready, 0 when the time is up, -1 on failure
-// with errno set.
-int wait_for(int fd, short events, std::int64_t deadline) {
+// `deadline` (no limit when negative): 1 when ready, 0 when the time is up, 2 when wake_fd
+// (unless negative) was readable first, -1 on failure with errno set.
+int wait_for(int fd, short events, std::int64_t deadline, int wake_fd = -1) {
     for (;;) {
         int timeout = -1;
         if (deadline >= 0) {
             const std::int64_t left = deadline - monotonic_ms();
             timeout = static_cast<int>(std::clamp<std::int64_t>(left, 0, INT_MAX));
         }
-        pollfd ready{fd, events, 0};
-        const int n = live.poll(&ready, 1, timeout);
+        pollfd ready[2] = {{wake_fd, POLLIN, 0}, {fd, events, 0}};
+        const bool woken = wake_fd >= 0;
+        const int n = live.poll(woken ? ready : ready + 1, woken ? 2 : 1, timeout);
+        if (n > 0 && woken && ready[0].revents != 0) return 2;
         if (n >= 0) return n > 0 ? 1 : 0;
         if (errno != EINTR) return -1;
     }
@@ -56,13 +58,20 @@ timespec wall_clock() {
 Syscalls& syscalls() { return live; }
 
 ReadResult read_some(int fd, void* buffer, std::size_t size, long timeout_ms) {
+    return read_some_or_wake(fd, buffer, size, timeout_ms, -1);
+}
+
+ReadResult read_some_or_wake(int fd, void* buffer, std::size_t size, long timeout_ms, int wake_fd) {
     const bool limited = timeout_ms >= 0;
     const std::int64_t deadline =
         limited ? monotonic_ms() + std::min<long>(timeout_ms, INT_MAX) : -1;
+    // With a wake descriptor, every read waits first, so that a wake is seen at once.
+    const bool wait_first = limited || wake_fd >= 0;
     for (;;) {
-        if (limited) {
-            const int ready = wait_for(fd, POLLIN, deadline);
+        if (wait_first) {
+            const int ready = wait_for(fd, POLLIN, deadline, wake_fd);
             if (ready == 0) return ReadResult{ReadResult::Status::timed_out, 0, 0};
+            if (ready == 2) return ReadResult{ReadResult::Status::woken, 0, 0};
             if (ready < 0) return failure(errno);
         }
         const ssize_t n = live.read(fd, buffer, size);
@@ -70,8 +79,8 @@ ReadResult read_some(int fd, void* buffer, std::size_t size, long timeout_ms) {
         if (n == 0) return ReadResult{ReadResult::Status::ended, 0, 0};
         if (errno == EINTR) continue;
         if (!not_ready(errno)) return failure(errno);
-        // Not ready: a limited read waits again within its time, an unlimited one here.
-        if (!limited && wait_for(fd, POLLIN, -1) < 0) return failure(errno);
+        // Not ready: a waiting read waits again within its time, an unlimited one here.
+        if (!wait_first && wait_for(fd, POLLIN, -1) < 0) return failure(errno);
     }
 }
 
@@ -104,6 +113,15 @@ void sleep_ms(long milliseconds) {
     timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
     while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
     }
+}
+
+bool sleep_ms_or_wake(long milliseconds, int wake_fd) {
+    if (wake_fd < 0) {
+        sleep_ms(milliseconds);
+        return false;
+    }
+    if (milliseconds <= 0) return false;
+    return wait_for(wake_fd, POLLIN, monotonic_ms() + milliseconds) == 1;
 }
 
 std::int64_t monotonic_ms() {

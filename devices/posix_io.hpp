@@ -35,7 +35,8 @@ struct ReadResult {
         data,       // `size` bytes were read, at least one
         timed_out,  // nothing came within the time allowed
         ended,      // end of file
-        failed      // `error` says why (a hang-up, a closed descriptor, ...)
+        failed,     // `error` says why (a hang-up, a closed descriptor, ...)
+        woken       // the wake descriptor was readable first: nothing was read
     };
     Status status = Status::ended;
     std::size_t size = 0;
@@ -56,6 +57,14 @@ void ignore_broken_pipe();
 
 // Sleeps `milliseconds` in full, whatever signals come.
 void sleep_ms(long milliseconds);
+
+#if !defined(_WIN32)
+// The waits above that also watch wake_fd (unless negative), a pipe that signal handlers
+// write to, and end as soon as it is readable (the wake bytes are the caller's to drain):
+// the read as `woken`, having read nothing, the sleep returning true.
+ReadResult read_some_or_wake(int fd, void* buffer, std::size_t size, long timeout_ms, int wake_fd);
+bool sleep_ms_or_wake(long milliseconds, int wake_fd);
+#endif
 
 // A clock that only goes forward, in milliseconds from an arbitrary start.
 std::int64_t monotonic_ms();

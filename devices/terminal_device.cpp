@@ -1,21 +1,34 @@
 // The terminal device: the ANSI terminal (devices/ansi_terminal) on a real terminal, put in
 // raw mode for as long as the device lives.
 //
-// Raw mode: no canonical input, no echo, no signal keys (Ctrl-C is the key 3, Ctrl-Z the key
-// 26, Ctrl-\ the key 28), no flow control (Ctrl-S, Ctrl-Q are keys), no CR/LF translation in
-// either direction: a line end is written as CR LF here. The settings are saved once and put
+// Raw mode: no canonical input, no echo, no CR/LF translation in either direction (a line end
+// is written as CR LF here), no flow control (Ctrl-S, Ctrl-Q are keys), and of the signal
+// keys only the suspend key: Ctrl-C is the key 3 and Ctrl-\ the key 28, while Ctrl-Z (26)
+// stops the program as in any other full-screen program. The settings are saved once and put
 // back on every way out: the destructor, exit(), SIGTERM, SIGHUP, SIGINT, SIGQUIT (restored,
-// then the signal is raised again with its default action), a failed write, and SIGTSTP
-// (restored before stopping, raw again on SIGCONT).
+// then the signal is raised again with its default action), and a failed write.
 //
-// Sequence written here: ESC [ 0 SP q, the terminal's default cursor, at exit (when a cursor
-// shape was set). Everything else written and decoded is the ANSI terminal's.
+// Job control: a SIGTSTP (Ctrl-Z, or sent) moves the cursor to a fresh line below the live
+// echo, resets the cursor shape, restores the settings and stops; on SIGCONT the terminal is
+// raw again and the current line is written anew where the cursor stands (the shell may have
+// cleared the screen meanwhile): the prompt, the entry and its cursor, the cursor shape.
+// SIGWINCH reads the width again, and a live echo is drawn again at it. These three signals
+// only write a byte into a pipe that every wait for a key watches; the work is done there.
+//
+// A signal that was ignored when the program started stays ignored (nohup, trap '' HUP);
+// when SIGTSTP is, Ctrl-Z is the key 26.
+//
+// Sequence written here: ESC [ 0 SP q, the terminal's default cursor, at exit and before a
+// stop (when a cursor shape was set). Everything else written and decoded is the ANSI
+// terminal's.
 #include "devices/terminal_device.hpp"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -31,8 +44,16 @@ termios saved_settings{};
 termios raw_settings{};
 volatile std::sig_atomic_t raw_wanted = 0;  // the device lives and wants raw mode
 volatile std::sig_atomic_t shape_written = 0;
+// Job control and resizes, for the next wait for a key: flags, and a pipe to wake it.
+volatile std::sig_atomic_t stop_wanted = 0;
+volatile std::sig_atomic_t continued = 0;
+volatile std::sig_atomic_t resized = 0;
+int wake_pipe[2] = {-1, -1};
 
+constexpr int fatal_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+constexpr int deferred_signals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 constexpr char cursor_reset[] = "\x1b[0 q";
+constexpr cc_t ctrl_z = 26;
 
 void write_cursor_reset() {
     if (shape_written) {
@@ -48,6 +69,18 @@ void restore_settings() {
 
 void enter_raw() {
     if (raw_wanted) ::tcsetattr(saved_fd, TCSANOW, &raw_settings);
+}
+
+void wake_up() {
+    const int saved_errno = errno;
+    const ssize_t ignored = ::write(wake_pipe[1], "", 1);  // a full pipe is awake already
+    (void)ignored;
+    errno = saved_errno;
+}
+
+bool ignored_at_start(int sig) {
+    struct sigaction now {};
+    return ::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
 }
 
 void set_handler(int sig, void (*handler)(int)) {
@@ -72,21 +105,22 @@ void on_fatal_signal(int sig) {
     raise_unblocked(sig);
 }
 
-void on_stop_signal(int sig) {
-    const int saved_errno = errno;
-    restore_settings();
-    write_cursor_reset();
-    set_handler(sig, SIG_DFL);
-    raise_unblocked(sig);  // stops here until SIGCONT
-    set_handler(sig, on_stop_signal);
-    enter_raw();
-    errno = saved_errno;
+void on_stop_signal(int) {
+    stop_wanted = 1;
+    wake_up();
 }
 
 void on_continue_signal(int) {
     const int saved_errno = errno;
     enter_raw();
     errno = saved_errno;
+    continued = 1;
+    wake_up();
+}
+
+void on_resize_signal(int) {
+    resized = 1;
+    wake_up();
 }
 
 void restore_at_exit() {
@@ -98,10 +132,20 @@ void restore_at_exit() {
 
 }  // namespace
 
-TerminalDevice::TerminalDevice(int in_fd, int out_fd) : AnsiTerminal(in_fd, out_fd) {
+TerminalDevice::TerminalDevice(int in_fd, int out_fd)
+    : AnsiTerminal(in_fd, out_fd), out_fd_(out_fd) {
     posix_io::ignore_broken_pipe();
     if (::tcgetattr(in_fd, &saved_settings) != 0) return;
     saved_fd = in_fd;
+    sigemptyset(&ignored_);
+    for (int sig : fatal_signals) {
+        if (ignored_at_start(sig)) sigaddset(&ignored_, sig);
+    }
+    for (int sig : deferred_signals) {
+        if (ignored_at_start(sig)) sigaddset(&ignored_, sig);
+    }
+    const auto kept = [this](int sig) { return sigismember(&ignored_, sig) == 1; };
+
     raw_settings = saved_settings;
     raw_settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR |
                                                    IGNCR | ICRNL | IXON | IXOFF);
@@ -111,20 +155,43 @@ TerminalDevice::TerminalDevice(int in_fd, int out_fd) : AnsiTerminal(in_fd, out_
     raw_settings.c_cflag |= CS8;
     raw_settings.c_cc[VMIN] = 1;
     raw_settings.c_cc[VTIME] = 0;
+    if (!kept(SIGTSTP)) {
+        // The suspend key alone makes a signal; nothing typed is flushed by it.
+        raw_settings.c_lflag |= ISIG | NOFLSH;
+        raw_settings.c_cc[VINTR] = _POSIX_VDISABLE;
+        raw_settings.c_cc[VQUIT] = _POSIX_VDISABLE;
+        raw_settings.c_cc[VSUSP] = ctrl_z;
+#ifdef VDSUSP
+        raw_settings.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+    }
 
+    if (wake_pipe[0] < 0 && ::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+        wake_pipe[0] = wake_pipe[1] = -1;
+    }
     static bool exit_hook = false;
     if (!exit_hook) exit_hook = std::atexit(restore_at_exit) == 0;
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) set_handler(sig, on_fatal_signal);
-    set_handler(SIGTSTP, on_stop_signal);
-    set_handler(SIGCONT, on_continue_signal);
+    for (int sig : fatal_signals) {
+        if (!kept(sig)) set_handler(sig, on_fatal_signal);
+    }
+    if (wake_pipe[0] >= 0) {
+        set_wake_fd(wake_pipe[0]);
+        if (!kept(SIGTSTP)) set_handler(SIGTSTP, on_stop_signal);
+        if (!kept(SIGCONT)) set_handler(SIGCONT, on_continue_signal);
+        if (!kept(SIGWINCH)) set_handler(SIGWINCH, on_resize_signal);
+    }
     raw_wanted = 1;
     enter_raw();
+    set_width(window_width());
 }
 
 TerminalDevice::~TerminalDevice() {
     finish();
     restore_at_exit();
-    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT}) set_handler(sig, SIG_DFL);
+    for (int sig : fatal_signals) set_handler(sig, sigismember(&ignored_, sig) ? SIG_IGN : SIG_DFL);
+    for (int sig : deferred_signals) {
+        set_handler(sig, sigismember(&ignored_, sig) ? SIG_IGN : SIG_DFL);
+    }
 }
 
 void TerminalDevice::set_cursor_shape(CursorShape shape) {
@@ -135,6 +202,38 @@ void TerminalDevice::set_cursor_shape(CursorShape shape) {
 void TerminalDevice::flush() {
     if (flush_output()) return;
     restore_at_exit();  // the terminal is gone
+}
+
+int TerminalDevice::window_width() const {
+    winsize size{};
+    if (::ioctl(out_fd_, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return 0;
+    return size.ws_col;
+}
+
+void TerminalDevice::wake() {
+    char drained[64];
+    while (::read(wake_pipe[0], drained, sizeof drained) > 0) {
+    }
+    if (stop_wanted) {
+        stop_wanted = 0;
+        leave_for_stop();
+        write_cursor_reset();
+        restore_settings();
+        set_handler(SIGTSTP, SIG_DFL);
+        raise_unblocked(SIGTSTP);  // stops here until SIGCONT (at once in an orphaned group)
+        set_handler(SIGTSTP, on_stop_signal);
+        continued = 1;
+    }
+    if (continued) {
+        continued = 0;
+        resized = 0;
+        enter_raw();
+        repaint_current_line(window_width());
+    }
+    if (resized) {
+        resized = 0;
+        set_width(window_width());
+    }
 }
 
 }  // namespace x7

@@ -2,6 +2,8 @@
 // for as long as the device lives, and restored on every way out.
 #pragma once
 
+#include <csignal>
+
 #include "devices/ansi_terminal.hpp"
 
 namespace x7 {
@@ -18,6 +20,14 @@ public:
 
     void set_cursor_shape(CursorShape shape) override;
     void flush() override;
+
+private:
+    // A stop, a continue or a resize that a signal announced.
+    void wake() override;
+    int window_width() const;  // 0 when the terminal does not say
+
+    int out_fd_;
+    sigset_t ignored_;  // the signals handled here that were ignored at the start
 };
 
 }  // namespace x7

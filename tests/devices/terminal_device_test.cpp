@@ -4,6 +4,7 @@
 #include <string>
 
 #include <termios.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,16 @@ namespace {
 
 const std::string probe = X7_DEVICE_PROBE;
 
+// Raw, but for the suspend key: Ctrl-C and Ctrl-\ are keys, Ctrl-Z makes a SIGTSTP.
 void expect_raw(const termios& t) {
-    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(t.c_lflag & (ICANON | ECHO | IEXTEN), 0u);
     EXPECT_EQ(t.c_iflag & (IXON | ICRNL | INLCR | ISTRIP), 0u);
     EXPECT_EQ(t.c_oflag & OPOST, 0u);
     EXPECT_EQ(t.c_cc[VMIN], 1);
+    EXPECT_NE(t.c_lflag & ISIG, 0u);
+    EXPECT_EQ(t.c_cc[VINTR], _POSIX_VDISABLE);
+    EXPECT_EQ(t.c_cc[VQUIT], _POSIX_VDISABLE);
+    EXPECT_EQ(t.c_cc[VSUSP], 26);
 }
 
 TEST(TerminalDevice, RawWhileRunningAndRestoredAtANormalEnd) {
@@ -69,18 +75,58 @@ TEST(TerminalDevice, SignalsRestoreTheSettings) {
     }
 }
 
-TEST(TerminalDevice, StopRestoresAndContinueReentersRawMode) {
+// A stop leaves the entry on the screen with the cursor on a fresh line below it, the
+// settings and the cursor shape as they were; the continue writes the line anew there.
+TEST(TerminalDevice, StopRestoresAndContinueRepaintsTheLine) {
     PtyChild child({probe}, false);
     ASSERT_TRUE(child.read_until("NAME? "));
+    child.send("ab\x1b[2~");  // insert mode: the block cursor
+    ASSERT_TRUE(child.read_until("\x1b[1 q"));
+    ASSERT_TRUE(child.read_until("\x1b[8C", child.output().find("\x1b[1 q")));
     child.kill(SIGTSTP);
     ASSERT_TRUE(child.wait_stopped());
     EXPECT_TRUE(same_settings(child.settings(), child.initial_settings()));
+    {
+        const ScreenModel model = screen_of(child);
+        EXPECT_EQ(model.row(2), "NAME? ab");
+        EXPECT_EQ(model.cursor_row(), 3);
+        EXPECT_EQ(model.cursor_column(), 1);
+        EXPECT_EQ(model.cursor_shape(), 0);
+    }
+    const std::size_t stopped = child.output().size();
     child.kill(SIGCONT);
     ASSERT_TRUE(
         child.wait_for_settings([](const termios& t) { return (t.c_lflag & ICANON) == 0; }));
     expect_raw(child.settings());
+    ASSERT_TRUE(child.read_until("NAME? \r\x1b[6C\x1b[Jab\r\x1b[8C", stopped));
+    {
+        const ScreenModel model = screen_of(child);
+        EXPECT_EQ(model.row(3), "NAME? ab");
+        EXPECT_EQ(model.cursor_row(), 3);
+        EXPECT_EQ(model.cursor_column(), 9);
+        EXPECT_EQ(model.cursor_shape(), 1);
+    }
     child.send("x\r");
-    ASSERT_TRUE(child.read_until("ENTRY [x]"));
+    ASSERT_TRUE(child.read_until("ENTRY [abx]"));
+}
+
+// Ctrl-Z is the stop of job control, not a key. Here the probe leads a session of its own,
+// where the kernel lets no stop signal stop it, so it goes on at once: the line written anew
+// below, and the typing goes on.
+TEST(TerminalDevice, CtrlZStopsInsteadOfBeingAKey) {
+    PtyChild child({probe, "--pause", "0"});
+    ASSERT_TRUE(child.read_until("NAME? "));
+    child.send("ab");
+    ASSERT_TRUE(child.read_until("ab\r\x1b[8C"));
+    const std::size_t before = child.output().size();
+    child.send("\x1a");
+    ASSERT_TRUE(child.read_until("\r\x1b[JNAME? \r\x1b[6C\x1b[Jab\r\x1b[8C", before));
+    child.send("c\r");
+    ASSERT_TRUE(child.read_until("ENTRY [abc]"));
+    const ScreenModel model = screen_of(child);
+    EXPECT_EQ(model.row(2), "NAME? ab");
+    EXPECT_EQ(model.row(3), "NAME? abc");
+    EXPECT_EQ(model.row(4), "ENTRY [abc]");
 }
 
 TEST(TerminalDevice, EditingKeysChangeTheEcho) {
@@ -181,7 +227,7 @@ TEST(TerminalDevice, KeysAfterTheEntry) {
     const KeyCase cases[] = {
         {"lone Esc", "\x1b", "KEY 27"},   {"Left", "\x1b[D", "KEY 0 75"},
         {"F12", "\x1b[24~", "KEY 0 134"}, {"Backspace", "\x7f", "KEY 8"},
-        {"Ctrl-Enter", "\n", "KEY 10"},   {"Ctrl-Z", "\x1a", "KEY 26"},
+        {"Ctrl-Enter", "\n", "KEY 10"},   {"Ctrl-\\", "\x1c", "KEY 28"},
     };
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.name);

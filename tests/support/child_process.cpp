@@ -67,7 +67,8 @@ bool drain(int& fd, std::string& into) {
     const posix_io::ReadResult got = posix_io::read_some(fd, buffer, sizeof buffer, 0);
     switch (got.status) {
         case posix_io::ReadResult::Status::data: into.append(buffer, got.size); return true;
-        case posix_io::ReadResult::Status::timed_out: return true;
+        case posix_io::ReadResult::Status::timed_out:
+        case posix_io::ReadResult::Status::woken: return true;
         case posix_io::ReadResult::Status::ended:
         case posix_io::ReadResult::Status::failed: break;
     }
