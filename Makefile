@@ -5,7 +5,7 @@ PREFIX ?= /usr/local
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 .PHONY: all build play test sanitize format install package fuzz bench web serve web-test web-bench \
-        windows clean
+        windows dist clean
 
 all: build
 
@@ -76,5 +76,10 @@ windows:
 	cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DX7_TESTS=OFF
 	cmake --build build-windows -j $(JOBS) --target x7bomber
 
+# The release files in dist/: the static Linux program, the Debian package, the Windows zip,
+# the single-file web page and their SHA256SUMS (release/dist.sh says which is which).
+dist: windows web
+	JOBS=$(JOBS) release/dist.sh
+
 clean:
-	rm -rf build build-play build-asan build-bench build-web build-fuzz build-windows
+	rm -rf build build-play build-asan build-bench build-web build-fuzz build-windows build-dist dist
