@@ -1,8 +1,9 @@
 // The Windows console device: the ANSI screen (devices/ansi_screen) on a console whose
 // output understands terminal sequences, and keys read as the console's key events.
 //
-// Console settings while the device lives: input without line editing, echo, mouse, window
-// events or terminal sequences, and without Ctrl-C's signal (Ctrl-C is the key 3); output as
+// Console settings while the device lives: input without line editing, echo, mouse events or
+// terminal sequences, and without Ctrl-C's signal (Ctrl-C is the key 3), but with the events
+// of a resized buffer, whose width is the one the console wraps at; output as
 // UTF-8 (code page 65001) with ENABLE_VIRTUAL_TERMINAL_PROCESSING, so that the bytes the ANSI
 // screen writes mean what they mean on a terminal. The modes and both code pages are saved
 // once and put back on every way out: the destructor, exit(), a failed write, and the
@@ -125,14 +126,16 @@ WindowsConsoleDevice::WindowsConsoleDevice() : AnsiScreen(1) {
     ::SetConsoleCtrlHandler(on_console_event, TRUE);
     settings_changed = true;
     const DWORD raw_input =
-        saved_input_mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT |
-                                               ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
-                                               ENABLE_WINDOW_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
-    ::SetConsoleMode(input, raw_input);
+        saved_input_mode &
+        ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                            ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
+    ::SetConsoleMode(input, raw_input | ENABLE_WINDOW_INPUT);
     ::SetConsoleMode(output, saved_output_mode | ENABLE_PROCESSED_OUTPUT |
                                  ENABLE_WRAP_AT_EOL_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
     ::SetConsoleCP(CP_UTF8);
     ::SetConsoleOutputCP(CP_UTF8);
+    CONSOLE_SCREEN_BUFFER_INFO screen{};
+    if (::GetConsoleScreenBufferInfo(output, &screen)) set_width(screen.dwSize.X);
 }
 
 WindowsConsoleDevice::~WindowsConsoleDevice() {
@@ -169,6 +172,9 @@ bool WindowsConsoleDevice::take_events() {
             return pressed;
         }
         for (DWORD i = 0; i < got; ++i) {
+            if (records[i].EventType == WINDOW_BUFFER_SIZE_EVENT) {
+                set_width(records[i].Event.WindowBufferSizeEvent.dwSize.X);
+            }
             if (records[i].EventType != KEY_EVENT) continue;
             const KEY_EVENT_RECORD& record = records[i].Event.KeyEvent;
             const KeyEventMeaning meaning = map_key_event(key_event_of(record));
