@@ -1,9 +1,14 @@
-// The page for players who use a screen reader, in headless Chromium: the terminal's own
-// screen-reader support, reached from the keyboard and kept in the browser's storage, and
-// axe's rules, which must find nothing wrong.
+// The page for players who use a screen reader, in headless Chromium and Firefox ESR: whole
+// missions played from the keyboard alone in the reader view's field, whose log must then
+// hold what the native program writes on a pipe for the same seed and keys; the reader
+// view's accessibility tree (Chromium's, through playwright); the switches, reached from the
+// keyboard and kept in the browser's storage; and axe's rules, which must find nothing wrong
+// in either view.
 //
-// Needs the built page (make web) and Chromium (see browsers.mjs).
+// Needs the built page (make web) and the browsers (see browsers.mjs). Screenshots go to
+// X7_ARTIFACTS (default: build-web/test-artifacts).
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -17,6 +22,8 @@ const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const build = process.env.X7_WEB_BUILD ?? path.join(repo, 'build-web');
 const site = path.join(build, 'site');
 const singleFile = pathToFileURL(path.join(build, 'x7bomber.html')).href;
+const artifacts = process.env.X7_ARTIFACTS ?? path.join(build, 'test-artifacts');
+const transcripts = path.join(repo, 'tests', 'transcripts');
 
 let server;
 let folder;
@@ -27,6 +34,21 @@ before(async () => {
 after(() => server?.close());
 
 const TITLE = '** X-7 BOMBER GAME **';
+const SWITCH = 'Reader view, for screen readers and braille displays';
+const KEY_HINT = 'The game waits for one key';
+
+// A golden transcript: the keys a pipe gave the native program, its seed, what it wrote.
+function mission(name) {
+  const base = path.join(transcripts, name);
+  const args = fs.readFileSync(`${base}.args`, 'utf8').trim().match(/^--seed[= ](\S+)$/);
+  assert.ok(args, `${name}: one --seed`);
+  return {
+    name,
+    seed: args[1],
+    keys: fs.readFileSync(`${base}.keys`, 'latin1'),
+    out: fs.readFileSync(`${base}.out`, 'utf8'),
+  };
+}
 
 async function openPage(browser, url, query = '') {
   const page = await browser.newPage();
@@ -39,6 +61,11 @@ const idle = (page) => page.waitFor(() => window.x7web.idle);
 const focused = (page) => page.evaluate(() => document.activeElement?.id ||
   document.activeElement?.className || document.activeElement?.tagName);
 
+const hint = (page) => page.evaluate(() => document.getElementById('reader-hint').textContent);
+const logLines = (page) => page.evaluate(
+  () => [...document.querySelectorAll('#reader-log p')].map((p) => p.textContent));
+const status = (page) => page.evaluate(() => document.getElementById('status').textContent);
+
 async function shiftTab(page, times = 1) {
   for (let i = 0; i < times; ++i) {
     await page.raw.keyboard.down('Shift');
@@ -47,6 +74,68 @@ async function shiftTab(page, times = 1) {
   }
 }
 
+// From the terminal, where the page puts the focus: back to the first control, the switch,
+// and Enter on it. The reader view then has the focus in its field.
+async function switchToReaderByKeyboard(page) {
+  assert.equal(await focused(page), 'xterm-helper-textarea');
+  await shiftTab(page, 2);
+  assert.deepEqual(await page.evaluate(() => [
+    document.activeElement.textContent.replace(/\s+/g, ' ').trim(),
+    document.activeElement.ariaPressed,
+  ]), [SWITCH, 'false']);
+  await page.press('Enter');
+  await idle(page);
+  assert.equal(await focused(page), 'reader-field');
+  assert.equal(await page.evaluate(() => document.getElementById('terminal').hidden), true);
+}
+
+// What a player types in the field for a pipe script, with the kind of question each answers.
+// The script's first byte answers the key after the title and the byte after a QU command
+// answers the quit question: one key each, and the script's Enter there is Enter alone in
+// the field. Every other answer is a line.
+function fieldEntries(keys) {
+  const entries = [];
+  let rest = keys;
+  const takeKey = () => {
+    entries.push({ text: rest[0] === '\n' ? '' : rest[0], key: true });
+    rest = rest.slice(1);
+  };
+  takeKey();
+  while (rest !== '') {
+    const end = rest.indexOf('\n');
+    assert.notEqual(end, -1, `an entry without its Enter: ${JSON.stringify(rest)}`);
+    const text = rest.slice(0, end);
+    entries.push({ text, key: false });
+    rest = rest.slice(end + 1);
+    if (/^qu/i.test(text) && rest !== '') takeKey();
+  }
+  return entries;
+}
+
+// Types the entries, each with Enter, on the keyboard; before each, the field's description
+// must say which kind of answer the game waits for. The focus never leaves the field.
+async function playInField(page, keys) {
+  for (const { text, key } of fieldEntries(keys)) {
+    await idle(page);
+    assert.equal((await hint(page)).startsWith(KEY_HINT), key,
+                 `${JSON.stringify(text)} answers ${key ? 'one key' : 'an entry'}`);
+    if (text !== '') await page.type(text);
+    await page.press('Enter');
+  }
+  await idle(page);
+  assert.equal(await focused(page), 'reader-field');
+}
+
+const assertTranscript = async (page, m) => {
+  // The program's last line end closes the last line; there is no line after it.
+  assert.equal((await logLines(page)).join('\n'), m.out.replace(/\n$/, ''), m.name);
+};
+
+const forms = [
+  { name: 'the single file from disk', url: () => singleFile },
+  { name: 'the folder from a plain server', url: () => folder },
+];
+
 describe('chromium', () => {
   let browser;
   before(async () => {
@@ -54,6 +143,55 @@ describe('chromium', () => {
   });
   after(async () => {
     await browser?.close();
+  });
+
+  for (const form of forms) {
+    test(`${form.name}: a whole mission from the keyboard in the reader view`, async () => {
+      const m = mission('strike_and_return');
+      const page = await openPage(browser, form.url(), `&seed=${m.seed}`);
+      await switchToReaderByKeyboard(page);
+      await playInField(page, m.keys);
+      await assertTranscript(page, m);
+      assert.equal(await status(page), 'The game has ended.');
+      if (form === forms[0]) await page.screenshot(path.join(artifacts, 'reader-chromium.png'));
+
+      // The accessibility tree: the log, labelled, with the newest line last, then the
+      // labelled field.
+      const tree = (await page.raw.locator('#reader').ariaSnapshot()).split('\n');
+      const at = tree.findIndex((line) => line.trim() === '- log "The game\'s output":');
+      assert.notEqual(at, -1, tree.join('\n'));
+      const depth = (line) => line.search(/\S/);
+      let end = at + 1;
+      while (end < tree.length && depth(tree[end]) > depth(tree[at])) ++end;
+      assert.equal(tree[end - 1].trim(), '- paragraph: GO AGAIN (Y/N)? n');
+      assert.ok(tree.slice(end).some((line) => line.trim() === '- textbox "Entry"'),
+                tree.slice(end).join('\n'));
+
+      // Enter in the field, the focus still there, starts a new game from the title.
+      await page.press('Enter');
+      await idle(page);
+      const lines = await logLines(page);
+      assert.ok(lines.some((line) => line.includes(TITLE)), lines.join('\n'));
+      assert.ok(!lines.some((line) => line.startsWith('COMMAND?')));
+      assert.equal(await status(page), '');
+      assert.equal(await focused(page), 'reader-field');
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+  }
+
+  // The rest, in the single file: two missions with a declined quit between (a one-key
+  // question) and the missions that end in the air.
+  test('every other transcript through the reader view\'s field', async () => {
+    for (const name of ['mission_fuel_again', 'shot_down', 'crash_after_airburst']) {
+      const m = mission(name);
+      const page = await openPage(browser, singleFile, `&seed=${m.seed}`);
+      await switchToReaderByKeyboard(page);
+      await playInField(page, m.keys);
+      await assertTranscript(page, m);
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    }
   });
 
   test('the terminal\'s screen-reader support, from the keyboard, kept for the next visit',
@@ -83,11 +221,46 @@ describe('chromium', () => {
     await page.close();
   });
 
+  test('the reader view is kept for the next visit, and left from the keyboard', async () => {
+    const page = await openPage(browser, folder);
+    await switchToReaderByKeyboard(page);
+    await page.raw.reload();
+    await page.waitFor(() => window.x7web !== undefined);
+    await idle(page);
+    assert.equal(await focused(page), 'reader-field');
+    assert.ok((await logLines(page)).some((line) => line.includes(TITLE)));
+
+    // Back from the field, past the log, to the switch; the terminal view's new game.
+    await shiftTab(page, 2);
+    assert.equal(await focused(page), 'reader-switch');
+    await page.press('Space');
+    await idle(page);
+    assert.equal(await focused(page), 'xterm-helper-textarea');
+    assert.deepEqual(await page.evaluate(() => [
+      document.getElementById('reader').hidden,
+      document.getElementById('terminal').hidden,
+      window.x7web.terminal.buffer.active.getLine(6).translateToString(true).trim(),
+    ]), [true, false, TITLE]);
+    await page.raw.reload();
+    await page.waitFor(() => window.x7web !== undefined);
+    assert.equal(await page.evaluate(() => document.getElementById('reader').hidden), true);
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+
   const views = [
     { name: 'the terminal view', prepare: async () => {} },
     {
       name: 'the terminal view with its screen-reader support',
       prepare: (page) => page.raw.getByLabel('Screen reader support in the terminal').check(),
+    },
+    {
+      name: 'the reader view at a prompt',
+      prepare: async (page) => {
+        await page.raw.getByRole('button', { name: SWITCH }).press('Enter');
+        await idle(page);
+        await playInField(page, '\nst\n');
+      },
     },
   ];
   for (const view of views) {
@@ -102,4 +275,31 @@ describe('chromium', () => {
       await page.close();
     });
   }
+});
+
+describe('firefox', () => {
+  let browser;
+  before(async () => {
+    browser = await launch('firefox');
+  });
+  after(async () => {
+    await browser?.close();
+  });
+
+  test('the single file: a whole mission from the keyboard in the reader view', async () => {
+    const m = mission('mission_fuel_again');
+    const page = await openPage(browser, singleFile, `&seed=${m.seed}`);
+    // The browser's profile outlives the page: start from no stored choice.
+    await page.evaluate(() => localStorage.clear());
+    await page.raw.reload();
+    await page.waitFor(() => window.x7web !== undefined);
+    await idle(page);
+    await switchToReaderByKeyboard(page);
+    await playInField(page, m.keys);
+    await assertTranscript(page, m);
+    await page.screenshot(path.join(artifacts, 'reader-firefox.png'));
+    await page.evaluate(() => localStorage.clear());
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
 });

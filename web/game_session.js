@@ -23,8 +23,9 @@ export async function loadModule() {
 
 export class GameSession {
   // output(bytes): what the program writes. ended(text): called once, with what to tell
-  // the player, when the program has ended or failed.
-  constructor(module, { args, env, output, ended }) {
+  // the player, when the program has ended or failed. terminal: false runs the program on
+  // streams that are not a terminal, where it writes its plain transcript.
+  constructor(module, { args, env, output, ended, terminal = true }) {
     this.keys = new KeyQueue();
     this.idleAt = -1;  // keys taken when it last waited with none left
     this.ended = false;
@@ -32,6 +33,7 @@ export class GameSession {
     runProgram(module, {
       args,
       env,
+      terminal,
       keys: this.keys,
       output: (bytes) => {
         if (!this.ended) output(bytes);

@@ -3,7 +3,8 @@
 // sequences for the other keys) to the game's standard input and shows what the game
 // writes. On a small screen the terminal is scaled to the width, and a row of keys gives
 // what a phone's keyboard lacks. The terminal widget's own support for screen readers is the
-// player's choice (choices.js).
+// player's choice (choices.js), and so is the reader view (reader_view.js), which shows the
+// game as lines of text for a screen reader instead.
 //
 // ?seed=S starts every game with --seed S. ?test=1 adds window.x7web, the hook of the
 // browser tests: the terminal, input(text) to type as the widget would, `idle`, true once
@@ -11,6 +12,7 @@
 import { Terminal } from './xterm/xterm.mjs';
 import { rememberedSwitch } from './choices.js';
 import { GameSession, loadModule } from './game_session.js';
+import { ReaderView } from './reader_view.js';
 
 const params = new URLSearchParams(location.search);
 const encoder = new TextEncoder();
@@ -141,11 +143,29 @@ async function main() {
 
   let session = null;
   view.onKeys((bytes) => session?.send(bytes));
+  let start = () => {};
+  const reader = new ReaderView({
+    log: document.getElementById('reader-log'),
+    field: document.getElementById('reader-field'),
+    hint: document.getElementById('reader-hint'),
+  }, { send: (bytes) => session?.send(bytes), newGame: () => start() });
+  // The view changes at once; a new game starts in it once the module is there.
+  const showView = () => {
+    const reading = readerOn();
+    document.getElementById('reader').hidden = !reading;
+    for (const id of ['terminal', 'key-row', 'screen-reader-mode-label']) {
+      document.getElementById(id).hidden = reading;
+    }
+    if (!reading) fit();
+  };
+  const readerOn = rememberedSwitch(document.getElementById('reader-switch'), 'reader-view',
+                                    () => { showView(); start(); });
   const screenReaderMode = rememberedSwitch(document.getElementById('screen-reader-mode'),
                                             'screen-reader-mode', (on) => {
                                               terminal.options.screenReaderMode = on;
                                             });
   terminal.options.screenReaderMode = screenReaderMode();
+  showView();
   terminal.onBell(() => {
     frame.classList.add('bell');
     setTimeout(() => frame.classList.remove('bell'), 150);
@@ -171,9 +191,11 @@ async function main() {
     return;
   }
 
-  const start = () => {
+  start = () => {
+    const reading = readerOn();
     session?.end('');
     terminal.reset();
+    reader.reset();
     statusLine.textContent = '';
     newGame.hidden = true;
     const args = ['x7bomber'];
@@ -181,14 +203,18 @@ async function main() {
     session = new GameSession(module, {
       args,
       env: { X7_UTC_OFFSET_MINUTES: String(-new Date().getTimezoneOffset()) },
-      output: (bytes) => view.write(bytes),
+      terminal: !reading,
+      output: reading ? (bytes) => reader.write(bytes) : (bytes) => view.write(bytes),
       ended: (text) => {
         statusLine.textContent = text;
         newGame.hidden = false;
-        newGame.focus();
+        // The reader's field keeps the focus: Enter there starts a new game.
+        if (reading) reader.end();
+        else newGame.focus();
       },
     });
-    terminal.focus();
+    if (reading) reader.focus();
+    else terminal.focus();
   };
   newGame.addEventListener('click', start);
   start();

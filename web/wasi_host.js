@@ -8,9 +8,11 @@
 // and calls the import again, which now has its answer. Between two waits the program runs
 // straight through, inside the event that brought the key.
 //
-// Standard output and standard error go to `output`. Standard input is a terminal: the
-// descriptors report themselves as character devices that cannot seek, so the program picks
-// its terminal device. There is no file system: only descriptors 0, 1 and 2 exist.
+// Standard output and standard error go to `output`. The standard streams are a terminal
+// by default: the descriptors report themselves as character devices that cannot seek, so
+// the program picks its terminal device. With `terminal: false` they are streams of no
+// particular kind, as pipes are, and the program writes its plain transcript instead. There
+// is no file system: only descriptors 0, 1 and 2 exist.
 
 // --- the ABI ------------------------------------------------------------------------------
 // wasm32: pointers and sizes are 4 bytes, every number little-endian.
@@ -35,9 +37,11 @@ const FDSTAT_FILETYPE = 0;           // u8
 const FDSTAT_FLAGS = 2;              // u16
 const FDSTAT_RIGHTS_BASE = 8;        // u64
 const FDSTAT_RIGHTS_INHERITING = 16; // u64
+const FILETYPE_UNKNOWN = 0;
 const FILETYPE_CHARACTER_DEVICE = 2;
-// fd_read, fd_fdstat_set_flags, fd_write, poll_fd_readwrite: a terminal, not seekable.
-const TTY_RIGHTS = (1n << 1n) | (1n << 3n) | (1n << 6n) | (1n << 27n);
+// fd_read, fd_fdstat_set_flags, fd_write, poll_fd_readwrite: a terminal or a pipe, neither
+// seekable.
+const STREAM_RIGHTS = (1n << 1n) | (1n << 3n) | (1n << 6n) | (1n << 27n);
 
 // struct subscription: userdata, the tag, then the union (a clock, or a descriptor).
 const SUBSCRIPTION_SIZE = 48;
@@ -155,8 +159,9 @@ class Suspend {
 // Runs the program in `module` with `args` (argv[0] first) and `env` ({NAME: value}), keys
 // from `keys` (a KeyQueue) as standard input. output(bytes) receives what it writes;
 // waiting() is called when it waits for a key without a time limit and has taken every
-// key. Resolves to the exit status.
-export async function runProgram(module, { args, env, keys, output, waiting }) {
+// key. `terminal` (default true) says whether the standard streams are a terminal. Resolves
+// to the exit status.
+export async function runProgram(module, { args, env, keys, output, waiting, terminal = true }) {
   const exportNames = WebAssembly.Module.exports(module).map((e) => e.name);
   if (!exportNames.includes('asyncify_start_unwind')) {
     throw new Error('the module was built without Asyncify');
@@ -232,10 +237,10 @@ export async function runProgram(module, { args, env, keys, output, waiting }) {
     fd_fdstat_get: (fd, stat) => {
       if (fd > 2) return EBADF;
       const v = view();
-      v.setUint8(stat + FDSTAT_FILETYPE, FILETYPE_CHARACTER_DEVICE);
+      v.setUint8(stat + FDSTAT_FILETYPE, terminal ? FILETYPE_CHARACTER_DEVICE : FILETYPE_UNKNOWN);
       v.setUint16(stat + FDSTAT_FLAGS, 0, true);
-      v.setBigUint64(stat + FDSTAT_RIGHTS_BASE, TTY_RIGHTS, true);
-      v.setBigUint64(stat + FDSTAT_RIGHTS_INHERITING, TTY_RIGHTS, true);
+      v.setBigUint64(stat + FDSTAT_RIGHTS_BASE, STREAM_RIGHTS, true);
+      v.setBigUint64(stat + FDSTAT_RIGHTS_INHERITING, STREAM_RIGHTS, true);
       return ESUCCESS;
     },
     fd_close: (fd) => (fd > 2 ? EBADF : ESUCCESS),

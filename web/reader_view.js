@@ -1,0 +1,98 @@
+// The reader view: the game for a screen reader or a braille display. The program runs on
+// streams that are not a terminal, so it writes its plain transcript (whole lines, no
+// escape sequences, no live redraw of an entry); the view shows that transcript as lines of
+// text in a live log, the newest last, and takes what the player types from one ordinary
+// text field.
+//
+// What Enter in the field sends depends on how the game asks:
+// - a prompt that ends its line unfinished ("COMMAND? ", "NEW COURSE? ", the autopilot's
+//   "(S,M,H)? ", "GO AGAIN (Y/N)? ") wants an entry: the field's text and Enter;
+// - a question that stands on lines of its own and waits (the key after the title, "Quit,
+//   are you sure?(y/n)") wants one key: the field's first character, or Enter itself when
+//   the field is empty.
+// The game only ever waits at one of these with all its output written, and it runs to its
+// next wait inside the event that gave it the keys, so the last line tells which one it is.
+
+const encoder = new TextEncoder();
+
+const HINTS = {
+  entry: 'Type an entry and press Enter.',
+  key: 'The game waits for one key: Enter sends the first character typed, '
+    + 'or Enter itself when the field is empty.',
+  ended: 'The game has ended. Press Enter for a new game.',
+};
+
+export class ReaderView {
+  // log: the role="log" element; field: the text input; hint: the element that describes
+  // the field. send(bytes) gives the game its keys; newGame() starts another game.
+  constructor({ log, field, hint }, { send, newGame }) {
+    this.log = log;
+    this.field = field;
+    this.hint = hint;
+    this.decoder = new TextDecoder();
+    this.open = null;  // the last line while it has no line end yet
+    this.ended = false;
+    field.addEventListener('keydown', (event) => {
+      if (event.key !== 'Enter' || event.isComposing) return;
+      event.preventDefault();
+      if (this.ended) {
+        newGame();
+        return;
+      }
+      const text = field.value;
+      field.value = '';
+      send(encoder.encode(this.wantsKey ? (text === '' ? '\n' : String.fromCodePoint(
+        text.codePointAt(0))) : `${text}\n`));
+    });
+    this.showHint();
+  }
+
+  // True while the game's last line is whole: it waits for one key, not an entry.
+  get wantsKey() {
+    return this.open === null;
+  }
+
+  // An empty log for a new game.
+  reset() {
+    this.log.replaceChildren();
+    this.decoder = new TextDecoder();
+    this.open = null;
+    this.ended = false;
+    this.field.value = '';
+    this.showHint();
+  }
+
+  // What the program writes: its lines end with "\n". A line is one paragraph; the text that
+  // continues an open line (the entry after its prompt) is added to it as a text node of its
+  // own, so that a screen reader reads out only what is new.
+  write(bytes) {
+    const parts = this.decoder.decode(bytes, { stream: true }).split('\n');
+    parts.forEach((part, i) => {
+      const last = i === parts.length - 1;
+      if (part === '' && last) return;
+      if (this.open === null) {
+        this.open = document.createElement('p');
+        this.log.append(this.open);
+      }
+      if (part !== '') this.open.append(part);
+      if (!last) this.open = null;
+    });
+    this.log.scrollTop = this.log.scrollHeight;
+    this.showHint();
+  }
+
+  // The program has ended: Enter in the field starts a new game.
+  end() {
+    this.ended = true;
+    this.showHint();
+  }
+
+  focus() {
+    this.field.focus();
+  }
+
+  showHint() {
+    const text = HINTS[this.ended ? 'ended' : this.wantsKey ? 'key' : 'entry'];
+    if (this.hint.textContent !== text) this.hint.textContent = text;
+  }
+}
