@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "commands/game_loop.hpp"
+#include "devices/forwarding_device.hpp"
 #include "devices/pipe_device.hpp"
 #if defined(__wasi__)
 #include "devices/wasi_device.hpp"
@@ -148,11 +149,10 @@ int main(int argc, char** argv) {
 
     std::unique_ptr<x7::Device> device = terminal_device();
     if (!device) device = std::make_unique<x7::PipeDevice>(STDIN_FILENO, STDOUT_FILENO);
-    x7::Console console(*device);
-    if (line.seed_hundredths) {
-        console.set_fixed_clock(
-            static_cast<float>(static_cast<double>(*line.seed_hundredths) / 100));
-    }
+    x7::Device* top = device.get();
+    std::optional<x7::SeededClockDevice> seeded;
+    if (line.seed_hundredths) top = &seeded.emplace(*top, *line.seed_hundredths);
+    x7::Console console(*top);
     x7::MissionState state;
     x7::play_game(console, state);
     device.reset();  // flushes; on a terminal or console, a fresh line and the settings restored

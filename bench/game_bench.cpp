@@ -15,12 +15,12 @@
 
 namespace {
 
-constexpr float seed = 45296.78f;
+constexpr long seed = 4529678;  // hundredths: `--seed 45296.78`
 
 // A mission just after its briefing, seeded as `--seed 45296.78` seeds it.
 struct BriefedMission {
-    explicit BriefedMission(x7::Device& device) : console(device) {
-        console.set_fixed_clock(seed);
+    explicit BriefedMission(x7::test::TestDevice& device) : console(device) {
+        device.set_clock(seed);
         x7::load_world(console, s.world);
         started = x7::start_mission(console, s);
     }
@@ -110,9 +110,8 @@ void BM_recorded_session(benchmark::State& state) {
     }
     std::size_t written = 0;
     for (auto _ : state) {
-        x7::test::TestDevice device(keys);
+        x7::test::TestDevice device(keys, seed);
         x7::Console console(device);
-        console.set_fixed_clock(seed);
         x7::MissionState s;
         x7::play_game(console, s);
         const std::string& screen = device.transcript();

@@ -99,7 +99,6 @@ void Console::pause_briefly() {
 }
 
 float Console::seconds_since_midnight() {
-    if (fixed_clock_) return *fixed_clock_;
     const long hundredths = device_.hundredths_since_midnight();
     return static_cast<float>(static_cast<long double>(hundredths) / 100);
 }

@@ -57,9 +57,8 @@ public:
     float random_unit() { return generator_.random_unit(); }
     void seed_random(float seed) { generator_.seed_random(seed); }
     RandomGenerator& generator() { return generator_; }
-    // Time of day in seconds with hundredths, as a single; the fixed seed when one is set.
+    // The device's time of day in seconds with hundredths, as a single.
     float seconds_since_midnight();
-    void set_fixed_clock(float seconds) { fixed_clock_ = seconds; }
 
 private:
     void write_line_end();
@@ -74,7 +73,6 @@ private:
 
     Device& device_;
     RandomGenerator generator_;
-    std::optional<float> fixed_clock_;
     int column_ = 1;
     bool halted_ = false;
 };

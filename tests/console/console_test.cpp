@@ -278,7 +278,7 @@ TEST(ConsoleClock, SecondsSinceMidnight) {
     TestDevice device({}, 4529678);
     Console console(device);
     EXPECT_EQ(console.seconds_since_midnight(), 45296.78125f);
-    console.set_fixed_clock(100.5f);
+    device.set_clock(10050);
     EXPECT_EQ(console.seconds_since_midnight(), 100.5f);
 }
 
