@@ -1,0 +1,358 @@
+// The recording and replay devices, in the process: the lines a recording gets as the game
+// takes its inputs, a whole game recorded and replayed to the same screen, and the pace of a
+// replay on a terminal (its speed, a key that skips a wait, the hand-over to the player),
+// kept on a pretend clock so that no test waits.
+#include "devices/recording_device.hpp"
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "commands/game_loop.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/test_device.hpp"
+
+namespace x7::test {
+namespace {
+
+class PretendClock final : public GameClock {
+public:
+    std::int64_t now = 0;
+    std::int64_t milliseconds() override { return now; }
+};
+
+// A pipe whose reader takes, without waiting, what has been written so far.
+class Pipe {
+public:
+    Pipe() {
+        int fds[2];
+        if (::pipe(fds) == 0) {
+            read_ = fds[0];
+            write_ = fds[1];
+            ::fcntl(read_, F_SETFL, O_NONBLOCK);
+        }
+    }
+    ~Pipe() {
+        ::close(read_);
+        ::close(write_);
+    }
+    int writer() const { return write_; }
+    std::string take() {
+        std::string bytes;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(read_, buffer, sizeof buffer)) > 0;) bytes.append(buffer, n);
+        return bytes;
+    }
+
+private:
+    int read_ = -1;
+    int write_ = -1;
+};
+
+RecordedEvent key_at(std::int64_t milliseconds, Key key) {
+    return {RecordedEvent::Kind::key, milliseconds, 0, key};
+}
+
+RecordedEvent clock_at(std::int64_t milliseconds, long hundredths) {
+    return {RecordedEvent::Kind::clock, milliseconds, hundredths, {}};
+}
+
+TEST(RecordingDevice, WritesEachInputTheMomentItPasses) {
+    TestDevice inner("s\x1b[A\n", 4529678);
+    PretendClock clock;
+    Pipe file;
+    RecordingDevice recording(inner, file.writer(), clock);
+    EXPECT_EQ(file.take(), "x7bomber recording 1\n");
+    clock.now = 5;
+    EXPECT_EQ(recording.wait_key().key, char_key('s'));
+    EXPECT_EQ(file.take(), "5 key s\n");
+    clock.now = 7;
+    EXPECT_EQ(recording.hundredths_since_midnight(), 4529678);
+    EXPECT_EQ(file.take(), "7 clock 45296.78\n");
+    clock.now = 1234;
+    EXPECT_EQ(recording.poll_key().key, extended_key(scan::up));
+    EXPECT_EQ(recording.wait_key().key, char_key(code::enter));
+    EXPECT_EQ(file.take(), "1234 key Up\n1234 key Enter\n");
+    EXPECT_EQ(recording.wait_key().status, KeyPoll::Status::ended);
+    EXPECT_EQ(file.take(), "");
+    EXPECT_EQ(recording.lines_written(), 5u);
+    EXPECT_EQ(recording.write_error(), 0);
+}
+
+TEST(RecordingDevice, AFailedWriteStopsTheRecordingNotTheGame) {
+    const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(full, 0);
+    TestDevice inner("st", 100);
+    PretendClock clock;
+    RecordingDevice recording(inner, full, clock);
+    EXPECT_EQ(recording.write_error(), ENOSPC);
+    EXPECT_EQ(recording.wait_key().key, char_key('s'));
+    EXPECT_EQ(recording.hundredths_since_midnight(), 100);
+    EXPECT_EQ(recording.wait_key().key, char_key('t'));
+    EXPECT_EQ(recording.lines_written(), 0u);
+    ::close(full);
+}
+
+// The whole program's loop on the test device, recorded, then replayed from the recording
+// alone: the same screen, both missions seeded by the recorded clock readings.
+TEST(ReplayDevice, AReplayedGameIsTheRecordedGame) {
+    const std::string keys = read_file(X7_TRANSCRIPTS "/mission_fuel_again.keys");
+    ASSERT_FALSE(keys.empty());
+    Pipe file;
+    std::string recorded_screen;
+    {
+        TestDevice screen(keys, 4529678);
+        PretendClock clock;
+        RecordingDevice recording(screen, file.writer(), clock);
+        Console console(recording);
+        MissionState state;
+        play_game(console, state);
+        recorded_screen = screen.transcript();
+    }
+    const ParsedRecording parsed = parse_recording(file.take());
+    ASSERT_FALSE(parsed.error);
+    int clock_readings = 0;
+    for (const RecordedEvent& event : parsed.events) {
+        clock_readings += event.kind == RecordedEvent::Kind::clock;
+    }
+    EXPECT_GE(clock_readings, 2);  // a mission after the first
+
+    TestDevice screen("", 1);  // another time of day, and no keys of its own
+    PretendClock clock;
+    ReplayDevice replay(screen, parsed.events, ReplayPace{}, clock);
+    Console console(replay);
+    MissionState state;
+    play_game(console, state);
+    EXPECT_EQ(screen.transcript(), recorded_screen);
+    EXPECT_FALSE(replay.mismatch_line());
+}
+
+TEST(ReplayDevice, OnPipesTheRecordingIsTheWholeInput) {
+    TestDevice inner("zz", 123);
+    PretendClock clock;
+    ReplayDevice replay(inner,
+                        {key_at(0, char_key(13)), clock_at(1, 4529678), key_at(2, char_key('s')),
+                         key_at(3, char_key(code::ctrl_c))},
+                        ReplayPace{}, clock);
+    EXPECT_EQ(replay.wait_key().key, char_key(13));
+    EXPECT_EQ(replay.hundredths_since_midnight(), 4529678);
+    replay.pause(3021);
+    replay.delay(500);
+    EXPECT_EQ(replay.poll_key().key, char_key('s'));
+    replay.show_entry("", 0, 1);  // on pipes even the Ctrl-C that ends an entry is replayed
+    EXPECT_EQ(replay.wait_key().key, char_key(code::ctrl_c));
+    EXPECT_FALSE(replay.replaying());
+    EXPECT_EQ(replay.wait_key().status, KeyPoll::Status::ended);
+    EXPECT_EQ(replay.hundredths_since_midnight(), 123);  // a reading beyond: the device's
+    EXPECT_EQ(inner.pauses(), std::vector<long>{});
+    EXPECT_EQ(inner.wait_key().key, char_key('z'));  // the device's keys were never read
+    EXPECT_FALSE(replay.mismatch_line());
+}
+
+TEST(ReplayDevice, AnEventTheGameDoesNotTakeEndsTheReplay) {
+    struct Case {
+        bool game_reads_clock;  // else it asks for a key
+        std::size_t line;
+    };
+    for (const Case& c : {Case{true, 3}, Case{false, 4}}) {
+        TestDevice inner("", 123);
+        PretendClock clock;
+        ReplayDevice replay(inner,
+                            {key_at(0, char_key('a')), key_at(0, char_key('b')),
+                             clock_at(0, 4529678), key_at(0, char_key('c'))},
+                            ReplayPace{}, clock);
+        EXPECT_EQ(replay.wait_key().key, char_key('a'));
+        if (c.game_reads_clock) {
+            EXPECT_EQ(replay.hundredths_since_midnight(), 123);
+        } else {
+            EXPECT_EQ(replay.wait_key().key, char_key('b'));
+            EXPECT_EQ(replay.wait_key().status, KeyPoll::Status::ended);
+        }
+        EXPECT_FALSE(replay.replaying());
+        EXPECT_EQ(replay.mismatch_line(), c.line);
+        EXPECT_EQ(replay.wait_key().status, KeyPoll::Status::ended);
+    }
+}
+
+// A terminal on the pretend clock, with a person who presses keys at given times: waits and
+// pauses move the clock on to the time they end.
+class PretendTerminal final : public Device {
+public:
+    PretendTerminal(PretendClock& clock, std::vector<std::pair<std::int64_t, Key>> presses)
+        : clock_(clock), presses_(std::move(presses)) {}
+
+    std::vector<long> pauses;  // as asked for
+
+    void show_char(unsigned char) override {}
+    void line_end() override {}
+    void clear_screen() override {}
+    void bell() override {}
+    void set_cursor_shape(CursorShape) override {}
+    KeyPoll poll_key() override {
+        if (next_ == presses_.size() || presses_[next_].first > clock_.now) {
+            return KeyPoll{KeyPoll::Status::none, {}};
+        }
+        return KeyPoll{KeyPoll::Status::key, presses_[next_++].second};
+    }
+    KeyPoll wait_key() override {
+        if (next_ == presses_.size()) return KeyPoll{KeyPoll::Status::ended, {}};
+        clock_.now = std::max(clock_.now, presses_[next_].first);
+        return KeyPoll{KeyPoll::Status::key, presses_[next_++].second};
+    }
+    void pause(long milliseconds) override {
+        pauses.push_back(milliseconds);
+        std::int64_t end = clock_.now + milliseconds;
+        if (next_ < presses_.size() && presses_[next_].first > clock_.now) {
+            end = std::min(end, presses_[next_].first);
+        }
+        clock_.now = end;
+    }
+    void delay(long milliseconds) override { clock_.now += milliseconds; }
+    long hundredths_since_midnight() override { return 999; }
+
+private:
+    PretendClock& clock_;
+    std::vector<std::pair<std::int64_t, Key>> presses_;
+    std::size_t next_ = 0;
+};
+
+const std::vector<RecordedEvent> three_keys = {
+    key_at(1000, char_key('a')), key_at(1500, char_key('b')), key_at(4000, char_key('c'))};
+
+TEST(ReplayDevice, OnATerminalEachKeyComesAtItsTimeOverTheSpeed) {
+    struct Case {
+        long speed_percent;
+        std::vector<std::int64_t> times;
+    };
+    const Case cases[] = {
+        {100, {1000, 1500, 4000}},
+        {200, {500, 750, 2000}},
+        {10000, {10, 15, 40}},
+        {50, {2000, 3000, 8000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.speed_percent);
+        PretendClock clock;
+        PretendTerminal terminal(clock, {});
+        ReplayDevice replay(terminal, three_keys, ReplayPace{true, c.speed_percent}, clock);
+        std::vector<std::int64_t> times;
+        for (const RecordedEvent& event : three_keys) {
+            EXPECT_EQ(replay.wait_key().key, event.key);
+            times.push_back(clock.now);
+        }
+        EXPECT_EQ(times, c.times);
+    }
+}
+
+TEST(ReplayDevice, APressedKeySkipsTheWaitAndIsDropped) {
+    PretendClock clock;
+    PretendTerminal terminal(clock, {{200, char_key('x')}, {9000, char_key('y')}});
+    ReplayDevice replay(terminal, three_keys, ReplayPace{true, 100}, clock);
+    EXPECT_EQ(replay.wait_key().key, char_key('a'));
+    EXPECT_EQ(clock.now, 200);
+    EXPECT_EQ(replay.wait_key().key, char_key('b'));
+    EXPECT_EQ(clock.now, 700);  // 500 after the first, as recorded
+    EXPECT_EQ(replay.wait_key().key, char_key('c'));
+    EXPECT_EQ(clock.now, 3200);
+    EXPECT_EQ(replay.wait_key().key, char_key('y'));  // the player's own key, at the end
+    EXPECT_EQ(clock.now, 9000);
+}
+
+TEST(ReplayDevice, OnATerminalThePlayerTakesOver) {
+    struct Case {
+        const char* name;
+        std::vector<RecordedEvent> events;
+        std::vector<std::pair<std::int64_t, Key>> presses;
+        bool in_entry;                 // the game waits at a line entry
+        std::vector<Key> keys;         // the game gets
+        std::vector<std::int64_t> at;  // at these times
+    };
+    const Key ctrl_c = char_key(code::ctrl_c);
+    const Case cases[] = {
+        {"at the end of the recording",
+         three_keys,
+         {{5000, char_key('z')}},
+         false,
+         {char_key('a'), char_key('b'), char_key('c'), char_key('z')},
+         {1000, 1500, 4000, 5000}},
+        {"at a Ctrl-C pressed while it replays",
+         three_keys,
+         {{1200, ctrl_c}, {1300, char_key('z')}},
+         false,
+         {char_key('a'), char_key('z')},
+         {1000, 1300}},
+        {"at the recorded Ctrl-C that stopped the game at a line entry",
+         {key_at(1000, char_key('s')), key_at(2000, ctrl_c)},
+         {{3000, char_key('t')}},
+         true,
+         {char_key('s'), char_key('t')},
+         {1000, 3000}},
+        {"not at a recorded Ctrl-C outside a line entry",
+         {key_at(1000, char_key('s')), key_at(2000, ctrl_c)},
+         {{3000, char_key('t')}},
+         false,
+         {char_key('s'), ctrl_c, char_key('t')},
+         {1000, 2000, 3000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PretendClock clock;
+        PretendTerminal terminal(clock, c.presses);
+        ReplayDevice replay(terminal, c.events, ReplayPace{true, 100}, clock);
+        if (c.in_entry) replay.show_entry("", 0, 10);
+        std::vector<Key> keys;
+        std::vector<std::int64_t> at;
+        for (KeyPoll poll; (poll = replay.wait_key()).status == KeyPoll::Status::key;) {
+            keys.push_back(poll.key);
+            at.push_back(clock.now);
+        }
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(at, c.at);
+        EXPECT_FALSE(replay.replaying());
+    }
+}
+
+// A pause lasts as recorded: its length over the speed, or less when the recorded player
+// pressed a key to end it, which is then the next event.
+TEST(ReplayDevice, APauseLastsAsItDidWhenRecorded) {
+    struct Case {
+        std::int64_t next_key_at;
+        long speed_percent;
+        std::int64_t pause_ends;
+    };
+    for (const Case& c : {Case{5000, 100, 3021}, Case{1000, 100, 1000}, Case{5000, 200, 1510},
+                          Case{1000, 200, 500}}) {
+        PretendClock clock;
+        PretendTerminal terminal(clock, {});
+        ReplayDevice replay(terminal, {key_at(c.next_key_at, char_key('k'))},
+                            ReplayPace{true, c.speed_percent}, clock);
+        replay.pause(3021);
+        EXPECT_EQ(clock.now, c.pause_ends) << c.next_key_at << " " << c.speed_percent;
+        replay.delay(500);
+        EXPECT_EQ(clock.now, c.pause_ends + 500 * 100 / c.speed_percent);
+    }
+}
+
+// Beside a replay, a new recording gets the recorded times, then the time the player takes.
+TEST(ReplayDevice, ANewRecordingKeepsTheRecordedTimes) {
+    PretendClock clock;
+    PretendTerminal terminal(clock, {{2000, char_key('z')}});
+    ReplayDevice replay(terminal, three_keys, ReplayPace{true, 1000}, clock);
+    std::vector<std::int64_t> times;
+    for (int i = 0; i < 4; ++i) {
+        replay.wait_key();
+        times.push_back(replay.milliseconds());
+    }
+    // The last recorded key came at 400 on the clock; the player's 1600 later.
+    EXPECT_EQ(times, (std::vector<std::int64_t>{1000, 1500, 4000, 5600}));
+}
+
+}  // namespace
+}  // namespace x7::test
