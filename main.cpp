@@ -9,17 +9,24 @@
 // host gets the pipe device and its transcript. On Windows the console device stands for it
 // when both are consoles, and the standard streams are binary, so that the pipe device reads
 // and writes the same bytes as on POSIX.
+//
+// The options wrap that device: the clock of --seed, then the replay, then the recording
+// (which so records what the game took, replayed or not). Every file is opened and checked
+// before the terminal is touched.
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include <unistd.h>
 
+#include "command_line.hpp"
 #include "commands/game_loop.hpp"
 #include "devices/forwarding_device.hpp"
 #include "devices/pipe_device.hpp"
+#include "devices/recording_device.hpp"
+#include "devices/recording_file.hpp"
 #if defined(__wasi__)
 #include "devices/wasi_device.hpp"
 #elif defined(_WIN32)
@@ -32,85 +39,6 @@
 #endif
 
 namespace {
-
-constexpr const char* usage =
-    "Usage: x7bomber [--seed S]\n"
-    "Fly the X7 bomber on an 80-column text screen.\n"
-    "\n"
-    "  --seed S    seed every mission from S (0 <= S < 86400, at most two decimals)\n"
-    "              instead of the time of day; the same S and keys give the same game\n"
-    "  --help      show this text and exit\n"
-    "  --version   show the version and exit\n";
-
-struct CommandLine {
-    enum class Action { play, help, version, refuse };
-    Action action = Action::play;
-    std::optional<long> seed_hundredths;
-    std::string problem;  // what is wrong, when refused
-};
-
-// S: ASCII digits with an optional point and at most two decimals, 0 <= S < 86400, in
-// hundredths; nullopt when malformed or out of range.
-std::optional<long> parse_seed(std::string_view text) {
-    constexpr long limit = 86400L * 100;
-    long whole = 0;
-    long hundredths = 0;
-    int digits = 0;
-    int decimals = 0;
-    bool point = false;
-    for (char c : text) {
-        if (c == '.' && !point) {
-            point = true;
-        } else if (c < '0' || c > '9') {
-            return std::nullopt;
-        } else if (point) {
-            if (++decimals > 2) return std::nullopt;
-            hundredths += (c - '0') * (decimals == 1 ? 10 : 1);
-            ++digits;
-        } else {
-            whole = whole * 10 + (c - '0');
-            if (whole * 100 >= limit) return std::nullopt;
-            ++digits;
-        }
-    }
-    if (digits == 0) return std::nullopt;
-    return whole * 100 + hundredths;
-}
-
-CommandLine read_command_line(int argc, char** argv) {
-    CommandLine line;
-    const auto refuse = [&line](std::string problem) {
-        line.action = CommandLine::Action::refuse;
-        line.problem = std::move(problem);
-        return line;
-    };
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "--help") {
-            line.action = CommandLine::Action::help;
-            return line;
-        }
-        if (arg == "--version") {
-            line.action = CommandLine::Action::version;
-            return line;
-        }
-        std::string_view value;
-        if (arg == "--seed") {
-            if (i + 1 == argc) return refuse("option '--seed' needs a value");
-            value = argv[++i];
-        } else if (arg.starts_with("--seed=")) {
-            value = arg.substr(7);
-        } else {
-            return refuse("unknown option '" + std::string(arg) + "'");
-        }
-        line.seed_hundredths = parse_seed(value);
-        if (!line.seed_hundredths) {
-            return refuse("invalid seed '" + std::string(value) +
-                          "' (a number 0 to 86399.99, at most two decimals)");
-        }
-    }
-    return line;
-}
 
 // The device for a person at the keyboard, when standard input and output are both a
 // terminal (or on Windows a console); nullptr otherwise.
@@ -130,6 +58,11 @@ std::unique_ptr<x7::Device> terminal_device() {
     return nullptr;
 }
 
+int refuse(const std::string& problem) {
+    std::fprintf(stderr, "x7bomber: %s\n", problem.c_str());
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,24 +70,63 @@ int main(int argc, char** argv) {
     // No CR before a line end, and no Ctrl-Z as the end of the input.
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::_setmode(fd, _O_BINARY);
 #endif
-    const CommandLine line = read_command_line(argc, argv);
+    const x7::CommandLine line = x7::read_command_line(argc, argv);
     switch (line.action) {
-        case CommandLine::Action::help: std::fputs(usage, stdout); return 0;
-        case CommandLine::Action::version: std::puts("x7bomber " X7_VERSION); return 0;
-        case CommandLine::Action::refuse:
-            std::fprintf(stderr, "x7bomber: %s; try 'x7bomber --help'\n", line.problem.c_str());
-            return 2;
-        case CommandLine::Action::play: break;
+        case x7::CommandLine::Action::help: std::fputs(x7::usage, stdout); return 0;
+        case x7::CommandLine::Action::version: std::puts("x7bomber " X7_VERSION); return 0;
+        case x7::CommandLine::Action::refuse:
+            return refuse(line.problem + "; try 'x7bomber --help'");
+        case x7::CommandLine::Action::play: break;
+    }
+
+    x7::LoadedRecording replay;
+    if (line.replay_path) {
+        replay = x7::load_recording(*line.replay_path);
+        if (!replay.problem.empty()) return refuse(replay.problem);
+    }
+    x7::CreatedRecording record;
+    if (line.record_path) {
+        record = x7::create_recording(*line.record_path);
+        if (record.fd < 0) return refuse(record.problem);
     }
 
     std::unique_ptr<x7::Device> device = terminal_device();
+    const bool terminal = device != nullptr;
     if (!device) device = std::make_unique<x7::PipeDevice>(STDIN_FILENO, STDOUT_FILENO);
     x7::Device* top = device.get();
     std::optional<x7::SeededClockDevice> seeded;
     if (line.seed_hundredths) top = &seeded.emplace(*top, *line.seed_hundredths);
+    x7::LiveClock live;
+    std::optional<x7::ReplayDevice> replaying;
+    if (line.replay_path) {
+        top = &replaying.emplace(*top, std::move(replay.events),
+                                 x7::ReplayPace{terminal, line.speed_percent.value_or(100)}, live);
+    }
+    std::optional<x7::RecordingDevice> recording;
+    if (line.record_path) {
+        x7::GameClock& clock = replaying ? static_cast<x7::GameClock&>(*replaying) : live;
+        top = &recording.emplace(*top, record.fd, clock);
+    }
+
     x7::Console console(*top);
     x7::MissionState state;
     x7::play_game(console, state);
     device.reset();  // flushes; on a terminal or console, a fresh line and the settings restored
-    return 0;
+
+    // What went wrong beside the game is told once the screen is the shell's again.
+    int status = 0;
+    if (recording && recording->write_error() != 0) {
+        std::fprintf(stderr, "x7bomber: writing the recording '%s' failed after line %zu: %s\n",
+                     line.record_path->c_str(), recording->lines_written(),
+                     std::strerror(recording->write_error()));
+        status = 1;
+    }
+    if (replaying && replaying->mismatch_line()) {
+        std::fprintf(stderr,
+                     "x7bomber: %s:%zu: the game did not take this event, and the replay ended "
+                     "there (a recording of another version, or edited)\n",
+                     line.replay_path->c_str(), *replaying->mismatch_line());
+    }
+    if (record.fd >= 0) ::close(record.fd);
+    return status;
 }

@@ -36,7 +36,9 @@ TEST(CommandLine, HelpAndVersion) {
         EXPECT_EQ(r.ending.exit_code, 0);
         EXPECT_EQ(r.err, "");
         if (c.help) {
-            EXPECT_TRUE(r.out.starts_with("Usage: x7bomber [--seed S]\n")) << r.out;
+            EXPECT_TRUE(r.out.starts_with(
+                "Usage: x7bomber [--seed S] [--record FILE] [--replay FILE [--speed N]]\n"))
+                << r.out;
             EXPECT_NE(r.out.find("--version"), std::string::npos);
         } else {
             EXPECT_EQ(r.out, "x7bomber " X7_VERSION "\n");
@@ -70,6 +72,20 @@ TEST(CommandLine, RefusedBeforeTheScreenIsTouched) {
         {{"--seed=12x"}, "'12x'"},
         {{"--seed", "--help"}, "'--help'"},
         {{"--seed", "5", "--seed", "x"}, "'x'"},
+        {{"--record"}, "'--record'"},
+        {{"--record="}, "'--record'"},
+        {{"--replay="}, "'--replay'"},
+        {{"--record=x", "--bogus"}, "'--bogus'"},
+        {{"--replay", "r", "--seed", "5"}, "'--seed'"},
+        {{"--seed=5", "--replay=r"}, "'--replay'"},
+        {{"--speed", "2"}, "'--speed'"},
+        {{"--record", "r", "--speed=2"}, "'--speed'"},
+        {{"--replay", "r", "--speed"}, "'--speed'"},
+        {{"--replay", "r", "--speed", "0"}, "'0'"},
+        {{"--replay", "r", "--speed", "0.00"}, "'0.00'"},
+        {{"--replay", "r", "--speed", "10000.01"}, "'10000.01'"},
+        {{"--replay", "r", "--speed", "-2"}, "'-2'"},
+        {{"--replay", "r", "--speed=2x"}, "'2x'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front() + " ... " + c.args.back());

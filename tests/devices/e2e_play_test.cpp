@@ -46,22 +46,7 @@ public:
         ASSERT_EQ(piped.ending.exit_code, 0);
         expected_ = piped.out;
         if (!compare) return;
-        // The prompt the pipe wrote last, found as many times on the terminal: the terminal
-        // has then written everything before it.
-        std::vector<std::string> lines = lines_of(expected_);
-        std::string marker = lines.back();
-        if (marker.empty() && lines.size() > 1) marker = lines[lines.size() - 2] + "\n";
-        if (const std::size_t prompt_end = marker.rfind("? "); prompt_end != std::string::npos) {
-            marker.erase(prompt_end + 2);  // an entry is echoed apart from its prompt
-        }
-        const std::size_t wanted = count_of(expected_, marker);
-        std::string terminal_marker = marker;
-        if (terminal_marker.ends_with("\n")) terminal_marker.insert(marker.size() - 1, "\r");
-        std::size_t from = 0;
-        for (std::size_t seen = 0; seen < wanted; ++seen) {
-            ASSERT_TRUE(child_.read_until(terminal_marker, from)) << "waiting for " << marker;
-            from = child_.output().find(terminal_marker, from) + terminal_marker.size();
-        }
+        ASSERT_TRUE(child_.read_until_transcript(expected_)) << "the screen never caught up";
         expect_screen_as_piped();
     }
 

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "devices/posix_io.hpp"
+#include "tests/support/files.hpp"
 
 namespace x7::test {
 
@@ -228,6 +229,37 @@ bool PtyChild::read_until(std::string_view text, std::size_t from) {
     while (output_.find(text, from) == std::string::npos) {
         if (Clock::now() > deadline) return false;
         read_some(milliseconds_left(deadline));
+    }
+    return true;
+}
+
+bool PtyChild::read_until_output(const std::function<bool(const std::string&)>& done) {
+    const auto deadline = Clock::now() + limit;
+    while (!done(output_)) {
+        if (Clock::now() > deadline) return false;
+        read_some(milliseconds_left(deadline));
+    }
+    return true;
+}
+
+bool PtyChild::read_until_transcript(std::string_view transcript) {
+    const std::vector<std::string> lines = lines_of(transcript);
+    std::string marker = lines.back();
+    if (marker.empty() && lines.size() > 1) marker = lines[lines.size() - 2] + "\n";
+    if (const std::size_t prompt_end = marker.rfind("? "); prompt_end != std::string::npos) {
+        marker.erase(prompt_end + 2);
+    }
+    std::size_t wanted = 0;
+    for (std::size_t at = transcript.find(marker); at != std::string_view::npos;
+         at = transcript.find(marker, at + marker.size())) {
+        ++wanted;
+    }
+    std::string terminal_marker = marker;
+    if (terminal_marker.ends_with("\n")) terminal_marker.insert(marker.size() - 1, "\r");
+    std::size_t from = 0;
+    for (std::size_t seen = 0; seen < wanted; ++seen) {
+        if (!read_until(terminal_marker, from)) return false;
+        from = output_.find(terminal_marker, from) + terminal_marker.size();
     }
     return true;
 }

@@ -1,6 +1,7 @@
 // Running a program under test: on pipes, or on a pseudo-terminal of 80 by 24.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,6 +64,12 @@ public:
     // Reads output until it contains `text` after the position `from`; false after the
     // generous limit.
     bool read_until(std::string_view text, std::size_t from = 0);
+    // Reads output until `done` holds for all of it; false after the generous limit.
+    bool read_until_output(const std::function<bool(const std::string&)>& done);
+    // Reads output until the terminal has shown all that a pipe transcript holds: the last
+    // prompt (or line) the transcript has, as many times as it has it, since the terminal
+    // echoes an entry apart from its prompt. False after the generous limit.
+    bool read_until_transcript(std::string_view transcript);
     // Waits for the child to stop (SIGTSTP) or end; the output read so far stays in output().
     bool wait_stopped();
     Ending wait_end();

@@ -27,6 +27,7 @@ void ScreenModel::line_feed() {
         ++row_;
         return;
     }
+    scrolled_.push_back(row(0));
     cells_.erase(cells_.begin());
     cells_.emplace_back(columns, " ");
 }
@@ -93,6 +94,13 @@ std::string ScreenModel::row(int r) const {
 std::string ScreenModel::as_row(std::string line) {
     while (!line.empty() && line.back() == ' ') line.pop_back();
     return line;
+}
+
+std::vector<std::string> ScreenModel::all_rows() const {
+    std::vector<std::string> all = scrolled_;
+    for (int r = 0; r < rows; ++r) all.push_back(row(r));
+    while (!all.empty() && all.back().empty()) all.pop_back();
+    return all;
 }
 
 }  // namespace x7::test

@@ -22,6 +22,9 @@ public:
     std::string row(int r) const;
     // A line of text as row() gives it back once it is on the screen.
     static std::string as_row(std::string line);
+    // Every row shown since the start, the ones scrolled off the top first, in the same form;
+    // the empty rows at the bottom are left out.
+    std::vector<std::string> all_rows() const;
     int cursor_row() const { return row_; }
     int cursor_column() const { return column_ + 1; }  // 1 to 80
     int cursor_shape() const { return shape_; }        // the last ESC [ n SP q, -1 before any
@@ -34,6 +37,7 @@ private:
     void sequence(std::string_view body);  // what follows ESC [
 
     std::vector<std::vector<std::string>> cells_;
+    std::vector<std::string> scrolled_;  // rows scrolled off the top, as row() gives them
     int row_ = 0;
     int column_ = 0;
     bool pending_wrap_ = false;  // the last column was written; the next character wraps

@@ -1,0 +1,113 @@
+#include "command_line.hpp"
+
+#include <string_view>
+
+namespace x7 {
+
+const char* const usage =
+    "Usage: x7bomber [--seed S] [--record FILE] [--replay FILE [--speed N]]\n"
+    "Fly the X7 bomber on an 80-column text screen.\n"
+    "\n"
+    "  --seed S         seed every mission from S (0 <= S < 86400, at most two decimals)\n"
+    "                   instead of the time of day; the same S and keys give the same game\n"
+    "  --record FILE    write the keys and clock readings of the game into FILE, a new\n"
+    "                   file, so that --replay can play the game again\n"
+    "  --replay FILE    play the game recorded in FILE again; on a terminal at its pace,\n"
+    "                   and where the recording ends you play on\n"
+    "  --speed N        replay N times faster (N above 0, up to 10000)\n"
+    "  --help           show this text and exit\n"
+    "  --version        show the version and exit\n";
+
+namespace {
+
+// ASCII digits with an optional point and at most two decimals, in hundredths; nullopt when
+// malformed or not below `limit` hundredths.
+std::optional<long> parse_hundredths(std::string_view text, long limit) {
+    long whole = 0;
+    long hundredths = 0;
+    int digits = 0;
+    int decimals = 0;
+    bool point = false;
+    for (char c : text) {
+        if (c == '.' && !point) {
+            point = true;
+        } else if (c < '0' || c > '9') {
+            return std::nullopt;
+        } else if (point) {
+            if (++decimals > 2) return std::nullopt;
+            hundredths += (c - '0') * (decimals == 1 ? 10 : 1);
+            ++digits;
+        } else {
+            whole = whole * 10 + (c - '0');
+            if (whole * 100 >= limit) return std::nullopt;
+            ++digits;
+        }
+    }
+    if (digits == 0 || whole * 100 + hundredths >= limit) return std::nullopt;
+    return whole * 100 + hundredths;
+}
+
+}  // namespace
+
+CommandLine read_command_line(int argc, char** argv) {
+    CommandLine line;
+    const auto refuse = [&line](std::string problem) {
+        line.action = CommandLine::Action::refuse;
+        line.problem = std::move(problem);
+        return line;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help") {
+            line.action = CommandLine::Action::help;
+            return line;
+        }
+        if (arg == "--version") {
+            line.action = CommandLine::Action::version;
+            return line;
+        }
+        // --NAME VALUE or --NAME=VALUE
+        std::string_view name = arg;
+        std::optional<std::string_view> value;
+        if (const std::size_t equals = arg.find('='); arg.starts_with("--") && equals != arg.npos) {
+            name = arg.substr(0, equals);
+            value = arg.substr(equals + 1);
+        }
+        if (name != "--seed" && name != "--record" && name != "--replay" && name != "--speed") {
+            return refuse("unknown option '" + std::string(arg) + "'");
+        }
+        if (!value) {
+            if (i + 1 == argc) return refuse("option '" + std::string(name) + "' needs a value");
+            value = argv[++i];
+        }
+        if (name == "--seed") {
+            line.seed_hundredths = parse_hundredths(*value, 86400L * 100);
+            if (!line.seed_hundredths) {
+                return refuse("invalid seed '" + std::string(*value) +
+                              "' (a number 0 to 86399.99, at most two decimals)");
+            }
+        } else if (name == "--speed") {
+            const std::optional<long> speed = parse_hundredths(*value, 10000L * 100 + 1);
+            if (!speed || *speed == 0) {
+                return refuse("invalid speed '" + std::string(*value) +
+                              "' (a number above 0 up to 10000, at most two decimals)");
+            }
+            line.speed_percent = *speed;
+        } else if (value->empty()) {
+            return refuse("option '" + std::string(name) + "' needs a file name");
+        } else {
+            (name == "--record" ? line.record_path : line.replay_path) = std::string(*value);
+        }
+    }
+    if (line.replay_path && line.seed_hundredths) {
+        return refuse(
+            "'--replay' and '--seed' exclude each other: a recording holds the "
+            "clock readings of its game");
+    }
+    if (line.speed_percent && !line.replay_path) {
+        return refuse("option '--speed' sets the pace of '--replay' and needs it");
+    }
+    return line;
+}
+
+}  // namespace x7

@@ -1,0 +1,26 @@
+// The program's command line: the options, read from left to right, and the usage text.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace x7 {
+
+extern const char* const usage;
+
+struct CommandLine {
+    enum class Action { play, help, version, refuse };
+    Action action = Action::play;
+    std::optional<long> seed_hundredths;     // --seed S, in hundredths of a second
+    std::optional<std::string> record_path;  // --record FILE
+    std::optional<std::string> replay_path;  // --replay FILE
+    std::optional<long> speed_percent;       // --speed N, as N times 100
+    std::string problem;                     // what is wrong, when refused
+};
+
+// The first option that decides acts (--help, --version or a refused one); a repeated
+// option takes its last value. The options that exclude each other are checked once all
+// are read.
+CommandLine read_command_line(int argc, char** argv);
+
+}  // namespace x7

@@ -1,0 +1,31 @@
+// The files of recordings: one to replay, read and checked whole before the game starts (so
+// that a damaged one is refused while the terminal is still untouched), and one to record
+// into, always a new file, never one that exists.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "devices/recording_format.hpp"
+
+namespace x7 {
+
+struct LoadedRecording {
+    std::vector<RecordedEvent> events;
+    std::string problem;  // one line, naming the file (and the line); empty when loaded
+};
+
+// The events of the recording at `path`. A file that is not a regular readable file, is
+// larger than any game makes (16 MiB), or is not a whole recording is refused.
+LoadedRecording load_recording(const std::string& path);
+
+struct CreatedRecording {
+    int fd = -1;          // open for writing, on a file made just now
+    std::string problem;  // one line, when no file was made
+};
+
+// Makes the file `path` for a new recording; an existing file (or anything else at that
+// name, a dangling link too) is left as it is and refused.
+CreatedRecording create_recording(const std::string& path);
+
+}  // namespace x7
