@@ -5,7 +5,7 @@
 namespace x7 {
 
 const char* const usage =
-    "Usage: x7bomber [--seed S] [--record FILE] [--replay FILE [--speed N]]\n"
+    "Usage: x7bomber [--seed S] [--record FILE] [--replay FILE [--speed N]] [--plain]\n"
     "Fly the X7 bomber on an 80-column text screen.\n"
     "\n"
     "  --seed S         seed every mission from S (0 <= S < 86400, at most two decimals)\n"
@@ -15,6 +15,9 @@ const char* const usage =
     "  --replay FILE    play the game recorded in FILE again; on a terminal at its pace,\n"
     "                   and where the recording ends you play on\n"
     "  --speed N        replay N times faster (N above 0, up to 10000)\n"
+    "  --plain          plain lines on a terminal, each written once, and the terminal's\n"
+    "                   own line editing: for screen readers and braille displays (also\n"
+    "                   when TERM is dumb or unset)\n"
     "  --help           show this text and exit\n"
     "  --version        show the version and exit\n";
 
@@ -47,7 +50,45 @@ std::optional<long> parse_hundredths(std::string_view text, long limit) {
     return whole * 100 + hundredths;
 }
 
+// The length of the well-formed UTF-8 character at the start of text; 0 when it is not one.
+std::size_t utf8_length(std::string_view text) {
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead >= 0xf5   ? 0
+                               : lead >= 0xf0 ? 4
+                               : lead >= 0xe0 ? 3
+                               : lead >= 0xc2 ? 2
+                                              : 0;
+    if (length == 0 || text.size() < length) return 0;
+    for (std::size_t i = 1; i < length; ++i) {
+        if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80) return 0;
+    }
+    return length;
+}
+
 }  // namespace
+
+std::string shown(std::string_view text) {
+    std::string out;
+    while (!text.empty()) {
+        const auto c = static_cast<unsigned char>(text[0]);
+        std::size_t length = c >= 0x20 && c < 0x7f ? 1 : c >= 0x80 ? utf8_length(text) : 0;
+        if (length == 2 && c == 0xc2 && static_cast<unsigned char>(text[1]) < 0xa0) length = 0;
+        if (length > 0) {
+            out += text.substr(0, length);
+        } else if (c == 0x1b) {
+            out += "\\e";
+            length = 1;
+        } else {
+            constexpr char digits[] = "0123456789abcdef";
+            out += "\\x";
+            out += digits[c >> 4];
+            out += digits[c & 15];
+            length = 1;
+        }
+        text.remove_prefix(length);
+    }
+    return out;
+}
 
 CommandLine read_command_line(int argc, char** argv) {
     CommandLine line;
@@ -58,6 +99,12 @@ CommandLine read_command_line(int argc, char** argv) {
     };
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        if (arg == "--") {
+            // The end of the options; the program takes no operands.
+            if (i + 1 < argc)
+                return refuse("unexpected argument '" + std::string(argv[i + 1]) + "'");
+            break;
+        }
         if (arg == "--help") {
             line.action = CommandLine::Action::help;
             return line;
@@ -65,6 +112,10 @@ CommandLine read_command_line(int argc, char** argv) {
         if (arg == "--version") {
             line.action = CommandLine::Action::version;
             return line;
+        }
+        if (arg == "--plain") {
+            line.plain = true;
+            continue;
         }
         // --NAME VALUE or --NAME=VALUE
         std::string_view name = arg;

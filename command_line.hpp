@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace x7 {
 
@@ -15,6 +16,7 @@ struct CommandLine {
     std::optional<std::string> record_path;  // --record FILE
     std::optional<std::string> replay_path;  // --replay FILE
     std::optional<long> speed_percent;       // --speed N, as N times 100
+    bool plain = false;                      // --plain: plain lines on a terminal too
     std::string problem;                     // what is wrong, when refused
 };
 
@@ -22,5 +24,10 @@ struct CommandLine {
 // option takes its last value. The options that exclude each other are checked once all
 // are read.
 CommandLine read_command_line(int argc, char** argv);
+
+// The user's text as a message may show it: control characters, DEL, the C1 controls and
+// bytes that are not UTF-8 are written as \e or \xNN, so that nothing typed reaches the
+// terminal as a command.
+std::string shown(std::string_view text);
 
 }  // namespace x7

@@ -36,6 +36,8 @@
 
 #include <string>
 
+#include "devices/posix_io.hpp"
+
 namespace x7 {
 
 namespace {
@@ -49,6 +51,11 @@ const char* shape_sequence(CursorShape shape) {
 std::string csi(int n, char final_byte) { return "\x1b[" + std::to_string(n) + final_byte; }
 
 }  // namespace
+
+std::string AnsiScreen::finish_streams() {
+    finish();
+    return posix_io::stream_problem(0, write_error());
+}
 
 void AnsiScreen::finish() {
     if (!at_line_start_) output_.append("\r\n");  // the shell's prompt starts on a fresh line

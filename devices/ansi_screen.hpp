@@ -31,6 +31,10 @@ public:
     void end_entry() override;
     bool output_failed() const override { return output_.failed(); }
 
+    // The last output (a fresh line, the buffer written); then how the streams ended
+    // (posix_io::stream_problem), for the program's exit.
+    virtual std::string finish_streams();
+
 protected:
     // The last output: a fresh line if the cursor is not in column 1 (so that a shell's
     // prompt starts there), then a flush. Later calls write nothing more.
@@ -39,6 +43,7 @@ protected:
     bool cursor_shape_written() const { return shape_set_; }
     // Writes what is buffered; false once a write has failed.
     bool flush_output() { return output_.flush(); }
+    int write_error() const { return output_.error(); }  // the errno of a failed write, or 0
     // The terminal's width in columns (80 until it is set); a live echo is drawn again at
     // the new width.
     void set_width(int columns);

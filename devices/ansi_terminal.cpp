@@ -48,12 +48,17 @@ bool AnsiTerminal::fill(long timeout_ms) {
                 wake();
                 flush();
                 continue;
-            case posix_io::ReadResult::Status::ended:
-            case posix_io::ReadResult::Status::failed: break;
+            case posix_io::ReadResult::Status::ended: break;
+            case posix_io::ReadResult::Status::failed: read_error_ = got.error; break;
         }
         input_ended_ = true;  // end of file, hang-up, or an error
         return true;
     }
+}
+
+std::string AnsiTerminal::finish_streams() {
+    finish();
+    return posix_io::stream_problem(read_error_, write_error());
 }
 
 int AnsiTerminal::next_byte(bool continuation) {

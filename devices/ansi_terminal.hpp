@@ -25,6 +25,8 @@ public:
         return posix_io::local_hundredths_since_midnight();
     }
 
+    std::string finish_streams() override;  // the read's failure too
+
 protected:
     // Every wait for a key, a pause or a delay also watches this descriptor (-1: none) and
     // calls wake() whenever it is readable, then goes on waiting.
@@ -49,6 +51,7 @@ private:
     std::size_t next_ = 0;
     std::size_t size_ = 0;
     bool input_ended_ = false;  // end of file, hang-up or a read error
+    int read_error_ = 0;        // the errno of the failed read, else 0
 };
 
 }  // namespace x7

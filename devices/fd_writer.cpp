@@ -6,7 +6,7 @@
 namespace x7 {
 
 void FdWriter::append(std::string_view bytes) {
-    if (!failed_) buffer_ += bytes;
+    if (!failed()) buffer_ += bytes;
 }
 
 void FdWriter::append_glyphs(std::string_view text) {
@@ -22,7 +22,7 @@ void FdWriter::append_glyphs(std::string_view text) {
 }
 
 void FdWriter::append_glyph(unsigned char c) {
-    if (failed_) return;
+    if (failed()) return;
     const char32_t u = cp437_to_unicode(c);
     if (u < 0x80) {
         buffer_ += static_cast<char>(u);
@@ -37,9 +37,9 @@ void FdWriter::append_glyph(unsigned char c) {
 }
 
 bool FdWriter::flush() {
-    if (!failed_ && !buffer_.empty()) failed_ = posix_io::write_all(fd_, buffer_) != 0;
+    if (!failed() && !buffer_.empty()) error_ = posix_io::write_all(fd_, buffer_);
     buffer_.clear();
-    return !failed_;
+    return !failed();
 }
 
 }  // namespace x7

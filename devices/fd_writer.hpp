@@ -20,13 +20,14 @@ public:
     void append_glyphs(std::string_view text);
     // Writes the buffer; false once a write has failed.
     bool flush();
-    bool failed() const { return failed_; }
+    bool failed() const { return error_ != 0; }
+    int error() const { return error_; }                    // the errno of the failed write, else 0
     std::size_t pending() const { return buffer_.size(); }  // bytes not yet written
 
 private:
     int fd_;
     std::string buffer_;  // bytes not yet written
-    bool failed_ = false;
+    int error_ = 0;
 };
 
 }  // namespace x7

@@ -10,6 +10,11 @@ PipeDevice::PipeDevice(int in_fd, int out_fd) : in_fd_(in_fd), output_(out_fd) {
 
 PipeDevice::~PipeDevice() { output_.flush(); }
 
+std::string PipeDevice::finish_streams() {
+    output_.flush();
+    return posix_io::stream_problem(read_error_, output_.error());
+}
+
 int PipeDevice::next_byte(bool /*continuation*/) {
     while (next_ == size_ && !input_ended_) {
         output_.flush();
@@ -19,6 +24,7 @@ int PipeDevice::next_byte(bool /*continuation*/) {
             size_ = got.size;
         } else {
             input_ended_ = true;  // end of file, a read error, or a closed descriptor
+            read_error_ = got.error;
         }
     }
     if (next_ == size_) return end_of_input;

@@ -36,6 +36,9 @@ public:
     }
     bool output_failed() const override { return output_.failed(); }
 
+    // Writes what is left; then how the streams ended (posix_io::stream_problem).
+    std::string finish_streams();
+
 private:
     static constexpr std::size_t flush_bytes = 16384;
 
@@ -47,6 +50,7 @@ private:
     std::size_t next_ = 0;
     std::size_t size_ = 0;
     bool input_ended_ = false;  // end of file or a read error
+    int read_error_ = 0;        // the errno of the failed read, else 0
 };
 
 }  // namespace x7

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #if !defined(_WIN32)
@@ -54,6 +55,12 @@ int write_all(int fd, std::string_view bytes);
 // The broken-pipe rule: a write to a pipe nobody reads fails with EPIPE (write_all returns
 // it) instead of killing the program, since SIGPIPE is ignored from here on.
 void ignore_broken_pipe();
+
+// How the program's streams ended, for standard error: empty for the quiet ends (nothing
+// failed, the output's reader went away (EPIPE), standard input was closed (EBADF on a
+// read), and the end of the input, which is no failure), else "write error: " or, when only
+// the input failed, "read error: " and the reason.
+std::string stream_problem(int read_error, int write_error);
 
 // Sleeps `milliseconds` in full, whatever signals come.
 void sleep_ms(long milliseconds);

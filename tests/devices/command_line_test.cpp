@@ -36,8 +36,9 @@ TEST(CommandLine, HelpAndVersion) {
         EXPECT_EQ(r.ending.exit_code, 0);
         EXPECT_EQ(r.err, "");
         if (c.help) {
-            EXPECT_TRUE(r.out.starts_with(
-                "Usage: x7bomber [--seed S] [--record FILE] [--replay FILE [--speed N]]\n"))
+            EXPECT_TRUE(
+                r.out.starts_with("Usage: x7bomber [--seed S] [--record FILE] [--replay FILE "
+                                  "[--speed N]] [--plain]\n"))
                 << r.out;
             EXPECT_NE(r.out.find("--version"), std::string::npos);
         } else {
@@ -122,6 +123,47 @@ TEST(CommandLine, SeedFormsThatAreTheSameNumber) {
         EXPECT_EQ(r.ending.exit_code, 0);
         EXPECT_EQ(r.err, "");
         EXPECT_NE(r.out, reference.out);
+    }
+}
+
+// `--` ends the options, and the program takes no operands; --plain changes nothing on
+// pipes. The user's control characters come back escaped, never raw.
+TEST(CommandLine, EndOfOptionsPlainAndEscapedText) {
+    const std::string keys = "\nst\nqu\ny";
+    const PipedRun reference = run({"--seed", "45296"}, keys);
+    ASSERT_EQ(reference.ending.exit_code, 0);
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--seed", "45296", "--"},
+          std::vector<std::string>{"--plain", "--seed", "45296"},
+          std::vector<std::string>{"--seed", "45296", "--plain", "--"}}) {
+        SCOPED_TRACE(args.back());
+        const PipedRun r = run(args, keys);
+        EXPECT_EQ(r.ending.exit_code, 0);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.out, reference.out);
+    }
+    struct Refused {
+        std::vector<std::string> args;
+        std::string named;  // as the message shows it
+    };
+    const Refused refused[] = {
+        {{"--", "play"}, "'play'"},
+        {{"--", "--help"}, "'--help'"},
+        {{"--seed", "\x1b[31m"}, "'\\e[31m'"},
+        {{"--bo\agus\x7f"}, "'--bo\\x07gus\\x7f'"},
+        {{"--\xc2\x9b"
+          "2J"},
+         "'--\\xc2\\x9b2J'"},                                  // a C1 control, as UTF-8
+        {{"--\xff\xc3"}, "'--\\xff\\xc3'"},                    // bytes that are not UTF-8
+        {{"--d\xc3\xa9j\xc3\xa0"}, "'--d\xc3\xa9j\xc3\xa0'"},  // letters stay
+    };
+    for (const Refused& c : refused) {
+        SCOPED_TRACE(c.named);
+        const PipedRun r = run(c.args, "\n");
+        EXPECT_EQ(r.ending.exit_code, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+        for (char ch : r.err) EXPECT_TRUE(ch == '\n' || static_cast<unsigned char>(ch) >= 0x20);
     }
 }
 

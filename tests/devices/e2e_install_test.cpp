@@ -67,10 +67,10 @@ TEST(Install, ManualAgreesWithHelp) {
 
     // The synopsis is the usage line; the range and the form of S are the same in both.
     EXPECT_NE(manual.find(".B x7bomber\n.RB [ --seed\n.IR S ]\n.RB [ --record\n.IR FILE ]\n"
-                          ".RB [ --replay\n.I FILE\n.RB [ --speed\n.IR N ]]\n"),
+                          ".RB [ --replay\n.I FILE\n.RB [ --speed\n.IR N ]]\n.RB [ --plain ]\n"),
               std::string::npos);
     EXPECT_TRUE(help.out.starts_with(
-        "Usage: x7bomber [--seed S] [--record FILE] [--replay FILE [--speed N]]\n"));
+        "Usage: x7bomber [--seed S] [--record FILE] [--replay FILE [--speed N]] [--plain]\n"));
     for (const char* rule : {"0 <= S < 86400", "at most two decimals"}) {
         SCOPED_TRACE(rule);
         EXPECT_NE(help.out.find(rule), std::string::npos);

@@ -176,6 +176,9 @@ PtyChild::PtyChild(const std::vector<std::string>& args, bool own_session) {
         for (int fd = 0; fd < 3; ++fd) ::dup2(slave_, fd);
         ::close(master_);
         ::close(slave_);
+        // The terminal is an xterm to the program, whatever the tests' own environment says;
+        // a test that wants another TERM sets it with env.
+        ::setenv("TERM", "xterm", 1);
         exec(args);
     }
 }

@@ -1,0 +1,89 @@
+// Plain lines on a real terminal, for screen readers, braille displays and terminals that
+// take no cursor moves: with --plain, or TERM dumb or unset, the program writes what it
+// writes to a pipe, each line once, and leaves the terminal in its own cooked mode, which
+// echoes and edits the line until Enter sends it.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/child_process.hpp"
+#include "tests/support/terminal_checks.hpp"
+
+namespace x7::test {
+namespace {
+
+const std::string binary = X7_BINARY;
+
+struct Step {
+    std::string wait_for;  // the program's output before the line is typed
+    std::string line;      // typed, then Enter
+};
+
+// A short mission: the first key, a status, radar, a course, the autopilot and the quit.
+const std::vector<Step> mission = {
+    {"CHANGE", ""},      {"COMMAND? ", "st"}, {"COMMAND? ", "ra"},
+    {"COMMAND? ", "co"}, {"COURSE? ", "90"},  {"COMMAND? ", "au"},
+    {"(S,M,H)? ", "30"}, {"COMMAND? ", "qu"}, {"(y/n)", "y"},
+};
+
+std::string crlf_to_lf(std::string text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "\r\n") == 0) continue;
+        out += text[i];
+    }
+    return out;
+}
+
+struct Plain {
+    const char* name;
+    std::vector<std::string> before;  // the command before the program
+    std::vector<std::string> after;   // and the options after it
+};
+
+void PrintTo(const Plain& plain, std::ostream* out) { *out << plain.name; }
+
+class PlainTerminal : public ::testing::TestWithParam<Plain> {};
+
+TEST_P(PlainTerminal, WritesThePipeTranscriptAndLeavesTheLineToTheTerminal) {
+    std::vector<std::string> args = GetParam().before;
+    args.insert(args.end(), {binary, "--seed", "45296.78"});
+    args.insert(args.end(), GetParam().after.begin(), GetParam().after.end());
+    PtyChild child(args);
+    std::string keys;
+    std::string program;  // what the program wrote: the output without the terminal's echo
+    std::size_t read = 0;
+    for (const Step& step : mission) {
+        SCOPED_TRACE(step.line);
+        ASSERT_TRUE(child.read_until(step.wait_for, read));
+        program += child.output().substr(read);
+        read = child.output().size();
+        // The program waits for the line now; the terminal echoes it as it is typed.
+        const std::string echo = step.line + "\r\n";
+        child.send(step.line + "\n");
+        keys += step.line + "\n";
+        ASSERT_TRUE(child.read_until(echo, read));
+        EXPECT_EQ(child.output().compare(read, echo.size(), echo), 0);
+        read += echo.size();
+    }
+    EXPECT_TRUE(exited_cleanly(child));
+    program += child.output().substr(read);
+    EXPECT_EQ(child.output().find('\x1b'), std::string::npos);
+
+    const PipedRun pipe = run_piped({binary, "--seed", "45296.78"}, keys);
+    ASSERT_EQ(pipe.ending.exit_code, 0);
+    EXPECT_EQ(crlf_to_lf(program), pipe.out);
+    // Each line once: the entries are in the transcript, after their prompts.
+    EXPECT_NE(pipe.out.find("COMMAND? st\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, PlainTerminal,
+                         ::testing::Values(Plain{"TERM_dumb", {"/usr/bin/env", "TERM=dumb"}, {}},
+                                           Plain{"TERM_unset", {"/usr/bin/env", "-u", "TERM"}, {}},
+                                           Plain{"plain", {}, {"--plain"}}),
+                         [](const auto& plain) { return std::string(plain.param.name); });
+
+}  // namespace
+}  // namespace x7::test
