@@ -133,10 +133,17 @@ int main(int argc, char** argv) {
         if (record.fd < 0) return refuse(record.problem);
     }
 
+#if defined(_WIN32)
+    std::optional<x7::Utf8ConsoleOutput> utf8_output;  // outlives the device's last flush
+#endif
     PlayDevice play = terminal_device(line.plain);
     const bool terminal = play.device != nullptr;
-    if (!terminal)
+    if (!terminal) {
+#if defined(_WIN32)
+        utf8_output.emplace();
+#endif
         play = play_device(std::make_unique<x7::PipeDevice>(STDIN_FILENO, STDOUT_FILENO));
+    }
     x7::Device* top = play.device.get();
     std::optional<x7::SeededClockDevice> seeded;
     if (line.seed_hundredths) top = &seeded.emplace(*top, *line.seed_hundredths);

@@ -250,4 +250,15 @@ long WindowsConsoleDevice::hundredths_since_midnight() {
     return posix_io::local_hundredths_since_midnight();
 }
 
+Utf8ConsoleOutput::Utf8ConsoleOutput() {
+    DWORD mode = 0;
+    if (!::GetConsoleMode(::GetStdHandle(STD_OUTPUT_HANDLE), &mode)) return;
+    saved_code_page_ = ::GetConsoleOutputCP();
+    ::SetConsoleOutputCP(CP_UTF8);
+}
+
+Utf8ConsoleOutput::~Utf8ConsoleOutput() {
+    if (saved_code_page_ != 0) ::SetConsoleOutputCP(saved_code_page_);
+}
+
 }  // namespace x7

@@ -44,4 +44,18 @@ private:
     bool input_ended_ = false;  // the console input is gone
 };
 
+// For the pipe device when only standard output is a console (the keys come from a file):
+// while it lives, the console's output code page is UTF-8, so the transcript's UTF-8 shows as
+// the glyphs it stands for; the code page it had is put back at the end.
+class Utf8ConsoleOutput {
+public:
+    Utf8ConsoleOutput();
+    ~Utf8ConsoleOutput();
+    Utf8ConsoleOutput(const Utf8ConsoleOutput&) = delete;
+    Utf8ConsoleOutput& operator=(const Utf8ConsoleOutput&) = delete;
+
+private:
+    unsigned saved_code_page_ = 0;  // 0 when standard output is not a console
+};
+
 }  // namespace x7
