@@ -5,7 +5,7 @@
 //
 // No Windows device reads with a time limit (the console device waits on its handle itself),
 // so a limited read is refused with EINVAL rather than waiting in some other way. There is
-// no SIGPIPE to ignore: a write to a pipe nobody reads fails, and write_all returns its error.
+// no SIGPIPE to ignore: a write to a pipe nobody reads fails, and write_all returns EPIPE.
 #include <cerrno>
 #include <climits>
 
@@ -39,7 +39,16 @@ int write_all(int fd, std::string_view bytes) {
         const unsigned count =
             bytes.size() < INT_MAX ? static_cast<unsigned>(bytes.size()) : INT_MAX;
         const int n = ::_write(fd, bytes.data(), count);
-        if (n < 0) return errno;
+        if (n < 0) {
+            // A pipe whose reader has gone (Windows says it one of three ways): EPIPE, as on
+            // POSIX, where the C runtime says EINVAL.
+            const DWORD why = ::GetLastError();
+            if (why == ERROR_NO_DATA || why == ERROR_BROKEN_PIPE ||
+                why == ERROR_PIPE_NOT_CONNECTED) {
+                return EPIPE;
+            }
+            return errno;
+        }
         if (n == 0) return EIO;  // nothing written and no reason given
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
