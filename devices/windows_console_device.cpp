@@ -19,6 +19,8 @@
 #include <atomic>
 #include <cstdlib>
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 #include "console/key_event.hpp"
@@ -111,6 +113,7 @@ bool WindowsConsoleDevice::available() {
 }
 
 WindowsConsoleDevice::WindowsConsoleDevice() : AnsiScreen(1) {
+    ::_setmode(1, _O_BINARY);  // the C runtime's text mode would recode the UTF-8
     input = ::GetStdHandle(STD_INPUT_HANDLE);
     output = ::GetStdHandle(STD_OUTPUT_HANDLE);
     if (!::GetConsoleMode(input, &saved_input_mode) ||

@@ -1,4 +1,5 @@
-// A small program that drives a Console on the device main would pick, for the device tests:
+// A small program that drives a Console on the device main would pick, for the device tests
+// (and, built for Windows, for .ci/windows on wine's console):
 // a title and a line of glyphs, one line entry echoed back, a pause, one key, and the end.
 //   device_probe [--pause N] [--repeat] [--indent N]
 // --pause N pauses N seconds (0: until a key); --repeat asks for entries until the program
@@ -13,7 +14,14 @@
 
 #include "console/console.hpp"
 #include "devices/pipe_device.hpp"
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+
+#include "devices/windows_console_device.hpp"
+#else
 #include "devices/terminal_device.hpp"
+#endif
 
 namespace {
 
@@ -55,11 +63,16 @@ int main(int argc, char** argv) {
         }
     }
     std::unique_ptr<x7::Device> device;
+#if defined(_WIN32)
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO}) ::_setmode(fd, _O_BINARY);  // as main does
+    if (x7::WindowsConsoleDevice::available())
+        device = std::make_unique<x7::WindowsConsoleDevice>();
+#else
     if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
         device = std::make_unique<x7::TerminalDevice>(STDIN_FILENO, STDOUT_FILENO);
-    } else {
-        device = std::make_unique<x7::PipeDevice>(STDIN_FILENO, STDOUT_FILENO);
     }
+#endif
+    if (!device) device = std::make_unique<x7::PipeDevice>(STDIN_FILENO, STDOUT_FILENO);
     x7::Console console(*device);
     play(console, pause, repeat, indent);
     return 0;
