@@ -8,8 +8,9 @@
 #   x7bomber-VERSION-web.html               the single-file web edition
 #   SHA256SUMS                              the checksum of each
 # The Windows program and the page are built by `make windows` and `make web` (the Makefile's
-# dist target runs both first); this script builds the two Linux ones. The files inside the
-# tarball and the zip are dated at the last commit.
+# dist target runs both first); this script builds the two Linux ones. The same sources give
+# the same files: everything is dated at the last commit (SOURCE_DATE_EPOCH, which CPack
+# honours too), and the Windows program is linked without a time stamp.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
