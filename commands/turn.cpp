@@ -19,7 +19,7 @@ Outcome list_legal_commands(Console& console, MissionState& s) {
 
 bool confirm_quit(Console& console) {
     console.print_line("Quit, are you sure?(y/n)");
-    const std::optional<std::string> answer = console.wait_key();  // not echoed
+    const std::optional<std::string> answer = console.wait_answer_key();  // not echoed
     return answer && to_upper(*answer) != "Y";
 }
 

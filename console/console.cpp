@@ -73,7 +73,7 @@ void Console::clear_screen() {
 void Console::bell() { device_.bell(); }
 
 std::optional<std::string> Console::poll_key() {
-    const std::optional<KeyPoll> poll = take_key(false);
+    const std::optional<KeyPoll> poll = take_key(KeyCall::poll);
     if (!poll) return std::nullopt;
     if (poll->status == KeyPoll::Status::none) return std::string();
     return key_text(poll->key);
@@ -81,6 +81,12 @@ std::optional<std::string> Console::poll_key() {
 
 std::optional<std::string> Console::wait_key() {
     const std::optional<Key> key = next_key();
+    if (!key) return std::nullopt;
+    return key_text(*key);
+}
+
+std::optional<std::string> Console::wait_answer_key() {
+    const std::optional<Key> key = next_key(KeyCall::answer);
     if (!key) return std::nullopt;
     return key_text(*key);
 }
@@ -105,22 +111,25 @@ float Console::seconds_since_midnight() {
 
 // Flushes, then asks the device; nullopt, and halted from then on, once the output has
 // failed or the input has ended.
-std::optional<KeyPoll> Console::take_key(bool wait) {
+std::optional<KeyPoll> Console::take_key(KeyCall call) {
     if (halted_ || device_.output_failed()) {
         halted_ = true;
         return std::nullopt;
     }
     device_.flush();
-    const KeyPoll poll = wait ? device_.wait_key() : device_.poll_key();
-    if (poll.status == KeyPoll::Status::ended || (wait && poll.status != KeyPoll::Status::key)) {
+    const KeyPoll poll = call == KeyCall::poll   ? device_.poll_key()
+                         : call == KeyCall::wait ? device_.wait_key()
+                                                 : device_.wait_answer_key();
+    if (poll.status == KeyPoll::Status::ended ||
+        (call != KeyCall::poll && poll.status != KeyPoll::Status::key)) {
         halted_ = true;
         return std::nullopt;
     }
     return poll;
 }
 
-std::optional<Key> Console::next_key() {
-    const std::optional<KeyPoll> poll = take_key(true);
+std::optional<Key> Console::next_key(KeyCall call) {
+    const std::optional<KeyPoll> poll = take_key(call);
     if (!poll) return std::nullopt;
     return poll->key;
 }

@@ -39,6 +39,9 @@ public:
     std::optional<std::string> poll_key();
     // Waits for a key; nullopt once the program must end.
     std::optional<std::string> wait_key();
+    // Waits for the key that answers a question of one key (the key after the title, the
+    // quit question): where keys come a line at a time, the line's first key.
+    std::optional<std::string> wait_answer_key();
     // n seconds (in ticks of 1/18.2 s), ended early by a key pressed meanwhile.
     void pause_seconds(int n);
     // The short fixed pauses of the refuel and the bomb release.
@@ -64,8 +67,10 @@ private:
     void write_line_end();
     void write_raw(std::string_view text);  // character by character, no fit rule
     void fit(std::size_t length);
-    std::optional<Key> next_key();  // waits; nullopt once the program must end
-    std::optional<KeyPoll> take_key(bool wait);
+    // Which of the device's key calls: poll_key, wait_key or wait_answer_key.
+    enum class KeyCall { poll, wait, answer };
+    std::optional<Key> next_key(KeyCall call = KeyCall::wait);  // nullopt once it must end
+    std::optional<KeyPoll> take_key(KeyCall call);
     std::optional<std::string> read_entry();
     template <typename Rule>
     auto prompt_with(std::string_view prompt, Rule field_rule)

@@ -48,6 +48,12 @@ public:
     // key comes or the input ends.
     virtual KeyPoll poll_key() = 0;
     virtual KeyPoll wait_key() = 0;
+    // The key that answers a question of one key. Where keys come a whole line at a time (a
+    // terminal in its own cooked mode sends the line at Enter), that is the line's first key,
+    // or Enter for an empty line, and the rest of the line goes with it, so that the Enter
+    // which sent the answer is not taken as the next entry. Every other device waits for a
+    // key.
+    virtual KeyPoll wait_answer_key() { return wait_key(); }
 
     // Waits up to `milliseconds` (without limit when negative), or until a key is pressed
     // after the pause began; that key stays queued. Keys already waiting do not end it.

@@ -9,13 +9,22 @@
 
 namespace x7 {
 
+// How the bytes come: each as it is typed or written, or a whole line at Enter (a terminal
+// left in its own cooked mode).
+enum class KeyArrival { by_byte, by_line };
+
 class StreamDevice : public Device, protected ByteSource {
 public:
     KeyPoll poll_key() final { return wait_key(); }
     KeyPoll wait_key() final;
+    KeyPoll wait_answer_key() final;
+
+protected:
+    explicit StreamDevice(KeyArrival arrival) : arrival_(arrival) {}
 
 private:
     KeyDecoder decoder_{KeyRules::stream};
+    KeyArrival arrival_;
 };
 
 }  // namespace x7

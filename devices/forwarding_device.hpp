@@ -24,6 +24,7 @@ public:
     void end_entry() override { inner_.end_entry(); }
     KeyPoll poll_key() override { return inner_.poll_key(); }
     KeyPoll wait_key() override { return inner_.wait_key(); }
+    KeyPoll wait_answer_key() override { return inner_.wait_answer_key(); }
     void pause(long milliseconds) override { inner_.pause(milliseconds); }
     void delay(long milliseconds) override { inner_.delay(milliseconds); }
     long hundredths_since_midnight() override { return inner_.hundredths_since_midnight(); }

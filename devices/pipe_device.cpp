@@ -4,7 +4,8 @@
 
 namespace x7 {
 
-PipeDevice::PipeDevice(int in_fd, int out_fd) : in_fd_(in_fd), output_(out_fd) {
+PipeDevice::PipeDevice(int in_fd, int out_fd, KeyArrival arrival)
+    : StreamDevice(arrival), in_fd_(in_fd), output_(out_fd) {
     posix_io::ignore_broken_pipe();
 }
 

@@ -12,8 +12,9 @@ namespace x7 {
 
 class PipeDevice final : public StreamDevice {
 public:
-    // Reads keys from in_fd and writes to out_fd; neither is closed here.
-    PipeDevice(int in_fd, int out_fd);
+    // Reads keys from in_fd and writes to out_fd; neither is closed here. A terminal in its
+    // own cooked mode sends its bytes by_line.
+    PipeDevice(int in_fd, int out_fd, KeyArrival arrival = KeyArrival::by_byte);
     ~PipeDevice() override;
 
     void show_char(unsigned char c) override { output_.append_glyph(c); }

@@ -110,11 +110,12 @@ void ReplayDevice::wait_until(std::int64_t until) {
     }
 }
 
-KeyPoll ReplayDevice::next_key(bool wait) {
+KeyPoll ReplayDevice::next_key(KeyCall call) {
     if (const RecordedEvent* event = next_of(RecordedEvent::Kind::key)) {
         if (pace_.paced && in_entry_ && event->key == char_key(code::ctrl_c)) {
             hand_over();  // the Ctrl-C that stopped the recorded game
-        } else if (pace_.paced && !wait && live_.milliseconds() < due(event->milliseconds)) {
+        } else if (pace_.paced && call == KeyCall::poll &&
+                   live_.milliseconds() < due(event->milliseconds)) {
             return KeyPoll{KeyPoll::Status::none, {}};
         } else {
             if (pace_.paced) wait_until(due(event->milliseconds));
@@ -126,7 +127,9 @@ KeyPoll ReplayDevice::next_key(bool wait) {
         }
     }
     if (!pace_.paced) return KeyPoll{KeyPoll::Status::ended, {}};
-    return wait ? inner_.wait_key() : inner_.poll_key();
+    return call == KeyCall::poll   ? inner_.poll_key()
+           : call == KeyCall::wait ? inner_.wait_key()
+                                   : inner_.wait_answer_key();
 }
 
 long ReplayDevice::hundredths_since_midnight() {

@@ -40,6 +40,7 @@ public:
 
     KeyPoll poll_key() override { return noted(inner_.poll_key()); }
     KeyPoll wait_key() override { return noted(inner_.wait_key()); }
+    KeyPoll wait_answer_key() override { return noted(inner_.wait_answer_key()); }
     long hundredths_since_midnight() override;
 
     // The errno of the write that failed, 0 while every line was written. After a failure
@@ -81,8 +82,9 @@ public:
 
     void show_entry(std::string_view text, std::size_t cursor, int start_column) override;
     void end_entry() override;
-    KeyPoll poll_key() override { return next_key(false); }
-    KeyPoll wait_key() override { return next_key(true); }
+    KeyPoll poll_key() override { return next_key(KeyCall::poll); }
+    KeyPoll wait_key() override { return next_key(KeyCall::wait); }
+    KeyPoll wait_answer_key() override { return next_key(KeyCall::answer); }
     void pause(long milliseconds) override;
     void delay(long milliseconds) override;
     long hundredths_since_midnight() override;
@@ -98,7 +100,8 @@ public:
     std::optional<std::size_t> mismatch_line() const { return mismatch_line_; }
 
 private:
-    KeyPoll next_key(bool wait);
+    enum class KeyCall { poll, wait, answer };  // which key call the game made
+    KeyPoll next_key(KeyCall call);
     // The next event when it is of this kind; otherwise the replay ends (a mismatch when
     // events were left).
     const RecordedEvent* next_of(RecordedEvent::Kind kind);

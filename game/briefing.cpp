@@ -101,7 +101,7 @@ bool start_mission(Console& console, MissionState& s) {
     set_mission_fields(s);
     // Only the first mission of a run waits: key_input is never emptied again.
     while (s.mission.key_input.empty()) {
-        const std::optional<std::string> key = console.wait_key();
+        const std::optional<std::string> key = console.wait_answer_key();
         if (!key) return false;
         s.mission.key_input = *key;
     }

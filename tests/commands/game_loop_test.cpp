@@ -61,5 +61,50 @@ TEST(GameLoop, QuitEndsTheProgram) {
     EXPECT_EQ(screen.substr(screen.size() - last.size()), last);
 }
 
+// A terminal in its own cooked mode sends a whole line at Enter: a question of one key takes
+// the line's first key (Enter for an empty line) and the rest of the line with it, while the
+// autopilot's entry still takes every key. Byte by byte, the Enter after an answer is a key.
+TEST(GameLoop, AnswersTakeTheFirstKeyOfTheirLine) {
+    const std::string declined = "Quit, are you sure?(y/n)\nLEGAL COMMANDS ARE:\n";
+    struct Row {
+        const char* name;
+        KeyArrival arrival;
+        std::string keys;
+        std::string shown;      // on the screen
+        std::size_t lists;      // legal-command lists on the screen
+        std::string key_input;  // the first key of the run, as kept
+    };
+    const Row rows[] = {
+        {"a word after the title", KeyArrival::by_line, "yes\nst\n",
+         "GOOD LUCK!\n\x1b)\n" + turn_head("st"), 0, "y"},
+        {"an empty line after the title", KeyArrival::by_line, "\nst\n",
+         "GOOD LUCK!\n\x1b)\n" + turn_head("st"), 0, "\r"},
+        {"n declines the quit", KeyArrival::by_line, "k\nqu\nn\nst\n", declined, 1, "k"},
+        {"an empty line declines it", KeyArrival::by_line, "k\nqu\n\nst\n", declined, 1, "k"},
+        {"no declines it", KeyArrival::by_line, "k\nqu\nno\nst\n", declined, 1, "k"},
+        {"the autopilot takes every key", KeyArrival::by_line, "k\nau\n0,10\nst\n",
+         "TIME FOR  AUTO PILOT (S,M,H)? 0,10\n", 0, "k"},
+        {"byte by byte the Enter is an entry", KeyArrival::by_byte, "kqu\nn\nst\n", declined, 2,
+         "k"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const PlayedGame game = play_through(row.keys, Mission::clock, row.arrival);
+        EXPECT_NE(game.screen.find(row.shown), std::string::npos);
+        EXPECT_EQ(count_of(game.screen, "LEGAL COMMANDS ARE:"), row.lists);
+        EXPECT_EQ(game.state.mission.key_input, row.key_input);
+        // Every line was taken, the last one (ST) at a COMMAND prompt.
+        EXPECT_FALSE(game.keys_left);
+        EXPECT_NE(game.screen.find(turn_head("st")), std::string::npos);
+    }
+}
+
+TEST(GameLoop, YesInALineQuitsAndLeavesTheNextLine) {
+    const PlayedGame game = play_through("k\nqu\nyes\nst\n", Mission::clock, KeyArrival::by_line);
+    const std::string last = turn_head("qu") + "Quit, are you sure?(y/n)\n";
+    EXPECT_EQ(game.screen.substr(game.screen.size() - last.size()), last);
+    EXPECT_TRUE(game.keys_left);
+}
+
 }  // namespace
 }  // namespace x7::test

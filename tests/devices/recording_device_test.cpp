@@ -100,6 +100,26 @@ TEST(RecordingDevice, AFailedWriteStopsTheRecordingNotTheGame) {
     ::close(full);
 }
 
+// The wrappers ask their device for an answer as an answer: where keys come a line at a time,
+// the rest of the answer's line goes with it, and the next key is the next line's.
+TEST(RecordingDevice, AnAnswerPassesThroughTheWrappersAsAnAnswer) {
+    const std::string lines = "yes\nst\n";
+    PretendClock clock;
+    Pipe file;
+    TestDevice recorded(lines, 0, KeyArrival::by_line);
+    RecordingDevice recording(recorded, file.writer(), clock);
+    TestDevice handed_over(lines, 0, KeyArrival::by_line);
+    ReplayDevice replay(handed_over, {}, ReplayPace{true, 100}, clock);
+    TestDevice seeded_inner(lines, 0, KeyArrival::by_line);
+    SeededClockDevice seeded(seeded_inner, 0);
+    for (Device* device : {static_cast<Device*>(&recording), static_cast<Device*>(&replay),
+                           static_cast<Device*>(&seeded)}) {
+        EXPECT_EQ(device->wait_answer_key().key, char_key('y'));
+        EXPECT_EQ(device->wait_key().key, char_key('s'));
+    }
+    EXPECT_EQ(file.take(), "x7bomber recording 1\n0 key y\n0 key s\n");
+}
+
 // The whole program's loop on the test device, recorded, then replayed from the recording
 // alone: the same screen, both missions seeded by the recorded clock readings.
 TEST(ReplayDevice, AReplayedGameIsTheRecordedGame) {

@@ -144,8 +144,9 @@ struct PlayedGame {
     MissionState state;  // as the game left it
 };
 
-inline PlayedGame play_through(std::string_view keys, long hundredths = Mission::clock) {
-    TestDevice device{std::string(keys), hundredths};
+inline PlayedGame play_through(std::string_view keys, long hundredths = Mission::clock,
+                               KeyArrival arrival = KeyArrival::by_byte) {
+    TestDevice device{std::string(keys), hundredths, arrival};
     Console console{device};
     MissionState state;
     play_game(console, state);

@@ -11,8 +11,9 @@ namespace x7::test {
 
 class TestDevice final : public StreamDevice {
 public:
-    explicit TestDevice(std::string keys = {}, long hundredths = 0)
-        : keys_(std::move(keys)), hundredths_(hundredths) {}
+    explicit TestDevice(std::string keys = {}, long hundredths = 0,
+                        KeyArrival arrival = KeyArrival::by_byte)
+        : StreamDevice(arrival), keys_(std::move(keys)), hundredths_(hundredths) {}
 
     // What the screen received, as raw bytes of the PC character set, line ends as '\n'.
     const std::string& transcript() const { return transcript_; }
