@@ -3,14 +3,15 @@
 // The terminal device is used only when standard input and standard output are both
 // terminals, and then not for --plain nor when TERM is unset, empty or "dumb": there the
 // pipe device writes plain lines and the terminal keeps its own cooked mode, so that it
-// edits the line and Enter sends it. In every other case (either one a file or a pipe) the pipe
-// device reads the bytes of standard input as they come and writes a plain transcript. Built for
-// WebAssembly the choice is the same: the WASI device stands for the terminal device (the web
-// page's terminal widget is one), and isatty asks the host's fd_fdstat_get, which calls a stream a
-// terminal when it is a character device that cannot seek; a pipe or a file under another
-// host gets the pipe device and its transcript. On Windows the console device stands for it
-// when both are consoles, and the standard streams are binary, so that the pipe device reads
-// and writes the same bytes as on POSIX.
+// edits the line and Enter sends it; a question of one key then takes the first key of the
+// line, and the rest of the line goes with it. In every other case (either one a file or a
+// pipe) the pipe device reads the bytes of standard input as they come and writes a plain
+// transcript. Built for WebAssembly the choice is the same: the WASI device stands for the
+// terminal device (the web page's terminal widget is one), and isatty asks the host's
+// fd_fdstat_get, which calls a stream a terminal when it is a character device that cannot
+// seek; a pipe or a file under another host gets the pipe device and its transcript. On
+// Windows the console device stands for it when both are consoles, and the standard streams
+// are binary, so that the pipe device reads and writes the same bytes as on POSIX.
 //
 // The options wrap that device: the clock of --seed, then the replay, then the recording
 // (which so records what the game took, replayed or not). Every file is opened and checked
@@ -142,7 +143,10 @@ int main(int argc, char** argv) {
 #if defined(_WIN32)
         utf8_output.emplace();
 #endif
-        play = play_device(std::make_unique<x7::PipeDevice>(STDIN_FILENO, STDOUT_FILENO));
+        const bool cooked = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+        play = play_device(std::make_unique<x7::PipeDevice>(
+            STDIN_FILENO, STDOUT_FILENO,
+            cooked ? x7::KeyArrival::by_line : x7::KeyArrival::by_byte));
     }
     x7::Device* top = play.device.get();
     std::optional<x7::SeededClockDevice> seeded;

@@ -1,7 +1,8 @@
 // Plain lines on a real terminal, for screen readers, braille displays and terminals that
 // take no cursor moves: with --plain, or TERM dumb or unset, the program writes what it
 // writes to a pipe, each line once, and leaves the terminal in its own cooked mode, which
-// echoes and edits the line until Enter sends it.
+// echoes and edits the line until Enter sends it. A question of one key takes the first key of
+// the line (Enter for an empty one), and the rest of the line goes with it.
 #include <ostream>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/child_process.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/terminal_checks.hpp"
 
 namespace x7::test {
@@ -19,14 +21,22 @@ const std::string binary = X7_BINARY;
 struct Step {
     std::string wait_for;  // the program's output before the line is typed
     std::string line;      // typed, then Enter
+    bool answer = false;   // the answer to a question of one key
 };
 
-// A short mission: the first key, a status, radar, a course, the autopilot and the quit.
+// A short mission: the first key, a status, radar, a course, the autopilot, a quit declined
+// and another status, and the quit.
 const std::vector<Step> mission = {
-    {"CHANGE", ""},      {"COMMAND? ", "st"}, {"COMMAND? ", "ra"},
-    {"COMMAND? ", "co"}, {"COURSE? ", "90"},  {"COMMAND? ", "au"},
-    {"(S,M,H)? ", "30"}, {"COMMAND? ", "qu"}, {"(y/n)", "y"},
+    {"CHANGE", "", true},  {"COMMAND? ", "st"}, {"COMMAND? ", "ra"}, {"COMMAND? ", "co"},
+    {"COURSE? ", "90"},    {"COMMAND? ", "au"}, {"(S,M,H)? ", "30"}, {"COMMAND? ", "qu"},
+    {"(y/n)", "no", true}, {"COMMAND? ", "st"}, {"COMMAND? ", "qu"}, {"(y/n)", "yes", true},
 };
+
+// What the game takes of a typed line: an answer is the line's first key, or Enter.
+std::string keys_taken(const Step& step) {
+    if (!step.answer) return step.line + "\n";
+    return step.line.empty() ? "\n" : step.line.substr(0, 1);
+}
 
 std::string crlf_to_lf(std::string text) {
     std::string out;
@@ -63,7 +73,7 @@ TEST_P(PlainTerminal, WritesThePipeTranscriptAndLeavesTheLineToTheTerminal) {
         // The program waits for the line now; the terminal echoes it as it is typed.
         const std::string echo = step.line + "\r\n";
         child.send(step.line + "\n");
-        keys += step.line + "\n";
+        keys += keys_taken(step);
         ASSERT_TRUE(child.read_until(echo, read));
         EXPECT_EQ(child.output().compare(read, echo.size(), echo), 0);
         read += echo.size();
@@ -77,6 +87,9 @@ TEST_P(PlainTerminal, WritesThePipeTranscriptAndLeavesTheLineToTheTerminal) {
     EXPECT_EQ(crlf_to_lf(program), pipe.out);
     // Each line once: the entries are in the transcript, after their prompts.
     EXPECT_NE(pipe.out.find("COMMAND? st\n"), std::string::npos);
+    // The declined quit's own list of commands, and no other: the Enter after "no" was not
+    // taken as an empty entry at the next prompt.
+    EXPECT_EQ(count_of(program, "LEGAL COMMANDS ARE:"), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, PlainTerminal,
