@@ -227,6 +227,19 @@ bool PtyChild::read_some(int timeout_ms) {
     return true;
 }
 
+void PtyChild::read_written() {
+    // A read that finds nothing pushes what the terminal still holds on its way to this
+    // side first; poll() does not, so it may miss the last output of a child that has
+    // just stopped or ended.
+    const int flags = ::fcntl(master_, F_GETFL);
+    ::fcntl(master_, F_SETFL, flags | O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(master_, buffer, sizeof buffer)) > 0;) {
+        output_.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::fcntl(master_, F_SETFL, flags);
+}
+
 bool PtyChild::read_until(std::string_view text, std::size_t from) {
     const auto deadline = Clock::now() + limit;
     while (output_.find(text, from) == std::string::npos) {
@@ -271,7 +284,10 @@ bool PtyChild::wait_stopped() {
     const auto deadline = Clock::now() + limit;
     int status = 0;
     while (Clock::now() < deadline) {
-        if (::waitpid(pid_, &status, WUNTRACED | WNOHANG) == pid_) return WIFSTOPPED(status);
+        if (::waitpid(pid_, &status, WUNTRACED | WNOHANG) == pid_) {
+            read_written();
+            return WIFSTOPPED(status);
+        }
         read_some(5);
     }
     return false;
@@ -293,8 +309,7 @@ Ending PtyChild::wait_end() {
         read_some(5);
     }
     pid_ = -1;
-    while (read_some(0)) {
-    }
+    read_written();
     return ending_of(status);
 }
 

@@ -77,6 +77,8 @@ public:
 
 private:
     bool read_some(int timeout_ms);
+    // Takes all the output the child has written so far, without waiting for more.
+    void read_written();
 
     int master_ = -1;
     int slave_ = -1;  // kept open here so that the settings can be read at any time
