@@ -1,6 +1,7 @@
 // Checks on a program run on a pseudo-terminal, for the GoogleTest programs.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ inline ::testing::AssertionResult exited_cleanly(PtyChild& child) {
     }
     if (!same_settings(child.settings(), child.initial_settings())) {
         fail("the terminal's settings not restored");
+    }
+    if (!result) {
+        const std::string& out = child.output();
+        result << "the last output: "
+               << ::testing::PrintToString(
+                      out.substr(out.size() - std::min<std::size_t>(out.size(), 400)));
     }
     return result;
 }
