@@ -75,10 +75,14 @@ TEST(E2EHostile, KeysTheEntryCannotUse) {
         int bells;          // heard
         std::string shown;  // the entry's echo then
     };
-    std::string every_byte;  // all but Ctrl-C, which ends the program, and the two Enters
+    // All bytes but Ctrl-C, which ends the program, and the two Enters. Ctrl-Z comes last: it
+    // is job control, not a key, and the game leaves raw mode for its stop (which here ends at
+    // once), so no key may follow it until the line is written anew in raw mode.
+    std::string every_byte;
     for (int b = 0; b < 256; ++b) {
-        if (b != 3 && b != 10 && b != 13) every_byte += static_cast<char>(b);
+        if (b != 3 && b != 10 && b != 13 && b != 26) every_byte += static_cast<char>(b);
     }
+    every_byte += '\x1a';
     const Case cases[] = {
         {"a euro sign, outside the set", "\xe2\x82\xac", 1, ""},
         {"a character of the set", "\xc3\xa9", 0, "\u00e9"},
@@ -109,7 +113,12 @@ TEST(E2EHostile, KeysTheEntryCannotUse) {
         game.child.send("\x15" + std::string(1, '\0'));
         ASSERT_TRUE(game.read_bells(1, erased));
     }
-    game.expect_status_after(every_byte);
+    const std::size_t mark = game.child.output().size();
+    game.child.send(every_byte);
+    ASSERT_TRUE(game.child.read_until("\x1b[0 q", mark));  // the stop
+    ASSERT_TRUE(
+        game.child.read_until("\r\x1b[J" + prompt, game.child.output().find("\x1b[0 q", mark)));
+    game.expect_status_after("");
     game.quit();
 }
 
