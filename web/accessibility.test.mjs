@@ -74,9 +74,10 @@ async function shiftTab(page, times = 1) {
   }
 }
 
-// From the terminal, where the page puts the focus: back to the first control, the switch,
-// and Enter on it. The reader view then has the focus in its field.
+// From the terminal, where the page puts the focus when the game starts: back to the first
+// control, the switch, and Enter on it. The reader view then has the focus in its field.
 async function switchToReaderByKeyboard(page) {
+  await idle(page);  // window.x7web comes before the module, the game and the focus
   assert.equal(await focused(page), 'xterm-helper-textarea');
   await shiftTab(page, 2);
   assert.deepEqual(await page.evaluate(() => [
