@@ -19,17 +19,20 @@ namespace {
 const std::string binary = X7_BINARY;
 
 struct Step {
-    std::string wait_for;  // the program's output before the line is typed
-    std::string line;      // typed, then Enter
-    bool answer = false;   // the answer to a question of one key
+    // The end of the program's output before the line is typed, its last line end with it:
+    // the terminal writes a line end apart from the text before it, and the echo must not
+    // be read in its place.
+    std::string wait_for;
+    std::string line;     // typed, then Enter
+    bool answer = false;  // the answer to a question of one key
 };
 
 // A short mission: the first key, a status, radar, a course, the autopilot, a quit declined
 // and another status, and the quit.
 const std::vector<Step> mission = {
-    {"CHANGE", "", true},  {"COMMAND? ", "st"}, {"COMMAND? ", "ra"}, {"COMMAND? ", "co"},
-    {"COURSE? ", "90"},    {"COMMAND? ", "au"}, {"(S,M,H)? ", "30"}, {"COMMAND? ", "qu"},
-    {"(y/n)", "no", true}, {"COMMAND? ", "st"}, {"COMMAND? ", "qu"}, {"(y/n)", "yes", true},
+    {"CHANGE\r\n", "", true},  {"COMMAND? ", "st"}, {"COMMAND? ", "ra"}, {"COMMAND? ", "co"},
+    {"COURSE? ", "90"},        {"COMMAND? ", "au"}, {"(S,M,H)? ", "30"}, {"COMMAND? ", "qu"},
+    {"(y/n)\r\n", "no", true}, {"COMMAND? ", "st"}, {"COMMAND? ", "qu"}, {"(y/n)\r\n", "yes", true},
 };
 
 // What the game takes of a typed line: an answer is the line's first key, or Enter.
