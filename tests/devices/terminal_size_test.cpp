@@ -173,25 +173,30 @@ TEST(TerminalSize, CtrlZStopsAndFgBringsTheEntryBack) {
     tmux.press("C-z");
     ASSERT_TRUE(tmux.wait_for("Stopped"));
     tmux.type("stty -g > " + after + "; clear\n");
-    ASSERT_TRUE(tmux.wait_for_row_end("$"));
-    EXPECT_EQ(tmux.rows().front(), "$");
+    // The prompt after "Stopped" ends the last row already: the clear is what shows that
+    // the line has run.
+    EXPECT_TRUE(poll_until([&] {
+        const std::vector<std::string> rows = tmux.rows();
+        return !rows.empty() && rows.front() == "$";
+    }));
     tmux.type("fg\n");
     ASSERT_TRUE(tmux.wait_for_row_end(prompt + "sta"));
     EXPECT_EQ(tmux.cursor_x(), static_cast<int>((prompt + "sta").size()));
     tmux.type("tus\r");
     ASSERT_TRUE(tmux.wait_for("PRIMARY TARGET"));
     ASSERT_TRUE(tmux.wait_for_row_end(prompt));
-    tmux.type("qu\ry");
+    tmux.type("qu\r");
     ASSERT_TRUE(tmux.wait_for("Quit, are you sure?(y/n)"));
+    // The shell's line only once the game has ended: keys the game read with its y would be
+    // lost with it.
+    tmux.type("y");
+    ASSERT_TRUE(tmux.wait_for_row_end("$"));
     tmux.type("stty -g > " + end + "\n");
     const std::string shell_settings = read_file(before);
     ASSERT_FALSE(shell_settings.empty());
     EXPECT_EQ(read_file(after), shell_settings);
-    ASSERT_TRUE(tmux.wait_for_row_end("$"));
-    EXPECT_TRUE([&] {
-        for (int i = 0; i < 2000 && read_file(end).empty(); ++i) ::usleep(1000);
-        return read_file(end) == shell_settings;
-    }());
+    EXPECT_TRUE(poll_until([&] { return !read_file(end).empty(); }));
+    EXPECT_EQ(read_file(end), shell_settings);
     const std::vector<std::string> screen = tmux.rows();
     int statuses = 0;
     for (const std::string& row : screen) statuses += row == prompt + "status";
