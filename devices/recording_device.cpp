@@ -82,7 +82,11 @@ const RecordedEvent* ReplayDevice::next_of(RecordedEvent::Kind kind) {
 
 std::int64_t ReplayDevice::milliseconds() {
     if (replaying()) return last_time_;
-    return last_time_ + (live_.milliseconds() - handed_over_);
+    // The last event is the recording's, at its recorded time, though a recording beside
+    // reads the clock for it only once it is taken: the player's time counts from then.
+    const std::int64_t now = live_.milliseconds();
+    if (handed_over_ < 0) handed_over_ = now;
+    return last_time_ + (now - handed_over_);
 }
 
 void ReplayDevice::wait_until(std::int64_t until) {
@@ -121,7 +125,7 @@ KeyPoll ReplayDevice::next_key(KeyCall call) {
             if (pace_.paced) wait_until(due(event->milliseconds));
             if (replaying()) {
                 last_time_ = event->milliseconds;
-                if (++next_ == events_.size()) handed_over_ = live_.milliseconds();
+                ++next_;
                 return KeyPoll{KeyPoll::Status::key, event->key};
             }
         }
@@ -136,7 +140,7 @@ long ReplayDevice::hundredths_since_midnight() {
     const RecordedEvent* event = next_of(RecordedEvent::Kind::clock);
     if (!event) return inner_.hundredths_since_midnight();
     last_time_ = event->milliseconds;
-    if (++next_ == events_.size()) handed_over_ = live_.milliseconds();
+    ++next_;
     return event->hundredths;
 }
 

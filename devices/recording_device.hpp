@@ -119,7 +119,7 @@ private:
     bool in_entry_ = false;          // a line entry is being edited
     std::int64_t start_ = 0;         // live time that recorded time 0 stands for, at speed
     std::int64_t last_time_ = 0;     // recorded time of the last event handed over
-    std::int64_t handed_over_ = -1;  // live time of the hand-over, -1 before it
+    std::int64_t handed_over_ = -1;  // live time the player's time counts from, -1 before
     std::optional<std::size_t> mismatch_line_;
 };
 

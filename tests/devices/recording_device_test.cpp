@@ -25,7 +25,8 @@ namespace {
 class PretendClock final : public GameClock {
 public:
     std::int64_t now = 0;
-    std::int64_t milliseconds() override { return now; }
+    std::int64_t tick = 0;  // how far each reading moves it on, as a real clock does
+    std::int64_t milliseconds() override { return now += tick; }
 };
 
 // A pipe whose reader takes, without waiting, what has been written so far.
@@ -372,6 +373,18 @@ TEST(ReplayDevice, ANewRecordingKeepsTheRecordedTimes) {
     }
     // The last recorded key came at 400 on the clock; the player's 1600 later.
     EXPECT_EQ(times, (std::vector<std::int64_t>{1000, 1500, 4000, 5600}));
+
+    // A real clock moves on between the moment a key is handed over and the reading for it:
+    // the last replayed key keeps its recorded time all the same.
+    PretendClock ticking;
+    ticking.tick = 1;
+    TestDevice no_keys("", 0);
+    ReplayDevice on_pipes(no_keys, three_keys, ReplayPace{}, ticking);
+    times.clear();
+    while (on_pipes.wait_key().status == KeyPoll::Status::key) {
+        times.push_back(on_pipes.milliseconds());
+    }
+    EXPECT_EQ(times, (std::vector<std::int64_t>{1000, 1500, 4000}));
 }
 
 }  // namespace
