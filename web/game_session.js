@@ -24,8 +24,9 @@ export async function loadModule() {
 export class GameSession {
   // output(bytes): what the program writes. ended(text): called once, with what to tell
   // the player, when the program has ended or failed. terminal: false runs the program on
-  // streams that are not a terminal, where it writes its plain transcript.
-  constructor(module, { args, env, output, ended, terminal = true }) {
+  // streams that are not a terminal, where it writes its plain transcript. files: the
+  // program's file system (see runProgram).
+  constructor(module, { args, env, output, ended, terminal = true, files = null }) {
     this.keys = new KeyQueue();
     this.idleAt = -1;  // keys taken when it last waited with none left
     this.ended = false;
@@ -34,6 +35,7 @@ export class GameSession {
       args,
       env,
       terminal,
+      files,
       keys: this.keys,
       output: (bytes) => {
         if (!this.ended) output(bytes);

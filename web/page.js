@@ -6,12 +6,20 @@
 // player's choice (choices.js), and so is the reader view (reader_view.js), which shows the
 // game as lines of text for a screen reader instead.
 //
+// Every game is recorded (--record into a file in memory), and "Save recording" downloads
+// that file as it stands. "Open recording…" starts a game that replays a file chosen by the
+// player (--replay, and recorded anew): in the terminal view at the recorded pace, a key
+// skipping a wait, and where it ends the player plays on; in the reader view, whose streams
+// are not a terminal, its transcript at once, as on pipes.
+//
 // ?seed=S starts every game with --seed S. ?test=1 adds window.x7web, the hook of the
 // browser tests: the terminal, input(text) to type as the widget would, `idle`, true once
-// the program has ended or waits for a key with every key typed taken, and `ended`.
+// the program has ended or waits for a key with every key typed taken, `ended`, and `games`,
+// the number of games started on the page.
 import { Terminal } from './xterm/xterm.mjs';
 import { rememberedSwitch } from './choices.js';
 import { GameSession, loadModule } from './game_session.js';
+import { MemoryFile } from './wasi_host.js';
 import { ReaderView } from './reader_view.js';
 
 const params = new URLSearchParams(location.search);
@@ -119,6 +127,39 @@ const frame = document.querySelector('.frame');
 const statusLine = document.getElementById('status');
 const newGame = document.getElementById('new-game');
 const container = document.getElementById('terminal');
+const saveRecording = document.getElementById('save-recording');
+const openRecording = document.getElementById('open-recording');
+const recordingFile = document.getElementById('recording-file');
+
+// Where the program writes the game's recording, in the files it is given.
+const RECORD_PATH = '/x7bomber.x7rec';
+
+// The name under which a recording the player opens is given to the program, which names it
+// in what it says about the file: the file's own name, with no directory in it.
+function replayPath(fileName) {
+  const name = fileName.replace(/[\x00-\x1f\x7f/\\]/g, '_') || 'recording';
+  return `/${name}` === RECORD_PATH ? `/opened-${name}` : `/${name}`;
+}
+
+// A name for a downloaded recording: x7bomber-2026-12-23-180512.x7rec, the local time.
+function recordingName(date) {
+  const two = (n) => String(n).padStart(2, '0');
+  return `x7bomber-${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())}-` +
+    `${two(date.getHours())}${two(date.getMinutes())}${two(date.getSeconds())}.x7rec`;
+}
+
+function download(bytes, name) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  link.hidden = true;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  // Revoked once the browser has surely taken it; at once would cut some downloads short.
+  setTimeout(() => URL.revokeObjectURL(url), 60_000);
+}
 
 function fail(text) {
   statusLine.textContent = text;
@@ -142,6 +183,7 @@ async function main() {
   document.fonts?.ready.then(fit);
 
   let session = null;
+  let games = 0;
   view.onKeys((bytes) => session?.send(bytes));
   let start = () => {};
   const reader = new ReaderView({
@@ -177,6 +219,7 @@ async function main() {
       input: (text) => terminal.input(text, true),
       get idle() { return session !== null && session.idle && view.writing === 0; },
       get ended() { return session?.ended ?? false; },
+      get games() { return games; },
     };
   }
 
@@ -191,7 +234,9 @@ async function main() {
     return;
   }
 
-  start = () => {
+  let files = null;  // the running game's
+  // A new game; with `opened` ({ name, bytes }) one that replays that recording.
+  start = (opened = null) => {
     const reading = readerOn();
     session?.end('');
     terminal.reset();
@@ -199,9 +244,19 @@ async function main() {
     statusLine.textContent = '';
     newGame.hidden = true;
     const args = ['x7bomber'];
-    if (params.has('seed')) args.push('--seed', params.get('seed'));
+    files = new Map();
+    if (opened !== null) {
+      const name = replayPath(opened.name);
+      files.set(name, new MemoryFile(opened.bytes));
+      args.push('--replay', name);
+    } else if (params.has('seed')) {
+      args.push('--seed', params.get('seed'));
+    }
+    args.push('--record', RECORD_PATH);
+    ++games;
     session = new GameSession(module, {
       args,
+      files,
       env: { X7_UTC_OFFSET_MINUTES: String(-new Date().getTimezoneOffset()) },
       terminal: !reading,
       output: reading ? (bytes) => reader.write(bytes) : (bytes) => view.write(bytes),
@@ -216,7 +271,29 @@ async function main() {
     if (reading) reader.focus();
     else terminal.focus();
   };
-  newGame.addEventListener('click', start);
+  newGame.addEventListener('click', () => start());
+  saveRecording.addEventListener('click', () => {
+    const recording = files?.get(RECORD_PATH);
+    if (recording === undefined) {
+      statusLine.textContent = 'This game has no recording: it did not start.';
+      return;
+    }
+    download(recording.bytes(), recordingName(new Date()));
+  });
+  openRecording.addEventListener('click', () => recordingFile.click());
+  recordingFile.addEventListener('change', async () => {
+    const file = recordingFile.files[0];
+    recordingFile.value = '';
+    if (file === undefined) return;
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+      statusLine.textContent = `${file.name} could not be read: ${error.message ?? error}`;
+      return;
+    }
+    start({ name: file.name, bytes });
+  });
   start();
 }
 

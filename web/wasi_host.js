@@ -11,8 +11,12 @@
 // Standard output and standard error go to `output`. The standard streams are a terminal
 // by default: the descriptors report themselves as character devices that cannot seek, so
 // the program picks its terminal device. With `terminal: false` they are streams of no
-// particular kind, as pipes are, and the program writes its plain transcript instead. There
-// is no file system: only descriptors 0, 1 and 2 exist.
+// particular kind, as pipes are, and the program writes its plain transcript instead.
+//
+// The only file system is `files`, a Map from absolute names ('/in') to MemoryFiles, which
+// the program sees as the preopened directory '/' (descriptor 3). It can open those files to
+// read them, create new ones (a name it creates is added to the map), write and close them;
+// there are no other directories, no renames and no removals.
 
 // --- the ABI ------------------------------------------------------------------------------
 // wasm32: pointers and sizes are 4 bytes, every number little-endian.
@@ -20,9 +24,15 @@
 // Error numbers.
 const ESUCCESS = 0;
 const EBADF = 8;
+const EEXIST = 20;
 const EINVAL = 28;
+const EISDIR = 31;
+const ENOENT = 44;
 const ENOSYS = 52;
+const ENOTDIR = 54;
+const ENOTSUP = 58;
 const ESPIPE = 70;
+const ENOTCAPABLE = 76;
 
 const CLOCK_REALTIME = 0;
 const CLOCK_MONOTONIC = 1;
@@ -39,9 +49,36 @@ const FDSTAT_RIGHTS_BASE = 8;        // u64
 const FDSTAT_RIGHTS_INHERITING = 16; // u64
 const FILETYPE_UNKNOWN = 0;
 const FILETYPE_CHARACTER_DEVICE = 2;
+const FILETYPE_DIRECTORY = 3;
+const FILETYPE_REGULAR_FILE = 4;
 // fd_read, fd_fdstat_set_flags, fd_write, poll_fd_readwrite: a terminal or a pipe, neither
 // seekable.
-const STREAM_RIGHTS = (1n << 1n) | (1n << 3n) | (1n << 6n) | (1n << 27n);
+const RIGHT_FD_READ = 1n << 1n;
+const RIGHT_FD_WRITE = 1n << 6n;
+const RIGHT_FD_FILESTAT_GET = 1n << 21n;
+const STREAM_RIGHTS = RIGHT_FD_READ | (1n << 3n) | RIGHT_FD_WRITE | (1n << 27n);
+// The preopened directory: path_open and path_create_file, path_filestat_get; what a file
+// opened in it may have: reading, writing, its filestat.
+const DIRECTORY_RIGHTS = (1n << 13n) | (1n << 10n) | (1n << 18n);
+const FILE_RIGHTS = RIGHT_FD_READ | RIGHT_FD_WRITE | RIGHT_FD_FILESTAT_GET;
+
+// struct prestat: the tag (0, a directory), then the length of its name.
+const PRESTAT_TAG = 0;       // u8
+const PRESTAT_NAME_LEN = 4;  // u32
+const PREOPEN_FD = 3;
+const PREOPEN_NAME = '/';
+
+// path_open's oflags.
+const OFLAGS_CREAT = 1;
+const OFLAGS_DIRECTORY = 2;
+const OFLAGS_EXCL = 4;
+const OFLAGS_TRUNC = 8;
+
+// struct filestat.
+const FILESTAT_SIZE = 64;
+const FILESTAT_FILETYPE = 16;  // u8
+const FILESTAT_NLINK = 24;     // u64
+const FILESTAT_BYTES = 32;     // u64, the file's size
 
 // struct subscription: userdata, the tag, then the union (a clock, or a descriptor).
 const SUBSCRIPTION_SIZE = 48;
@@ -141,6 +178,34 @@ export class KeyQueue {
   }
 }
 
+// --- files ------------------------------------------------------------------------------
+
+// A file held in memory: its bytes so far. Writes add to its end.
+export class MemoryFile {
+  constructor(bytes = new Uint8Array(0)) {
+    this.data = Uint8Array.from(bytes);
+    this.size = this.data.length;
+  }
+
+  bytes() {
+    return this.data.slice(0, this.size);
+  }
+
+  append(bytes) {
+    if (this.size + bytes.length > this.data.length) {
+      const grown = new Uint8Array(Math.max(2 * this.data.length, this.size + bytes.length, 256));
+      grown.set(this.data.subarray(0, this.size));
+      this.data = grown;
+    }
+    this.data.set(bytes, this.size);
+    this.size += bytes.length;
+  }
+
+  truncate() {
+    this.size = 0;
+  }
+}
+
 // --- the host -----------------------------------------------------------------------------
 
 class ProgramExit {
@@ -159,14 +224,17 @@ class Suspend {
 // Runs the program in `module` with `args` (argv[0] first) and `env` ({NAME: value}), keys
 // from `keys` (a KeyQueue) as standard input. output(bytes) receives what it writes;
 // waiting() is called when it waits for a key without a time limit and has taken every
-// key. `terminal` (default true) says whether the standard streams are a terminal. Resolves
-// to the exit status.
-export async function runProgram(module, { args, env, keys, output, waiting, terminal = true }) {
+// key. `terminal` (default true) says whether the standard streams are a terminal. `files`
+// (a Map, see above) is its file system, if it has one. Resolves to the exit status.
+export async function runProgram(module, {
+  args, env, keys, output, waiting, terminal = true, files = null,
+}) {
   const exportNames = WebAssembly.Module.exports(module).map((e) => e.name);
   if (!exportNames.includes('asyncify_start_unwind')) {
     throw new Error('the module was built without Asyncify');
   }
   const encoder = new TextEncoder();
+  const decoder = new TextDecoder();
   const argBytes = args.map((a) => encoder.encode(`${a}\0`));
   const envBytes = Object.entries(env).map(([k, v]) => encoder.encode(`${k}=${v}\0`));
   let memory = null;
@@ -217,6 +285,19 @@ export async function runProgram(module, { args, env, keys, output, waiting, ter
   // repeated after the wait keeps the time limit it was given the first time.
   let pollDeadline = null;
 
+  // The files open: descriptor -> { file, position, readable, writable }.
+  const open = new Map();
+  let nextFd = PREOPEN_FD + 1;
+  const isPreopen = (fd) => files !== null && fd === PREOPEN_FD;
+  const putFiletype = (stat, type, base, inheriting) => {
+    const v = view();
+    v.setUint8(stat + FDSTAT_FILETYPE, type);
+    v.setUint16(stat + FDSTAT_FLAGS, 0, true);
+    v.setBigUint64(stat + FDSTAT_RIGHTS_BASE, base, true);
+    v.setBigUint64(stat + FDSTAT_RIGHTS_INHERITING, inheriting, true);
+    return ESUCCESS;
+  };
+
   const wasi = {
     args_get: (argv, data) => putStrings(argBytes, argv, data),
     args_sizes_get: (count, size) => putSizes(argBytes, count, size),
@@ -235,31 +316,115 @@ export async function runProgram(module, { args, env, keys, output, waiting, ter
     },
 
     fd_fdstat_get: (fd, stat) => {
-      if (fd > 2) return EBADF;
+      if (fd <= 2) {
+        return putFiletype(stat, terminal ? FILETYPE_CHARACTER_DEVICE : FILETYPE_UNKNOWN,
+                           STREAM_RIGHTS, STREAM_RIGHTS);
+      }
+      if (isPreopen(fd)) {
+        return putFiletype(stat, FILETYPE_DIRECTORY, DIRECTORY_RIGHTS, FILE_RIGHTS);
+      }
+      const entry = open.get(fd);
+      if (entry === undefined) return EBADF;
+      return putFiletype(stat, FILETYPE_REGULAR_FILE, entry.rights, 0n);
+    },
+    fd_filestat_get: (fd, stat) => {
+      let type;
+      let size = 0;
+      if (fd <= 2) {
+        type = terminal ? FILETYPE_CHARACTER_DEVICE : FILETYPE_UNKNOWN;
+      } else if (isPreopen(fd)) {
+        type = FILETYPE_DIRECTORY;
+      } else if (open.has(fd)) {
+        type = FILETYPE_REGULAR_FILE;
+        size = open.get(fd).file.size;
+      } else {
+        return EBADF;
+      }
+      new Uint8Array(memory.buffer, stat, FILESTAT_SIZE).fill(0);
       const v = view();
-      v.setUint8(stat + FDSTAT_FILETYPE, terminal ? FILETYPE_CHARACTER_DEVICE : FILETYPE_UNKNOWN);
-      v.setUint16(stat + FDSTAT_FLAGS, 0, true);
-      v.setBigUint64(stat + FDSTAT_RIGHTS_BASE, STREAM_RIGHTS, true);
-      v.setBigUint64(stat + FDSTAT_RIGHTS_INHERITING, STREAM_RIGHTS, true);
+      v.setUint8(stat + FILESTAT_FILETYPE, type);
+      v.setBigUint64(stat + FILESTAT_NLINK, 1n, true);
+      v.setBigUint64(stat + FILESTAT_BYTES, BigInt(size), true);
       return ESUCCESS;
     },
-    fd_close: (fd) => (fd > 2 ? EBADF : ESUCCESS),
-    fd_seek: (fd) => (fd > 2 ? EBADF : ESPIPE),
-    fd_prestat_get: () => EBADF,
-    fd_prestat_dir_name: () => EBADF,
+    fd_close: (fd) => {
+      if (fd <= 2) return ESUCCESS;
+      return open.delete(fd) ? ESUCCESS : EBADF;
+    },
+    fd_seek: (fd) => {
+      if (fd <= 2) return ESPIPE;
+      return open.has(fd) || isPreopen(fd) ? ENOTSUP : EBADF;
+    },
+    fd_prestat_get: (fd, prestat) => {
+      if (!isPreopen(fd)) return EBADF;
+      const v = view();
+      v.setUint8(prestat + PRESTAT_TAG, 0);
+      v.setUint32(prestat + PRESTAT_NAME_LEN, encoder.encode(PREOPEN_NAME).length, true);
+      return ESUCCESS;
+    },
+    fd_prestat_dir_name: (fd, path, length) => {
+      if (!isPreopen(fd)) return EBADF;
+      const name = encoder.encode(PREOPEN_NAME);
+      if (length < name.length) return EINVAL;
+      u8().set(name, path);
+      return ESUCCESS;
+    },
+    path_open: (dirFd, _lookupFlags, path, pathLength, oflags, rightsBase, _rightsInheriting,
+                _fdflags, openedFd) => {
+      if (!isPreopen(dirFd)) return open.has(dirFd) ? ENOTDIR : EBADF;
+      const relative = decoder.decode(u8().slice(path, path + pathLength));
+      if (relative === '' || relative === '.' || relative === '..') return EISDIR;
+      if (relative.includes('/')) return ENOENT;  // no directories below the root
+      if (oflags & OFLAGS_DIRECTORY) return ENOTDIR;
+      const name = `/${relative}`;
+      let file = files.get(name);
+      if (file !== undefined && (oflags & OFLAGS_CREAT) && (oflags & OFLAGS_EXCL)) return EEXIST;
+      if (file === undefined) {
+        if (!(oflags & OFLAGS_CREAT)) return ENOENT;
+        file = new MemoryFile();
+        files.set(name, file);
+      }
+      const rights = BigInt.asUintN(64, rightsBase) & FILE_RIGHTS;
+      if (oflags & OFLAGS_TRUNC) {
+        if (!(rights & RIGHT_FD_WRITE)) return ENOTCAPABLE;
+        file.truncate();
+      }
+      const fd = nextFd++;
+      open.set(fd, { file, position: 0, rights });
+      view().setUint32(openedFd, fd, true);
+      return ESUCCESS;
+    },
 
     fd_write: (fd, iovs, count, written) => {
-      if (fd !== 1 && fd !== 2) return EBADF;
+      const entry = open.get(fd);
+      if (fd !== 1 && fd !== 2 && entry === undefined) return EBADF;
+      if (entry !== undefined && !(entry.rights & RIGHT_FD_WRITE)) return ENOTCAPABLE;
       let total = 0;
       for (const [at, length] of iovecs(iovs, count)) {
         if (length === 0) continue;
-        output(u8().slice(at, at + length));
+        const bytes = u8().slice(at, at + length);
+        if (entry === undefined) output(bytes);
+        else entry.file.append(bytes);
         total += length;
       }
       view().setUint32(written, total, true);
       return ESUCCESS;
     },
     fd_read: (fd, iovs, count, read) => {
+      const entry = open.get(fd);
+      if (entry !== undefined) {
+        if (!(entry.rights & RIGHT_FD_READ)) return ENOTCAPABLE;
+        let total = 0;
+        for (const [at, length] of iovecs(iovs, count)) {
+          const part = Math.max(0, Math.min(length, entry.file.size - entry.position));
+          u8().set(entry.file.data.subarray(entry.position, entry.position + part), at);
+          entry.position += part;
+          total += part;
+          if (part < length) break;
+        }
+        view().setUint32(read, total, true);
+        return ESUCCESS;
+      }
       if (fd !== 0) return EBADF;
       if (keys.available() === 0) return waitForKey();
       let total = 0;

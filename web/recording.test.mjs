@@ -1,0 +1,288 @@
+// Recordings on the page. First the WASI host's files in memory, under Node.js: what the
+// program reads, creates and refuses there. Then the page in headless Chromium, in both of
+// its forms: a game played on the page and saved replays with the native program on pipes
+// to what the page showed; a recording made by the native program, opened on the page,
+// replays to the same screen and the player then plays it to its end; a damaged one is
+// refused with the program's message.
+//
+// Needs the built page (make web), the native program (make build, or X7_NATIVE) and
+// Chromium (see browsers.mjs).
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+import { launch } from './browsers.mjs';
+import { serve } from './serve.mjs';
+import { KeyQueue, MemoryFile, runProgram } from './wasi_host.js';
+
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
+const build = process.env.X7_WEB_BUILD ?? path.join(repo, 'build-web');
+const native = process.env.X7_NATIVE ?? path.join(repo, 'build', 'x7bomber');
+const transcripts = path.join(repo, 'tests', 'transcripts');
+
+let server;
+let folder;
+let scratch;
+before(async () => {
+  server = await serve(path.join(build, 'site'), 0);
+  folder = `http://127.0.0.1:${server.address().port}/`;
+  scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'x7-recording-'));
+});
+after(() => {
+  server?.close();
+  if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
+});
+
+const forms = [
+  { name: 'the single file', url: () => pathToFileURL(path.join(build, 'x7bomber.html')).href },
+  { name: 'the folder', url: () => folder },
+];
+
+// The native program on pipes: `keys` on its standard input.
+function runNative(args, keys = '') {
+  const result = spawnSync(native, args, { input: keys, encoding: 'utf8' });
+  assert.equal(result.error, undefined);
+  return result;
+}
+
+// Every row of the terminal, scrollback included, as the characters shown, a blank that was
+// written kept (as browser.test.mjs reads them): what the native program writes on a pipe.
+const shownText = (page) => page.evaluate(() => {
+  const buffer = window.x7web.terminal.buffer.active;
+  const rows = [];
+  for (let y = 0; y < buffer.length; ++y) {
+    const line = buffer.getLine(y);
+    let row = '';
+    let kept = 0;
+    for (let x = 0; x < line.length; ++x) {
+      const cell = line.getCell(x);
+      if (cell.getWidth() === 0) continue;
+      const chars = cell.getChars();
+      row += chars === '' ? ' ' : chars;
+      if (chars !== '') kept = row.length;
+    }
+    rows.push(row.slice(0, kept));
+  }
+  while (rows.length > 0 && rows[rows.length - 1] === '') rows.pop();
+  return rows.join('\n');
+});
+const transcript = (text) => text.replace(/\n+$/, '');
+
+const waitForText = (page, text) => page.waitFor((t) => {
+  const buffer = window.x7web.terminal.buffer.active;
+  for (let y = 0; y < buffer.length; ++y) {
+    if (buffer.getLine(y).translateToString(true).includes(t)) return true;
+  }
+  return false;
+}, text);
+const waitForIdle = (page) => page.waitFor(() => window.x7web.idle);
+
+async function openGame(browser, form) {
+  const page = await browser.newPage();
+  await page.goto(`${form.url()}?test=1`);
+  await page.waitFor(() => window.x7web !== undefined);
+  return page;
+}
+
+// A control pressed from the keyboard: focused, then Enter.
+async function pressControl(page, name) {
+  const control = page.raw.getByRole('button', { name, exact: true });
+  await control.focus();
+  await page.press('Enter');
+}
+
+// "Save recording" from the keyboard: the downloaded file's name and where it now is.
+async function saveRecording(page, file) {
+  const [download] = await Promise.all([
+    page.raw.waitForEvent('download'),
+    pressControl(page, 'Save recording'),
+  ]);
+  await download.saveAs(file);
+  return download.suggestedFilename();
+}
+
+// "Open recording…" from the keyboard, and `file` chosen; resolves once its game has started.
+async function openRecording(page, file) {
+  const games = await page.evaluate(() => window.x7web.games);
+  const [chooser] = await Promise.all([
+    page.raw.waitForEvent('filechooser'),
+    pressControl(page, 'Open recording…'),
+  ]);
+  await chooser.setFiles(file);
+  await page.waitFor((n) => window.x7web.games > n, games);
+}
+
+// A golden game of one mission (a second would be seeded by the clock once the player has
+// taken over) whose keys a terminal sends as they are, but for Enter (CR there).
+const golden = (() => {
+  const name = 'strike_and_return';
+  const base = path.join(transcripts, name);
+  const keys = fs.readFileSync(`${base}.keys`, 'latin1');
+  assert.doesNotMatch(keys, /[\r\x7f-\xff]/, `${name}: keys a terminal sends differently`);
+  const out = fs.readFileSync(`${base}.out`, 'utf8');
+  assert.equal(out.match(/HOT WAR HOT WAR/g)?.length, 1, `${name}: one mission`);
+  return {
+    name,
+    args: fs.readFileSync(`${base}.args`, 'utf8').trim().split(/\s+/),
+    keys,
+    out: transcript(out),
+  };
+})();
+
+describe('the host\'s files in memory', () => {
+  const encode = (text) => new TextEncoder().encode(text);
+  const decode = (file) => new TextDecoder().decode(file.bytes());
+  let module;
+  before(async () => {
+    module = await WebAssembly.compile(fs.readFileSync(path.join(build, 'site', 'x7bomber.wasm')));
+  });
+
+  // The program on streams that are not a terminal, with no keys: its status, what it
+  // wrote, and its files afterwards. A program that waits for a key fails the run, since
+  // none will come.
+  async function run(args, given) {
+    const files = new Map(Object.entries(given).map(([name, text]) => [name, new MemoryFile(
+      encode(text))]));
+    const chunks = [];
+    const status = await runProgram(module, {
+      args: ['x7bomber', ...args], env: {}, keys: new KeyQueue(), terminal: false, files,
+      output: (bytes) => chunks.push(bytes),
+      waiting: () => {
+        throw new Error(`the program waits for a key: ${new TextDecoder().decode(
+          Buffer.concat(chunks))}`);
+      },
+    });
+    return { status, output: new TextDecoder().decode(Buffer.concat(chunks)), files };
+  }
+
+  const recording = 'x7bomber recording 1\n0 key Enter\n5 clock 45296.78\n90 key q\n' +
+    '120 key u\n200 key Enter\n260 key y\n';
+  const refusals = [
+    { args: ['--record', '/kept'], files: { '/kept': 'mine' }, says: /'\/kept' exists/ },
+    { args: ['--replay', '/gone'], files: {}, says: /'\/gone': No such file or directory$/ },
+    { args: ['--replay', '/'], files: {}, says: /'\/': Is a directory$/ },
+    { args: ['--replay', '/in/deeper'], files: { '/in': recording }, says: /No such file/ },
+  ];
+  for (const c of refusals) {
+    test(`${c.args.join(' ')} is refused, the files unchanged`, async () => {
+      const { status, output, files } = await run(c.args, c.files);
+      assert.equal(status, 2);
+      assert.match(output.trim(), c.says);
+      assert.deepEqual([...files.keys()], Object.keys(c.files));
+      for (const [name, text] of Object.entries(c.files)) {
+        assert.equal(decode(files.get(name)), text);
+      }
+    });
+  }
+
+  test('a recording read and replayed is recorded again, byte for byte', async () => {
+    const { status, output, files } = await run(['--replay', '/in', '--record', '/out'],
+                                                { '/in': recording });
+    assert.equal(status, 0);
+    assert.match(output, /YOUR FAIL SAFE CODE IS/);
+    assert.equal(decode(files.get('/out')), recording);
+    assert.equal(decode(files.get('/in')), recording);
+  });
+});
+
+describe('chromium: recordings', () => {
+  let browser;
+  before(async () => {
+    browser = await launch('chromium');
+  });
+  after(async () => {
+    await browser?.close();
+  });
+
+  for (const form of forms) {
+    test(`${form.name}: a game saved on the page replays natively to what the page showed`,
+         async () => {
+      const page = await openGame(browser, form);
+      await waitForText(page, '** X-7 BOMBER GAME **');
+      await page.press('Enter');
+      await waitForText(page, 'COMMAND?');
+      // An edited entry: "xst", Home, Del gives ST.
+      await page.type('xst');
+      for (const key of ['Home', 'Delete', 'Enter']) await page.press(key);
+      await waitForText(page, 'PRIMARY TARGET:');
+      await page.type('ra');
+      await page.press('Enter');
+      await page.type('qu');
+      await page.press('Enter');
+      await waitForText(page, '(y/n)');
+      await page.press('y');
+      await page.waitFor(() => window.x7web.ended);
+      const shown = await shownText(page);
+      assert.match(shown, /COMMAND\? st\n/);
+
+      const file = path.join(scratch, `${form.name.replace(/\W/g, '-')}-saved.x7rec`);
+      assert.match(await saveRecording(page, file), /^x7bomber-\d{4}-\d\d-\d\d-\d{6}\.x7rec$/);
+      const recording = fs.readFileSync(file, 'utf8');
+      // The clock seeded this mission; the recording holds that reading.
+      assert.match(recording, /^x7bomber recording 1\n\d+ key Enter\n\d+ clock \d+\.\d\d\n/);
+      const replayed = runNative(['--replay', file]);
+      assert.equal(replayed.stderr, '');
+      assert.equal(replayed.status, 0);
+      assert.equal(transcript(replayed.stdout), shown);
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+
+    test(`${form.name}: a native recording replays on the page, then the player plays on`,
+         async () => {
+      // The first half of the golden game's lines, recorded on pipes.
+      const lines = golden.keys.split(/(?<=\n)/);
+      const half = Math.floor(lines.length / 2);
+      const [first, rest] = [lines.slice(0, half).join(''), lines.slice(half).join('')];
+      const file = path.join(scratch, `${form.name.replace(/\W/g, '-')}-native.x7rec`);
+      fs.rmSync(file, { force: true });
+      const recorded = runNative([...golden.args, '--record', file], first);
+      assert.equal(recorded.status, 0, recorded.stderr);
+
+      const page = await openGame(browser, form);
+      await waitForText(page, '** X-7 BOMBER GAME **');
+      await openRecording(page, file);
+      // The replay has handed over once the game waits for a key with none left to take.
+      await waitForIdle(page);
+      const replayed = await shownText(page);
+      assert.match(replayed, /COMMAND\?/);
+      assert.ok(golden.out.startsWith(replayed),
+                `the replay is the start of ${golden.name}:\n${replayed}`);
+      assert.equal(await page.evaluate(() => document.activeElement?.classList.contains(
+        'xterm-helper-textarea')), true, 'the terminal has the keys');
+
+      await page.evaluate((k) => window.x7web.input(k), rest.replace(/\n/g, '\r'));
+      await waitForIdle(page);
+      assert.equal(await shownText(page), golden.out);
+
+      // Saved now, the recording is the whole game: the replayed keys and the new ones.
+      const whole = path.join(scratch, `${form.name.replace(/\W/g, '-')}-whole.x7rec`);
+      await saveRecording(page, whole);
+      const again = runNative(['--replay', whole]);
+      assert.equal(again.status, 0, again.stderr);
+      assert.equal(transcript(again.stdout), golden.out);
+      assert.deepEqual(page.problems, []);
+      await page.close();
+    });
+  }
+
+  test('a damaged recording is refused with the program\'s message', async () => {
+    const file = path.join(scratch, 'damaged.x7rec');
+    fs.writeFileSync(file, 'x7bomber recording 1\n0 key Enter\n12 clock\n');
+    const page = await openGame(browser, forms[0]);
+    await waitForText(page, '** X-7 BOMBER GAME **');
+    await openRecording(page, file);
+    await page.waitFor(() => window.x7web.ended);
+    assert.equal(await page.evaluate(() => document.getElementById('status').textContent),
+                 'The game ended with status 2.');
+    const shown = await shownText(page);
+    assert.match(shown, /x7bomber: \/damaged\.x7rec:3: /);
+    assert.doesNotMatch(shown, /X-7 BOMBER GAME/, 'a fresh terminal, and no game');
+    assert.deepEqual(page.problems, []);
+    await page.close();
+  });
+});
