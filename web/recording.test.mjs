@@ -80,6 +80,9 @@ const waitForText = (page, text) => page.waitFor((t) => {
   return false;
 }, text);
 const waitForIdle = (page) => page.waitFor(() => window.x7web.idle);
+// The program has ended and the widget shows all it wrote: the widget parses its output
+// later than the program's end is known.
+const waitForEnd = (page) => page.waitFor(() => window.x7web.ended && window.x7web.idle);
 
 async function openGame(browser, form) {
   const page = await browser.newPage();
@@ -215,7 +218,7 @@ describe('chromium: recordings', () => {
       await page.press('Enter');
       await waitForText(page, '(y/n)');
       await page.press('y');
-      await page.waitFor(() => window.x7web.ended);
+      await waitForEnd(page);
       const shown = await shownText(page);
       assert.match(shown, /COMMAND\? st\n/);
 
@@ -276,7 +279,7 @@ describe('chromium: recordings', () => {
     const page = await openGame(browser, forms[0]);
     await waitForText(page, '** X-7 BOMBER GAME **');
     await openRecording(page, file);
-    await page.waitFor(() => window.x7web.ended);
+    await waitForEnd(page);
     assert.equal(await page.evaluate(() => document.getElementById('status').textContent),
                  'The game ended with status 2.');
     const shown = await shownText(page);
