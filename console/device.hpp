@@ -3,6 +3,7 @@
 // devices/ implement it, and the in-memory test device of tests/support/.
 #pragma once
 
+#include <deque>
 #include <string_view>
 
 #include "console/key.hpp"
@@ -15,6 +16,24 @@ struct KeyPoll {
     enum class Status { key, none, ended };
     Status status = Status::none;
     Key key;
+};
+
+// Keys a device has read and the game has not yet taken, oldest first.
+class KeyQueue {
+public:
+    void push(Key key) { keys_.push_back(key); }
+    bool empty() const { return keys_.empty(); }
+    // The oldest key; with none left, `ended` once the input has ended, else `none`.
+    KeyPoll take(bool input_ended) {
+        if (keys_.empty())
+            return KeyPoll{input_ended ? KeyPoll::Status::ended : KeyPoll::Status::none, {}};
+        const Key key = keys_.front();
+        keys_.pop_front();
+        return KeyPoll{KeyPoll::Status::key, key};
+    }
+
+private:
+    std::deque<Key> keys_;
 };
 
 class Device {

@@ -71,7 +71,7 @@ int AnsiTerminal::next_byte(bool continuation) {
 void AnsiTerminal::decode_one() {
     const DecodedKey decoded = decoder_.next(*this);
     switch (decoded.kind) {
-        case DecodedKey::Kind::key: keys_.push_back(decoded.key); break;
+        case DecodedKey::Kind::key: keys_.push(decoded.key); break;
         case DecodedKey::Kind::unmappable: bell(); break;
         case DecodedKey::Kind::dropped:
         case DecodedKey::Kind::end: break;
@@ -87,22 +87,12 @@ void AnsiTerminal::decode_ready() {
 
 KeyPoll AnsiTerminal::poll_key() {
     if (keys_.empty()) decode_ready();
-    if (!keys_.empty()) {
-        const Key key = keys_.front();
-        keys_.pop_front();
-        return KeyPoll{KeyPoll::Status::key, key};
-    }
-    if (input_ended_) return KeyPoll{KeyPoll::Status::ended, {}};
-    return KeyPoll{KeyPoll::Status::none, {}};
+    return keys_.take(input_ended_);
 }
 
 KeyPoll AnsiTerminal::wait_key() {
     for (;;) {
-        if (!keys_.empty()) {
-            const Key key = keys_.front();
-            keys_.pop_front();
-            return KeyPoll{KeyPoll::Status::key, key};
-        }
+        if (!keys_.empty()) return keys_.take(false);
         if (input_ended_ && next_ == size_ && !decoder_.has_pending()) {
             return KeyPoll{KeyPoll::Status::ended, {}};
         }

@@ -5,8 +5,6 @@
 // widget is raw by nature.
 #pragma once
 
-#include <deque>
-
 #include "console/key_decoder.hpp"
 #include "devices/ansi_screen.hpp"
 #include "devices/posix_io.hpp"
@@ -46,7 +44,7 @@ private:
     int in_fd_;
     int wake_fd_ = -1;
     KeyDecoder decoder_{KeyRules::terminal};
-    std::deque<Key> keys_;      // keys decoded and not yet taken
+    KeyQueue keys_;             // keys decoded and not yet taken
     unsigned char input_[256];  // bytes read and not yet decoded: input_[next_, size_)
     std::size_t next_ = 0;
     std::size_t size_ = 0;

@@ -184,7 +184,7 @@ bool WindowsConsoleDevice::take_events() {
             const int repeats = record.wRepeatCount > 0 ? record.wRepeatCount : 1;
             switch (meaning.kind) {
                 case KeyEventMeaning::Kind::key:
-                    for (int n = 0; n < repeats; ++n) keys_.push_back(meaning.key);
+                    for (int n = 0; n < repeats; ++n) keys_.push(meaning.key);
                     break;
                 case KeyEventMeaning::Kind::unmappable: bell(); break;
                 case KeyEventMeaning::Kind::press:
@@ -207,26 +207,16 @@ bool WindowsConsoleDevice::wait_for_event(long milliseconds) {
     }
 }
 
-KeyPoll WindowsConsoleDevice::next_queued() {
-    if (!keys_.empty()) {
-        const Key key = keys_.front();
-        keys_.pop_front();
-        return KeyPoll{KeyPoll::Status::key, key};
-    }
-    if (input_ended_) return KeyPoll{KeyPoll::Status::ended, {}};
-    return KeyPoll{KeyPoll::Status::none, {}};
-}
-
 KeyPoll WindowsConsoleDevice::poll_key() {
     if (keys_.empty()) take_events();
-    return next_queued();
+    return keys_.take(input_ended_);
 }
 
 KeyPoll WindowsConsoleDevice::wait_key() {
     while (keys_.empty() && !input_ended_) {
         if (wait_for_event(-1)) take_events();
     }
-    return next_queued();
+    return keys_.take(input_ended_);
 }
 
 void WindowsConsoleDevice::pause(long milliseconds) {

@@ -4,8 +4,6 @@
 // code pages are saved when the device starts and put back on every way out.
 #pragma once
 
-#include <deque>
-
 #include "devices/ansi_screen.hpp"
 
 namespace x7 {
@@ -38,9 +36,8 @@ private:
     // Waits up to `milliseconds` (negative: without limit) for an event; false when the time
     // ran out or the console is gone.
     bool wait_for_event(long milliseconds);
-    KeyPoll next_queued();
 
-    std::deque<Key> keys_;      // keys typed and not yet taken
+    KeyQueue keys_;             // keys typed and not yet taken
     bool input_ended_ = false;  // the console input is gone
 };
 
