@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all build play test sanitize format install package fuzz bench web serve web-test web-bench \
+.PHONY: all build play test sanitize format install package fuzz bench bench-build web serve web-test web-bench \
         windows dist clean
 
 all: build
@@ -44,11 +44,14 @@ fuzz:
 
 # The benchmarks, optimized in a build of their own: the in-process ones, then the figures of
 # the whole program beside their limits. -O2, since GCC 12 at -O3 warns falsely (-Wrestrict).
-bench:
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DX7_TESTS=OFF -DX7_BENCH=ON
-	cmake --build build-bench -j $(JOBS)
+bench: bench-build
 	./build-bench/bench/x7bench
 	bench/process_bench build-bench/x7bomber build-bench/bench/x7bench
+
+# The benchmarks built and not run: CI builds them, so that they keep up with the code.
+bench-build:
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DX7_TESTS=OFF -DX7_BENCH=ON
+	cmake --build build-bench -j $(JOBS)
 
 # The web edition: the game compiled to WebAssembly and its page, as the folder build-web/site
 # and as the single file build-web/x7bomber.html; `make serve` shows the folder on

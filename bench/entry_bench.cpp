@@ -65,6 +65,15 @@ x7::MissionState briefed_mission() {
     return s;
 }
 
+// Entries of 10^4 to 10^7 keys, and 2,000,000, with the growth fitted as linear.
+void over_lengths(benchmark::internal::Benchmark* b) {
+    b->RangeMultiplier(10)
+        ->Range(10'000, 10'000'000)
+        ->Arg(2'000'000)
+        ->Unit(benchmark::kMillisecond)
+        ->Complexity(benchmark::oN);
+}
+
 void BM_autopilot_entry(benchmark::State& state) {
     const std::string keys = digits(state);
     const x7::MissionState start = briefed_mission();
@@ -86,12 +95,7 @@ void BM_autopilot_entry(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_autopilot_entry)
-    ->RangeMultiplier(10)
-    ->Range(10'000, 10'000'000)
-    ->Arg(2'000'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_autopilot_entry)->Apply(over_lengths);
 
 void BM_command_entry(benchmark::State& state) {
     const std::string keys = digits(state);
@@ -111,11 +115,6 @@ void BM_command_entry(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_command_entry)
-    ->RangeMultiplier(10)
-    ->Range(10'000, 10'000'000)
-    ->Arg(2'000'000)
-    ->Unit(benchmark::kMillisecond)
-    ->Complexity(benchmark::oN);
+BENCHMARK(BM_command_entry)->Apply(over_lengths);
 
 }  // namespace
