@@ -8,71 +8,36 @@
 // Needs the built page (make web) and the browsers (see browsers.mjs). Screenshots go to
 // X7_ARTIFACTS (default: build-web/test-artifacts).
 import assert from 'node:assert/strict';
-import fs from 'node:fs';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
-import { fileURLToPath, pathToFileURL } from 'node:url';
+import { describe, test } from 'node:test';
 
 import { AxeBuilder } from '@axe-core/playwright';
 
-import { launch } from './browsers.mjs';
-import { serve } from './serve.mjs';
+import {
+  TITLE, artifacts, closeClean, openGame, pageForms, readGolden, reload, seedOf, shiftTab,
+  singleFile, statusText, suiteBrowser, transcript, waitForIdle,
+} from './test_support.mjs';
 
-const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const build = process.env.X7_WEB_BUILD ?? path.join(repo, 'build-web');
-const site = path.join(build, 'site');
-const singleFile = pathToFileURL(path.join(build, 'x7bomber.html')).href;
-const artifacts = process.env.X7_ARTIFACTS ?? path.join(build, 'test-artifacts');
-const transcripts = path.join(repo, 'tests', 'transcripts');
+const forms = pageForms();
 
-let server;
-let folder;
-before(async () => {
-  server = await serve(site, 0);
-  folder = `http://127.0.0.1:${server.address().port}/`;
-});
-after(() => server?.close());
-
-const TITLE = '** X-7 BOMBER GAME **';
 const SWITCH = 'Reader view, for screen readers and braille displays';
 const KEY_HINT = 'The game waits for one key';
 
-// A golden transcript: the keys a pipe gave the native program, its seed, what it wrote.
+// A golden transcript and its seed, which must be its only option.
 function mission(name) {
-  const base = path.join(transcripts, name);
-  const args = fs.readFileSync(`${base}.args`, 'utf8').trim().match(/^--seed[= ](\S+)$/);
-  assert.ok(args, `${name}: one --seed`);
-  return {
-    name,
-    seed: args[1],
-    keys: fs.readFileSync(`${base}.keys`, 'latin1'),
-    out: fs.readFileSync(`${base}.out`, 'utf8'),
-  };
+  const m = readGolden(name);
+  const seed = seedOf(m.args);
+  assert.ok(seed !== null, `${name}: one --seed`);
+  return { ...m, seed };
 }
 
-async function openPage(browser, url, query = '') {
-  const page = await browser.newPage();
-  await page.goto(`${url}?test=1${query}`);
-  await page.waitFor(() => window.x7web !== undefined);
-  return page;
-}
-
-const idle = (page) => page.waitFor(() => window.x7web.idle);
+const idle = waitForIdle;
 const focused = (page) => page.evaluate(() => document.activeElement?.id ||
   document.activeElement?.className || document.activeElement?.tagName);
 
 const hint = (page) => page.evaluate(() => document.getElementById('reader-hint').textContent);
 const logLines = (page) => page.evaluate(
   () => [...document.querySelectorAll('#reader-log p')].map((p) => p.textContent));
-const status = (page) => page.evaluate(() => document.getElementById('status').textContent);
-
-async function shiftTab(page, times = 1) {
-  for (let i = 0; i < times; ++i) {
-    await page.raw.keyboard.down('Shift');
-    await page.press('Tab');
-    await page.raw.keyboard.up('Shift');
-  }
-}
 
 // From the terminal, where the page puts the focus when the game starts: back to the first
 // control, the switch, and Enter on it. The reader view then has the focus in its field.
@@ -129,31 +94,20 @@ async function playInField(page, keys) {
 
 const assertTranscript = async (page, m) => {
   // The program's last line end closes the last line; there is no line after it.
-  assert.equal((await logLines(page)).join('\n'), m.out.replace(/\n$/, ''), m.name);
+  assert.equal((await logLines(page)).join('\n'), transcript(m.out), m.name);
 };
 
-const forms = [
-  { name: 'the single file from disk', url: () => singleFile },
-  { name: 'the folder from a plain server', url: () => folder },
-];
-
 describe('chromium', () => {
-  let browser;
-  before(async () => {
-    browser = await launch('chromium');
-  });
-  after(async () => {
-    await browser?.close();
-  });
+  const browser = suiteBrowser('chromium');
 
   for (const form of forms) {
     test(`${form.name}: a whole mission from the keyboard in the reader view`, async () => {
       const m = mission('strike_and_return');
-      const page = await openPage(browser, form.url(), `&seed=${m.seed}`);
+      const page = await openGame(browser(), form.url(), `&seed=${m.seed}`);
       await switchToReaderByKeyboard(page);
       await playInField(page, m.keys);
       await assertTranscript(page, m);
-      assert.equal(await status(page), 'The game has ended.');
+      assert.equal(await statusText(page), 'The game has ended.');
       if (form === forms[0]) await page.screenshot(path.join(artifacts, 'reader-chromium.png'));
 
       // The accessibility tree: the log, labelled, with the newest line last, then the
@@ -174,10 +128,9 @@ describe('chromium', () => {
       const lines = await logLines(page);
       assert.ok(lines.some((line) => line.includes(TITLE)), lines.join('\n'));
       assert.ok(!lines.some((line) => line.startsWith('COMMAND?')));
-      assert.equal(await status(page), '');
+      assert.equal(await statusText(page), '');
       assert.equal(await focused(page), 'reader-field');
-      assert.deepEqual(page.problems, []);
-      await page.close();
+      await closeClean(page);
     });
   }
 
@@ -186,18 +139,17 @@ describe('chromium', () => {
   test('every other transcript through the reader view\'s field', async () => {
     for (const name of ['mission_fuel_again', 'shot_down', 'crash_after_airburst']) {
       const m = mission(name);
-      const page = await openPage(browser, singleFile, `&seed=${m.seed}`);
+      const page = await openGame(browser(), singleFile, `&seed=${m.seed}`);
       await switchToReaderByKeyboard(page);
       await playInField(page, m.keys);
       await assertTranscript(page, m);
-      assert.deepEqual(page.problems, []);
-      await page.close();
+      await closeClean(page);
     }
   });
 
   test('the terminal\'s screen-reader support, from the keyboard, kept for the next visit',
        async () => {
-    const page = await openPage(browser, folder);
+    const page = await openGame(browser(), forms[1].url());
     await idle(page);
     const srMode = () => page.evaluate(() => [
       document.getElementById('screen-reader-mode').checked,
@@ -214,19 +166,16 @@ describe('chromium', () => {
     await treeHasTitle();
     assert.deepEqual(await srMode(), [true, true]);
 
-    await page.raw.reload();
-    await page.waitFor(() => window.x7web !== undefined);
+    await reload(page);
     await treeHasTitle();
     assert.deepEqual(await srMode(), [true, true]);
-    assert.deepEqual(page.problems, []);
-    await page.close();
+    await closeClean(page);
   });
 
   test('the reader view is kept for the next visit, and left from the keyboard', async () => {
-    const page = await openPage(browser, folder);
+    const page = await openGame(browser(), forms[1].url());
     await switchToReaderByKeyboard(page);
-    await page.raw.reload();
-    await page.waitFor(() => window.x7web !== undefined);
+    await reload(page);
     await idle(page);
     assert.equal(await focused(page), 'reader-field');
     assert.ok((await logLines(page)).some((line) => line.includes(TITLE)));
@@ -242,11 +191,9 @@ describe('chromium', () => {
       document.getElementById('terminal').hidden,
       window.x7web.terminal.buffer.active.getLine(6).translateToString(true).trim(),
     ]), [true, false, TITLE]);
-    await page.raw.reload();
-    await page.waitFor(() => window.x7web !== undefined);
+    await reload(page);
     assert.equal(await page.evaluate(() => document.getElementById('reader').hidden), true);
-    assert.deepEqual(page.problems, []);
-    await page.close();
+    await closeClean(page);
   });
 
   const views = [
@@ -266,7 +213,7 @@ describe('chromium', () => {
   ];
   for (const view of views) {
     test(`axe finds nothing wrong in ${view.name}`, async () => {
-      const page = await openPage(browser, singleFile);
+      const page = await openGame(browser(), singleFile);
       await idle(page);
       await view.prepare(page);
       await idle(page);
@@ -279,28 +226,20 @@ describe('chromium', () => {
 });
 
 describe('firefox', () => {
-  let browser;
-  before(async () => {
-    browser = await launch('firefox');
-  });
-  after(async () => {
-    await browser?.close();
-  });
+  const browser = suiteBrowser('firefox');
 
   test('the single file: a whole mission from the keyboard in the reader view', async () => {
     const m = mission('mission_fuel_again');
-    const page = await openPage(browser, singleFile, `&seed=${m.seed}`);
+    const page = await openGame(browser(), singleFile, `&seed=${m.seed}`);
     // The browser's profile outlives the page: start from no stored choice.
     await page.evaluate(() => localStorage.clear());
-    await page.raw.reload();
-    await page.waitFor(() => window.x7web !== undefined);
+    await reload(page);
     await idle(page);
     await switchToReaderByKeyboard(page);
     await playInField(page, m.keys);
     await assertTranscript(page, m);
     await page.screenshot(path.join(artifacts, 'reader-firefox.png'));
     await page.evaluate(() => localStorage.clear());
-    assert.deepEqual(page.problems, []);
-    await page.close();
+    await closeClean(page);
   });
 });

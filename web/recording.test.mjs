@@ -13,82 +13,29 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
-import { fileURLToPath, pathToFileURL } from 'node:url';
 
-import { launch } from './browsers.mjs';
-import { serve } from './serve.mjs';
+import {
+  closeClean, native, openAtTitle, pageForms, pressKeys, quitGame, readGolden, shownText, site,
+  statusText, suiteBrowser, terminalHasFocus, transcript, typeLine, waitForEnd, waitForIdle,
+  waitForText,
+} from './test_support.mjs';
 import { KeyQueue, MemoryFile, runProgram } from './wasi_host.js';
 
-const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
-const build = process.env.X7_WEB_BUILD ?? path.join(repo, 'build-web');
-const native = process.env.X7_NATIVE ?? path.join(repo, 'build', 'x7bomber');
-const transcripts = path.join(repo, 'tests', 'transcripts');
+const forms = pageForms();
 
-let server;
-let folder;
 let scratch;
-before(async () => {
-  server = await serve(path.join(build, 'site'), 0);
-  folder = `http://127.0.0.1:${server.address().port}/`;
+before(() => {
   scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'x7-recording-'));
 });
 after(() => {
-  server?.close();
   if (scratch) fs.rmSync(scratch, { recursive: true, force: true });
 });
-
-const forms = [
-  { name: 'the single file', url: () => pathToFileURL(path.join(build, 'x7bomber.html')).href },
-  { name: 'the folder', url: () => folder },
-];
 
 // The native program on pipes: `keys` on its standard input.
 function runNative(args, keys = '') {
   const result = spawnSync(native, args, { input: keys, encoding: 'utf8' });
   assert.equal(result.error, undefined);
   return result;
-}
-
-// Every row of the terminal, scrollback included, as the characters shown, a blank that was
-// written kept (as browser.test.mjs reads them): what the native program writes on a pipe.
-const shownText = (page) => page.evaluate(() => {
-  const buffer = window.x7web.terminal.buffer.active;
-  const rows = [];
-  for (let y = 0; y < buffer.length; ++y) {
-    const line = buffer.getLine(y);
-    let row = '';
-    let kept = 0;
-    for (let x = 0; x < line.length; ++x) {
-      const cell = line.getCell(x);
-      if (cell.getWidth() === 0) continue;
-      const chars = cell.getChars();
-      row += chars === '' ? ' ' : chars;
-      if (chars !== '') kept = row.length;
-    }
-    rows.push(row.slice(0, kept));
-  }
-  while (rows.length > 0 && rows[rows.length - 1] === '') rows.pop();
-  return rows.join('\n');
-});
-const transcript = (text) => text.replace(/\n+$/, '');
-
-const waitForText = (page, text) => page.waitFor((t) => {
-  const buffer = window.x7web.terminal.buffer.active;
-  for (let y = 0; y < buffer.length; ++y) {
-    if (buffer.getLine(y).translateToString(true).includes(t)) return true;
-  }
-  return false;
-}, text);
-const waitForIdle = (page) => page.waitFor(() => window.x7web.idle);
-// The program has ended and the widget shows all it wrote: the widget parses its output
-// later than the program's end is known.
-const waitForEnd = (page) => page.waitFor(() => window.x7web.ended && window.x7web.idle);
-
-async function openGame(browser, form) {
-  const page = await browser.newPage();
-  await page.goto(`${form.url()}?test=1`);
-  await page.waitFor(() => window.x7web !== undefined);
-  return page;
 }
 
 // A control pressed from the keyboard: focused, then Enter.
@@ -122,18 +69,10 @@ async function openRecording(page, file) {
 // A golden game of one mission (a second would be seeded by the clock once the player has
 // taken over) whose keys a terminal sends as they are, but for Enter (CR there).
 const golden = (() => {
-  const name = 'strike_and_return';
-  const base = path.join(transcripts, name);
-  const keys = fs.readFileSync(`${base}.keys`, 'latin1');
-  assert.doesNotMatch(keys, /[\r\x7f-\xff]/, `${name}: keys a terminal sends differently`);
-  const out = fs.readFileSync(`${base}.out`, 'utf8');
-  assert.equal(out.match(/HOT WAR HOT WAR/g)?.length, 1, `${name}: one mission`);
-  return {
-    name,
-    args: fs.readFileSync(`${base}.args`, 'utf8').trim().split(/\s+/),
-    keys,
-    out: transcript(out),
-  };
+  const m = readGolden('strike_and_return');
+  assert.doesNotMatch(m.keys, /[\r\x7f-\xff]/, `${m.name}: keys a terminal sends differently`);
+  assert.equal(m.out.match(/HOT WAR HOT WAR/g)?.length, 1, `${m.name}: one mission`);
+  return { ...m, out: transcript(m.out) };
 })();
 
 describe('the host\'s files in memory', () => {
@@ -141,7 +80,7 @@ describe('the host\'s files in memory', () => {
   const decode = (file) => new TextDecoder().decode(file.bytes());
   let module;
   before(async () => {
-    module = await WebAssembly.compile(fs.readFileSync(path.join(build, 'site', 'x7bomber.wasm')));
+    module = await WebAssembly.compile(fs.readFileSync(path.join(site, 'x7bomber.wasm')));
   });
 
   // The program on streams that are not a terminal, with no keys: its status, what it
@@ -193,32 +132,20 @@ describe('the host\'s files in memory', () => {
 });
 
 describe('chromium: recordings', () => {
-  let browser;
-  before(async () => {
-    browser = await launch('chromium');
-  });
-  after(async () => {
-    await browser?.close();
-  });
+  const browser = suiteBrowser('chromium');
 
   for (const form of forms) {
     test(`${form.name}: a game saved on the page replays natively to what the page showed`,
          async () => {
-      const page = await openGame(browser, form);
-      await waitForText(page, '** X-7 BOMBER GAME **');
+      const page = await openAtTitle(browser(), form.url());
       await page.press('Enter');
       await waitForText(page, 'COMMAND?');
       // An edited entry: "xst", Home, Del gives ST.
       await page.type('xst');
-      for (const key of ['Home', 'Delete', 'Enter']) await page.press(key);
+      await pressKeys(page, ['Home', 'Delete', 'Enter']);
       await waitForText(page, 'PRIMARY TARGET:');
-      await page.type('ra');
-      await page.press('Enter');
-      await page.type('qu');
-      await page.press('Enter');
-      await waitForText(page, '(y/n)');
-      await page.press('y');
-      await waitForEnd(page);
+      await typeLine(page, 'ra');
+      await quitGame(page);
       const shown = await shownText(page);
       assert.match(shown, /COMMAND\? st\n/);
 
@@ -231,8 +158,7 @@ describe('chromium: recordings', () => {
       assert.equal(replayed.stderr, '');
       assert.equal(replayed.status, 0);
       assert.equal(transcript(replayed.stdout), shown);
-      assert.deepEqual(page.problems, []);
-      await page.close();
+      await closeClean(page);
     });
 
     test(`${form.name}: a native recording replays on the page, then the player plays on`,
@@ -246,8 +172,7 @@ describe('chromium: recordings', () => {
       const recorded = runNative([...golden.args, '--record', file], first);
       assert.equal(recorded.status, 0, recorded.stderr);
 
-      const page = await openGame(browser, form);
-      await waitForText(page, '** X-7 BOMBER GAME **');
+      const page = await openAtTitle(browser(), form.url());
       await openRecording(page, file);
       // The replay has handed over once the game waits for a key with none left to take.
       await waitForIdle(page);
@@ -255,8 +180,7 @@ describe('chromium: recordings', () => {
       assert.match(replayed, /COMMAND\?/);
       assert.ok(golden.out.startsWith(replayed),
                 `the replay is the start of ${golden.name}:\n${replayed}`);
-      assert.equal(await page.evaluate(() => document.activeElement?.classList.contains(
-        'xterm-helper-textarea')), true, 'the terminal has the keys');
+      assert.equal(await terminalHasFocus(page), true, 'the terminal has the keys');
 
       await page.evaluate((k) => window.x7web.input(k), rest.replace(/\n/g, '\r'));
       await waitForIdle(page);
@@ -268,24 +192,20 @@ describe('chromium: recordings', () => {
       const again = runNative(['--replay', whole]);
       assert.equal(again.status, 0, again.stderr);
       assert.equal(transcript(again.stdout), golden.out);
-      assert.deepEqual(page.problems, []);
-      await page.close();
+      await closeClean(page);
     });
   }
 
   test('a damaged recording is refused with the program\'s message', async () => {
     const file = path.join(scratch, 'damaged.x7rec');
     fs.writeFileSync(file, 'x7bomber recording 1\n0 key Enter\n12 clock\n');
-    const page = await openGame(browser, forms[0]);
-    await waitForText(page, '** X-7 BOMBER GAME **');
+    const page = await openAtTitle(browser(), forms[0].url());
     await openRecording(page, file);
     await waitForEnd(page);
-    assert.equal(await page.evaluate(() => document.getElementById('status').textContent),
-                 'The game ended with status 2.');
+    assert.equal(await statusText(page), 'The game ended with status 2.');
     const shown = await shownText(page);
     assert.match(shown, /x7bomber: \/damaged\.x7rec:3: /);
     assert.doesNotMatch(shown, /X-7 BOMBER GAME/, 'a fresh terminal, and no game');
-    assert.deepEqual(page.problems, []);
-    await page.close();
+    await closeClean(page);
   });
 });

@@ -17,13 +17,11 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
+import { artifacts, goldenNames, native, repo, site, transcripts } from './test_support.mjs';
+
 const here = path.dirname(fileURLToPath(import.meta.url));
-const repo = path.resolve(here, '..');
-const wasm = process.env.X7_WASM ?? path.join(repo, 'build-web', 'site', 'x7bomber.wasm');
-const native = process.env.X7_NATIVE ?? path.join(repo, 'build', 'x7bomber');
-const artifacts = process.env.X7_ARTIFACTS ?? path.join(repo, 'build-web', 'test-artifacts');
+const wasm = process.env.X7_WASM ?? path.join(site, 'x7bomber.wasm');
 const generatedCount = Number(process.env.X7_GENERATED_SCRIPTS ?? 300);
-const transcripts = path.join(repo, 'tests', 'transcripts');
 
 // Runs a program with `keys` written into its standard input pipe; resolves to what it wrote
 // on its standard output pipe, and its status.
@@ -141,10 +139,10 @@ function corpusScripts() {
 }
 
 function goldenScripts() {
-  return fs.readdirSync(transcripts).filter((f) => f.endsWith('.keys')).sort().map((file) => {
-    const base = path.join(transcripts, file.slice(0, -'.keys'.length));
+  return goldenNames().map((name) => {
+    const base = path.join(transcripts, name);
     return {
-      name: `tests/transcripts/${path.basename(base)}`,
+      name: `tests/transcripts/${name}`,
       args: fs.readFileSync(`${base}.args`, 'utf8').split(/\s+/).filter((w) => w !== ''),
       keys: fs.readFileSync(`${base}.keys`),
       expected: fs.readFileSync(`${base}.out`),
