@@ -136,16 +136,16 @@ describe('chromium', () => {
 
   // The rest, in the single file: two missions with a declined quit between (a one-key
   // question) and the missions that end in the air.
-  test('every other transcript through the reader view\'s field', async () => {
-    for (const name of ['mission_fuel_again', 'shot_down', 'crash_after_airburst']) {
+  for (const name of ['mission_fuel_again', 'shot_down', 'crash_after_airburst']) {
+    test(`the single file: the transcript ${name} through the reader view's field`, async () => {
       const m = mission(name);
       const page = await openGame(browser(), singleFile, `&seed=${m.seed}`);
       await switchToReaderByKeyboard(page);
       await playInField(page, m.keys);
       await assertTranscript(page, m);
       await closeClean(page);
-    }
-  });
+    });
+  }
 
   test('the terminal\'s screen-reader support, from the keyboard, kept for the next visit',
        async () => {
