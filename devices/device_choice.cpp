@@ -1,0 +1,100 @@
+#include "devices/device_choice.hpp"
+
+#include <cstdlib>
+#include <string_view>
+
+#include <unistd.h>
+
+#include "devices/pipe_device.hpp"
+#if defined(__wasi__)
+#include "devices/wasi_device.hpp"
+#elif defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+
+#include "devices/windows_console_device.hpp"
+#else
+#include "devices/terminal_device.hpp"
+#endif
+
+namespace x7 {
+
+#if !defined(_WIN32)
+// Nothing to own: the class exists only on Windows.
+class Utf8ConsoleOutput {};
+#endif
+
+namespace {
+
+template <typename Concrete>
+PlayDevice play_device(std::unique_ptr<Concrete> device, bool terminal) {
+    PlayDevice play;
+    Concrete* concrete = device.get();
+    play.device = std::move(device);
+    play.terminal = terminal;
+    play.finish = [concrete] { return concrete->finish_streams(); };
+    return play;
+}
+
+#if !defined(_WIN32) && !defined(__wasi__)
+// TERM unset, empty or "dumb": a terminal that cannot take the cursor moves of the live echo.
+bool dumb_terminal() {
+    const char* term = std::getenv("TERM");
+    return term == nullptr || *term == '\0' || std::string_view(term) == "dumb";
+}
+#endif
+
+// The device for a person at the keyboard, when standard input and output are both a
+// terminal (or on Windows a console) and plain lines are not wanted; no device otherwise.
+PlayDevice terminal_device(bool plain) {
+    if (plain) return {};
+#if defined(_WIN32)
+    if (WindowsConsoleDevice::available()) {
+        return play_device(std::make_unique<WindowsConsoleDevice>(), true);
+    }
+#else
+#if defined(__wasi__)
+    using TerminalDevice = WasiDevice;
+#else
+    if (dumb_terminal()) return {};
+#endif
+    if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+        return play_device(std::make_unique<TerminalDevice>(STDIN_FILENO, STDOUT_FILENO), true);
+    }
+#endif
+    return {};
+}
+
+}  // namespace
+
+PlayDevice::PlayDevice() = default;
+PlayDevice::PlayDevice(PlayDevice&&) noexcept = default;
+PlayDevice& PlayDevice::operator=(PlayDevice&&) noexcept = default;
+PlayDevice::~PlayDevice() {
+    device.reset();  // before the console's code page comes back
+}
+
+void prepare_standard_streams() {
+#if defined(_WIN32)
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::_setmode(fd, _O_BINARY);
+#endif
+}
+
+PlayDevice choose_device(bool plain) {
+    PlayDevice play = terminal_device(plain);
+    if (play.device) return play;
+#if defined(_WIN32)
+    std::unique_ptr<Utf8ConsoleOutput> utf8_output = std::make_unique<Utf8ConsoleOutput>();
+#endif
+    const bool cooked = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+    play = play_device(
+        std::make_unique<PipeDevice>(STDIN_FILENO, STDOUT_FILENO,
+                                     cooked ? KeyArrival::by_line : KeyArrival::by_byte),
+        false);
+#if defined(_WIN32)
+    play.utf8_output = std::move(utf8_output);
+#endif
+    return play;
+}
+
+}  // namespace x7

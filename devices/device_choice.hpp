@@ -1,0 +1,51 @@
+// Which device the game is played on.
+//
+// The terminal device is used only when standard input and standard output are both
+// terminals, and then not for --plain nor when TERM is unset, empty or "dumb": there the
+// pipe device writes plain lines and the terminal keeps its own cooked mode, so that it
+// edits the line and Enter sends it; a question of one key then takes the first key of the
+// line, and the rest of the line goes with it. In every other case (either one a file or a
+// pipe) the pipe device reads the bytes of standard input as they come and writes a plain
+// transcript. Built for WebAssembly the choice is the same: the WASI device stands for the
+// terminal device (the web page's terminal widget is one), and isatty asks the host's
+// fd_fdstat_get, which calls a stream a terminal when it is a character device that cannot
+// seek; a pipe or a file under another host gets the pipe device and its transcript. On
+// Windows the console device stands for it when both are consoles, and the standard streams
+// are binary, so that the pipe device reads and writes the same bytes as on POSIX.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "console/device.hpp"
+
+namespace x7 {
+
+class Utf8ConsoleOutput;
+
+// Makes the standard streams carry bytes unchanged: on Windows binary mode (no CR before a
+// line end, no Ctrl-Z as the end of the input); nothing elsewhere. Called before anything
+// is read or written.
+void prepare_standard_streams();
+
+// The device the game is played on, and how it ends.
+struct PlayDevice {
+    PlayDevice();
+    PlayDevice(PlayDevice&&) noexcept;
+    PlayDevice& operator=(PlayDevice&&) noexcept;
+    ~PlayDevice();
+
+    // On Windows, with the screen on a console and keys from elsewhere, the console's code
+    // page set to UTF-8 for the pipe device's text; it outlives the device's last flush.
+    std::unique_ptr<Utf8ConsoleOutput> utf8_output;
+    std::unique_ptr<Device> device;
+    bool terminal = false;  // a person at a terminal or console, with the live echo
+    // The device's last output (on a terminal, a fresh line); then what failed on a stream,
+    // as a message, or nothing.
+    std::function<std::string()> finish;
+};
+
+PlayDevice choose_device(bool plain);
+
+}  // namespace x7
