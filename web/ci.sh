@@ -6,24 +6,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(clang-14 lld-14 wasi-libc libc++-14-dev-wasm32 libc++abi-14-dev-wasm32
-          libclang-rt-14-dev-wasm32 binaryen chromium firefox-esr nodejs npm)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || missing+=("$p")
-done
+          libclang-rt-14-dev-wasm32 binaryen chromium firefox-esr)
 # Node.js may come from elsewhere than Debian; only a missing node and npm need the packages.
-if command -v node >/dev/null && command -v npm >/dev/null; then
-  filtered=()
-  for p in "${missing[@]}"; do [[ $p == nodejs || $p == npm ]] || filtered+=("$p"); done
-  missing=("${filtered[@]}")
-fi
-if ((${#missing[@]})); then
-  sudo=()
-  [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-  "${sudo[@]}" apt-get update -q
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q \
-    "${missing[@]}" </dev/null
-fi
+command -v node >/dev/null && command -v npm >/dev/null || packages+=(nodejs npm)
+.ci/packages "${packages[@]}"
 
 (cd web && npm ci --no-audit --no-fund </dev/null)
 make web
