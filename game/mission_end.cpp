@@ -1,6 +1,5 @@
 #include "game/mission_end.hpp"
 
-#include "console/arith.hpp"
 #include "console/text_ops.hpp"
 #include "game/geometry.hpp"
 
@@ -52,7 +51,7 @@ bool mission_summary(Console& console, const World& world, const Bomber& bomber,
         console.print_text(mission.destroyed_target == mission.primary_target ? "PRIMARY"
                                                                               : "SECONDARY");
         console.print_text(" TARGET, ");
-        console.print_text(world.sites[round_int(mission.destroyed_target)].site_name);
+        console.print_text(world.sites[mission.destroyed_target].site_name);
         console.print_line(" DESTROYED.");
     }
     console.print_line("DEFENSE COMPLEXES DESTROYED:");
