@@ -85,8 +85,6 @@ Outcome advance_simulation(Console& console, MissionState& s) {
         integrate_flight(s.bomber, s.mission, s.step);
         if (s.bomber.fuel < 0) return Outcome::out_of_fuel;  // exactly 0 flies on
 
-        s.step.destroyed_flag = false;
-        s.step.crashed_flag = false;
         process_threat_slots(console, s.mission, s.threats, s.bomber, s.step);
         if (s.step.crashed_flag) return Outcome::crashed;  // a crash wins over destruction
         if (s.step.destroyed_flag) return Outcome::destroyed;

@@ -38,6 +38,8 @@ void phoenix_range_warning(Console& console, StepState& step, const ThreatSlot& 
 
 void process_threat_slots(Console& console, const Mission& mission, ThreatSlots& threats,
                           Bomber& bomber, StepState& step) {
+    step.destroyed_flag = false;
+    step.crashed_flag = false;
     for (int i = 1; i <= THREAT_SLOTS; ++i) {
         ThreatSlot& slot = threats[i];
         // Once one burst has crashed or destroyed the bomber, no later slot acts.

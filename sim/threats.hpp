@@ -6,8 +6,9 @@
 
 namespace x7 {
 
-// One pass over the ten slots, in slot order; may set stop_flag, crashed_flag and
-// destroyed_flag.
+// One pass over the ten slots, in slot order; may set stop_flag. crashed_flag and
+// destroyed_flag say what this pass's airbursts did: a flag left from an earlier pass does not
+// count.
 void process_threat_slots(Console& console, const Mission& mission, ThreatSlots& threats,
                           Bomber& bomber, StepState& step);
 

@@ -41,6 +41,22 @@ TEST(ThreatSlots, WarnTenSecondsAheadBurstWhenDue) {
     }
 }
 
+// The flags are this pass's own: one left set by an earlier pass neither silences the slots
+// nor outlives a pass in which nothing ends the flight.
+TEST(ThreatSlots, FlagsOfAnEarlierPassAreCleared) {
+    for (const bool crashed : {false, true}) {
+        Mission m;
+        m.s.mission.mission_time = 100;
+        m.s.threats[4] = {3, 105};
+        m.s.step.destroyed_flag = !crashed;
+        m.s.step.crashed_flag = crashed;
+        process_threat_slots(m.console, m.s.mission, m.s.threats, m.s.bomber, m.s.step);
+        EXPECT_EQ(m.output(), "SAM- 3 IN PHOENIX RANGE.\n") << crashed;
+        EXPECT_FALSE(m.s.step.destroyed_flag) << crashed;
+        EXPECT_FALSE(m.s.step.crashed_flag) << crashed;
+    }
+}
+
 TEST(Airburst, FiveDrawsMagnitudeDirectionFuelSpeedDestruction) {
     for (const std::uint32_t state : {1u, 4242u, 327680u, 9999999u, 16777215u}) {
         Mission m;
