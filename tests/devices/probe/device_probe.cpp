@@ -13,11 +13,9 @@
 #include <unistd.h>
 
 #include "console/console.hpp"
+#include "devices/device_choice.hpp"
 #include "devices/pipe_device.hpp"
 #if defined(_WIN32)
-#include <fcntl.h>
-#include <io.h>
-
 #include "devices/windows_console_device.hpp"
 #else
 #include "devices/terminal_device.hpp"
@@ -62,9 +60,9 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    x7::prepare_standard_streams();
     std::unique_ptr<x7::Device> device;
 #if defined(_WIN32)
-    for (int fd : {STDIN_FILENO, STDOUT_FILENO}) ::_setmode(fd, _O_BINARY);  // as main does
     if (x7::WindowsConsoleDevice::available())
         device = std::make_unique<x7::WindowsConsoleDevice>();
 #else
