@@ -11,7 +11,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include <sys/stat.h>
@@ -22,6 +21,7 @@
 #include "tests/support/child_process.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/screen_model.hpp"
+#include "tests/support/tmux_session.hpp"
 
 namespace x7::test {
 namespace {
@@ -102,16 +102,14 @@ PipedRun replayed_on_pipes(const std::string& recording) {
     return run_piped({binary, "--replay", recording}, "");
 }
 
-// Waits until the recording holds this many keys and clock readings; false after a while.
+// Waits until the recording holds this many keys and clock readings; false after the
+// generous limit.
 bool wait_for_events(const std::string& recording, std::size_t keys, std::size_t clocks) {
-    for (int i = 0; i < 2000; ++i) {
+    return poll_until([&] {
         const std::string text = read_file(recording);
-        if (text.starts_with("x7bomber recording 1\n") && events_in(text, " key ") >= keys &&
-            events_in(text, " clock ") >= clocks)
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
+        return text.starts_with("x7bomber recording 1\n") && events_in(text, " key ") >= keys &&
+               events_in(text, " clock ") >= clocks;
+    });
 }
 
 // A game played live on the pseudo-terminal and recorded. After every step the screen must
