@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -17,6 +16,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "tests/support/tmux_session.hpp"
 
 namespace x7::test {
 namespace {
@@ -269,13 +270,6 @@ ssize_t counting_write(int fd, const void* bytes, std::size_t size) {
     return n;
 }
 
-// Waits, for a few seconds at most, until `count` is above zero.
-void wait_until_positive(const std::atomic<int>& count) {
-    for (int i = 0; i < 5000 && count == 0; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
 TEST(PosixIo, NonBlockingPipeWrittenAndReadSlowlyGivesEveryByte) {
     int ends[2];
     ASSERT_EQ(::pipe(ends), 0);
@@ -292,7 +286,7 @@ TEST(PosixIo, NonBlockingPipeWrittenAndReadSlowlyGivesEveryByte) {
     std::string received;
     ReadResult last;
     std::thread reader([&] {
-        wait_until_positive(writes_not_ready);
+        poll_until([] { return writes_not_ready > 0; });
         char buffer[1000];
         for (;;) {
             last = posix_io::read_some(ends[0], buffer, sizeof buffer);
@@ -301,7 +295,7 @@ TEST(PosixIo, NonBlockingPipeWrittenAndReadSlowlyGivesEveryByte) {
         }
     });
     const int head_written = posix_io::write_all(ends[1], head);
-    wait_until_positive(reads_not_ready);
+    EXPECT_TRUE(poll_until([] { return reads_not_ready > 0; }));
     const int tail_written = posix_io::write_all(ends[1], tail);
     ::close(ends[1]);
     reader.join();
