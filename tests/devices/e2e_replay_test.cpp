@@ -277,11 +277,14 @@ INSTANTIATE_TEST_SUITE_P(Replay, StoppedGame, ::testing::ValuesIn(stops),
 // replay gives the recording again, byte for byte.
 TEST(Replay, GoldenGamesRecordedAndReplayedOnPipes) {
     Scratch scratch;
+    int games = 0;
     for (const auto& entry : fs::directory_iterator(X7_TRANSCRIPTS)) {
         if (entry.path().extension() != ".keys") continue;
+        ++games;
         const std::string base = (entry.path().parent_path() / entry.path().stem()).string();
         SCOPED_TRACE(base);
         const std::string golden = read_file(base + ".out");
+        ASSERT_FALSE(golden.empty());  // or a game that writes nothing would match it
         std::vector<std::string> args = {binary};
         std::istringstream words(read_file(base + ".args"));
         for (std::string word; words >> word;) args.push_back(word);
@@ -293,6 +296,7 @@ TEST(Replay, GoldenGamesRecordedAndReplayedOnPipes) {
         EXPECT_EQ(run_piped({binary, "--replay", recording, "--record", again}, "").out, golden);
         EXPECT_EQ(read_file(again), read_file(recording));
     }
+    EXPECT_GT(games, 0);  // no golden game found is a failure, not a pass
 }
 
 TEST(Replay, DamagedRecordingsAreRefused) {
