@@ -21,6 +21,7 @@
 #include "tests/support/child_process.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/screen_model.hpp"
+#include "tests/support/terminal_checks.hpp"
 #include "tests/support/tmux_session.hpp"
 
 namespace x7::test {
@@ -149,10 +150,7 @@ private:
 };
 
 void expect_clean_end(PtyChild& child) {
-    const Ending ending = child.wait_end();
-    EXPECT_FALSE(ending.timed_out);
-    EXPECT_EQ(ending.exit_code, 0);
-    EXPECT_TRUE(same_settings(child.settings(), child.initial_settings()));
+    EXPECT_TRUE(exited_cleanly(child));
     EXPECT_EQ(ScreenModel(child.output()).unknown(), std::vector<std::string>{});
 }
 
