@@ -243,6 +243,7 @@ TEST_P(StoppedGame, ResumesWhereItStopped) {
         if (stop.sig != 0) player.child().kill(stop.sig);
         const Ending ending = player.child().wait_end();
         EXPECT_EQ(ending.signal, stop.sig);
+        EXPECT_EQ(ending.exit_code, stop.sig == 0 ? 0 : -1);  // Ctrl-C ends the game itself
     }
     if (!stop.keys.empty()) {
         ASSERT_TRUE(read_file(first).ends_with(" key Ctrl-C\n"));  // recorded, not replayed
