@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "devices/recording_format.hpp"
+
 namespace x7 {
 
 const char* const usage =
@@ -132,7 +134,7 @@ CommandLine read_command_line(int argc, char** argv) {
             value = argv[++i];
         }
         if (name == "--seed") {
-            line.seed_hundredths = parse_hundredths(*value, 86400L * 100);
+            line.seed_hundredths = parse_hundredths(*value, hundredths_per_day);
             if (!line.seed_hundredths) {
                 return refuse("invalid seed '" + std::string(*value) +
                               "' (a number 0 to 86399.99, at most two decimals)");

@@ -3,12 +3,11 @@
 #include <cstdlib>
 
 #include "devices/posix_io.hpp"
+#include "devices/recording_format.hpp"
 
 namespace x7 {
 
 namespace {
-
-constexpr long hundredths_per_day = 86400L * 100;
 
 // Minutes east of UTC from the environment; 0 when missing or not a whole number within
 // a day.
