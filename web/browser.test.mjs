@@ -178,10 +178,17 @@ describe('chromium on a phone', () => {
     await waitForCursorLine(page, 'COMMAND? ');
     // The keyboard stays with the terminal after a tap on the row.
     assert.equal(await terminalHasFocus(page), true);
-    await page.type('sx');
+    // "sxt", Left twice, Del: ST. A t typed after Del would prove nothing, since a t typed
+    // over the x gives the same ST.
+    await page.type('sxt');
+    await tap('Left');
     await tap('Left');
     await tap('Del');
-    await page.type('t');
+    await waitForIdle(page);
+    assert.equal(await page.evaluate(() => {
+      const b = window.x7web.terminal.buffer.active;
+      return b.getLine(b.baseY + b.cursorY).translateToString(true);
+    }), 'COMMAND? st');
     await tap('Enter');
     await waitForText(page, 'PRIMARY TARGET:');
     await page.screenshot(path.join(artifacts, 'phone.png'));
