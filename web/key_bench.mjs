@@ -103,9 +103,12 @@ async function round(page, isGame) {
     await page.waitFor((n) => window.keyTimes.length > n, before);
     await sleep(30 + Math.random() * 20);  // away from the frame's phase
   }
+  // The clearing key moves the cursor too: its time is waited for and dropped, so that it
+  // is neither measured nor taken for the next round's first key.
+  const before = await page.evaluate(() => window.keyTimes.length);
   await page.press(isGame ? 'Escape' : 'Enter');
-  await sleep(150);
-  await page.evaluate(() => window.keyTimes.length);
+  await page.waitFor((n) => window.keyTimes.length > n, before);
+  await page.evaluate(() => window.keyTimes.pop());
 }
 
 const quantile = (values, q) => {
