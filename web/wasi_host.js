@@ -412,24 +412,25 @@ export async function runProgram(module, {
     },
     fd_read: (fd, iovs, count, read) => {
       const entry = open.get(fd);
+      let take;  // take(target) fills target from the front, returns how much it filled
       if (entry !== undefined) {
         if (!(entry.rights & RIGHT_FD_READ)) return ENOTCAPABLE;
-        let total = 0;
-        for (const [at, length] of iovecs(iovs, count)) {
-          const part = Math.max(0, Math.min(length, entry.file.size - entry.position));
-          u8().set(entry.file.data.subarray(entry.position, entry.position + part), at);
-          entry.position += part;
-          total += part;
-          if (part < length) break;
-        }
-        view().setUint32(read, total, true);
-        return ESUCCESS;
+        take = (target) => {
+          const part = entry.file.data.subarray(
+            entry.position, Math.min(entry.file.size, entry.position + target.length));
+          target.set(part);
+          entry.position += part.length;
+          return part.length;
+        };
+      } else if (fd === 0) {
+        if (keys.available() === 0) return waitForKey();
+        take = (target) => keys.read(target);
+      } else {
+        return EBADF;
       }
-      if (fd !== 0) return EBADF;
-      if (keys.available() === 0) return waitForKey();
       let total = 0;
       for (const [at, length] of iovecs(iovs, count)) {
-        const n = keys.read(new Uint8Array(memory.buffer, at, length));
+        const n = take(new Uint8Array(memory.buffer, at, length));
         total += n;
         if (n < length) break;
       }
