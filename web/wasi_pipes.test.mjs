@@ -17,7 +17,9 @@ import path from 'node:path';
 import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { artifacts, goldenNames, native, repo, site, transcripts } from './test_support.mjs';
+import {
+  artifacts, goldenNames, native, readGolden, repo, site, transcripts,
+} from './test_support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const wasm = process.env.X7_WASM ?? path.join(site, 'x7bomber.wasm');
@@ -138,14 +140,15 @@ function corpusScripts() {
   });
 }
 
+// As bytes: the keys as read (one character a byte), the output as the file holds it.
 function goldenScripts() {
   return goldenNames().map((name) => {
-    const base = path.join(transcripts, name);
+    const { args, keys } = readGolden(name);
     return {
       name: `tests/transcripts/${name}`,
-      args: fs.readFileSync(`${base}.args`, 'utf8').split(/\s+/).filter((w) => w !== ''),
-      keys: fs.readFileSync(`${base}.keys`),
-      expected: fs.readFileSync(`${base}.out`),
+      args,
+      keys: Buffer.from(keys, 'latin1'),
+      expected: fs.readFileSync(path.join(transcripts, `${name}.out`)),
     };
   });
 }
