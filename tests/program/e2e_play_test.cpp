@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/devices/e2e_installed.hpp"
+#include "tests/program/e2e_installed.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/screen_model.hpp"

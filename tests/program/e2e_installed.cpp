@@ -1,4 +1,4 @@
-#include "tests/devices/e2e_installed.hpp"
+#include "tests/program/e2e_installed.hpp"
 
 #include <cstdlib>
 #include <filesystem>
