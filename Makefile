@@ -26,9 +26,11 @@ test: build
 sanitize:
 	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DX7_SANITIZE=ON"
 
-# Every C++ file rewritten as .clang-format says; .ci/format checks the same without writing.
+# Every C++ file rewritten as .clang-format says, and the page's code as prettier writes it;
+# .ci/format and .ci/web check the same without writing.
 format:
 	git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format -i
+	[ ! -d web/node_modules ] || (cd web && npx prettier --write --log-level warn .)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)

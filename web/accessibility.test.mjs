@@ -14,8 +14,20 @@ import { describe, test } from 'node:test';
 import { AxeBuilder } from '@axe-core/playwright';
 
 import {
-  TITLE, artifacts, closeClean, openGame, pageForms, readGolden, reload, seedOf, shiftTab,
-  singleFile, statusText, suiteBrowser, transcript, waitForIdle,
+  TITLE,
+  artifacts,
+  closeClean,
+  openGame,
+  pageForms,
+  readGolden,
+  reload,
+  seedOf,
+  shiftTab,
+  singleFile,
+  statusText,
+  suiteBrowser,
+  transcript,
+  waitForIdle,
 } from './test_support.mjs';
 
 const forms = pageForms();
@@ -32,23 +44,31 @@ function mission(name) {
 }
 
 const idle = waitForIdle;
-const focused = (page) => page.evaluate(() => document.activeElement?.id ||
-  document.activeElement?.className || document.activeElement?.tagName);
+const focused = (page) =>
+  page.evaluate(
+    () =>
+      document.activeElement?.id ||
+      document.activeElement?.className ||
+      document.activeElement?.tagName,
+  );
 
 const hint = (page) => page.evaluate(() => document.getElementById('reader-hint').textContent);
-const logLines = (page) => page.evaluate(
-  () => [...document.querySelectorAll('#reader-log p')].map((p) => p.textContent));
+const logLines = (page) =>
+  page.evaluate(() => [...document.querySelectorAll('#reader-log p')].map((p) => p.textContent));
 
 // From the terminal, where the page puts the focus when the game starts: back to the first
 // control, the switch, and Enter on it. The reader view then has the focus in its field.
 async function switchToReaderByKeyboard(page) {
-  await idle(page);  // window.x7web comes before the module, the game and the focus
+  await idle(page); // window.x7web comes before the module, the game and the focus
   assert.equal(await focused(page), 'xterm-helper-textarea');
   await shiftTab(page, 2);
-  assert.deepEqual(await page.evaluate(() => [
-    document.activeElement.textContent.replace(/\s+/g, ' ').trim(),
-    document.activeElement.ariaPressed,
-  ]), [SWITCH, 'false']);
+  assert.deepEqual(
+    await page.evaluate(() => [
+      document.activeElement.textContent.replace(/\s+/g, ' ').trim(),
+      document.activeElement.ariaPressed,
+    ]),
+    [SWITCH, 'false'],
+  );
   await page.press('Enter');
   await idle(page);
   assert.equal(await focused(page), 'reader-field');
@@ -83,8 +103,11 @@ function fieldEntries(keys) {
 async function playInField(page, keys) {
   for (const { text, key } of fieldEntries(keys)) {
     await idle(page);
-    assert.equal((await hint(page)).startsWith(KEY_HINT), key,
-                 `${JSON.stringify(text)} answers ${key ? 'one key' : 'an entry'}`);
+    assert.equal(
+      (await hint(page)).startsWith(KEY_HINT),
+      key,
+      `${JSON.stringify(text)} answers ${key ? 'one key' : 'an entry'}`,
+    );
     if (text !== '') await page.type(text);
     await page.press('Enter');
   }
@@ -119,14 +142,19 @@ describe('chromium', () => {
       let end = at + 1;
       while (end < tree.length && depth(tree[end]) > depth(tree[at])) ++end;
       assert.equal(tree[end - 1].trim(), '- paragraph: GO AGAIN (Y/N)? n');
-      assert.ok(tree.slice(end).some((line) => line.trim() === '- textbox "Entry"'),
-                tree.slice(end).join('\n'));
+      assert.ok(
+        tree.slice(end).some((line) => line.trim() === '- textbox "Entry"'),
+        tree.slice(end).join('\n'),
+      );
 
       // Enter in the field, the focus still there, starts a new game from the title.
       await page.press('Enter');
       await idle(page);
       const lines = await logLines(page);
-      assert.ok(lines.some((line) => line.includes(TITLE)), lines.join('\n'));
+      assert.ok(
+        lines.some((line) => line.includes(TITLE)),
+        lines.join('\n'),
+      );
       assert.ok(!lines.some((line) => line.startsWith('COMMAND?')));
       assert.equal(await statusText(page), '');
       assert.equal(await focused(page), 'reader-field');
@@ -147,16 +175,20 @@ describe('chromium', () => {
     });
   }
 
-  test('the terminal\'s screen-reader support, from the keyboard, kept for the next visit',
-       async () => {
+  test("the terminal's screen-reader support, from the keyboard, kept for the next visit", async () => {
     const page = await openGame(browser(), forms[1].url());
     await idle(page);
-    const srMode = () => page.evaluate(() => [
-      document.getElementById('screen-reader-mode').checked,
-      window.x7web.terminal.options.screenReaderMode,
-    ]);
-    const treeHasTitle = () => page.waitFor((t) => document.querySelector(
-      '#terminal .xterm-accessibility-tree')?.textContent.includes(t), TITLE);
+    const srMode = () =>
+      page.evaluate(() => [
+        document.getElementById('screen-reader-mode').checked,
+        window.x7web.terminal.options.screenReaderMode,
+      ]);
+    const treeHasTitle = () =>
+      page.waitFor(
+        (t) =>
+          document.querySelector('#terminal .xterm-accessibility-tree')?.textContent.includes(t),
+        TITLE,
+      );
     assert.deepEqual(await srMode(), [false, false]);
     // Shift-Tab leaves the terminal for the control before it.
     assert.equal(await focused(page), 'xterm-helper-textarea');
@@ -186,11 +218,14 @@ describe('chromium', () => {
     await page.press('Space');
     await idle(page);
     assert.equal(await focused(page), 'xterm-helper-textarea');
-    assert.deepEqual(await page.evaluate(() => [
-      document.getElementById('reader').hidden,
-      document.getElementById('terminal').hidden,
-      window.x7web.terminal.buffer.active.getLine(6).translateToString(true).trim(),
-    ]), [true, false, TITLE]);
+    assert.deepEqual(
+      await page.evaluate(() => [
+        document.getElementById('reader').hidden,
+        document.getElementById('terminal').hidden,
+        window.x7web.terminal.buffer.active.getLine(6).translateToString(true).trim(),
+      ]),
+      [true, false, TITLE],
+    );
     await reload(page);
     assert.equal(await page.evaluate(() => document.getElementById('reader').hidden), true);
     await closeClean(page);
@@ -218,8 +253,12 @@ describe('chromium', () => {
       await view.prepare(page);
       await idle(page);
       const { violations } = await new AxeBuilder({ page: page.raw }).analyze();
-      assert.deepEqual(violations.map((v) => `${v.id}: ${v.help} at ${
-        v.nodes.map((n) => n.target.join(' ')).join(', ')}`), []);
+      assert.deepEqual(
+        violations.map(
+          (v) => `${v.id}: ${v.help} at ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`,
+        ),
+        [],
+      );
       await page.close();
     });
   }

@@ -14,9 +14,26 @@ import { pathToFileURL } from 'node:url';
 import { devices } from 'playwright-core';
 
 import {
-  TITLE, artifacts, closeClean, goldenNames, openAtTitle, openGame, pageForms, pressKeys,
-  quitGame, readGolden, seedOf, shownText, site, statusText, suiteBrowser, terminalHasFocus,
-  transcript, waitForCursorLine, waitForIdle, waitForText,
+  TITLE,
+  artifacts,
+  closeClean,
+  goldenNames,
+  openAtTitle,
+  openGame,
+  pageForms,
+  pressKeys,
+  quitGame,
+  readGolden,
+  seedOf,
+  shownText,
+  site,
+  statusText,
+  suiteBrowser,
+  terminalHasFocus,
+  transcript,
+  waitForCursorLine,
+  waitForIdle,
+  waitForText,
 } from './test_support.mjs';
 
 const forms = pageForms();
@@ -64,8 +81,10 @@ for (const kind of ['chromium', 'firefox']) {
         await pressKeys(page, ['Home', 'Delete', 'End', 'ArrowLeft', 'Backspace', 'Enter']);
         await waitForText(page, 'PRIMARY TARGET:');
         await waitForIdle(page);
-        assert.match(await shownText(page),
-                     /\nCOMMAND\? st\n←\(\nCOURSE +\d+ +T +SPEED +\d+ +KPH\nALTITUDE /);
+        assert.match(
+          await shownText(page),
+          /\nCOMMAND\? st\n←\(\nCOURSE +\d+ +T +SPEED +\d+ +KPH\nALTITUDE /,
+        );
 
         await quitGame(page);
         assert.equal(await statusText(page), 'The game has ended.');
@@ -85,8 +104,12 @@ for (const kind of ['chromium', 'firefox']) {
         const golden = readGolden(name);
         const keys = terminalKeys(golden.keys);
         const seed = seedOf(golden.args);
-        const skip = keys === null ? 'keys a terminal sends differently'
-          : seed === null ? 'options other than one --seed' : false;
+        const skip =
+          keys === null
+            ? 'keys a terminal sends differently'
+            : seed === null
+              ? 'options other than one --seed'
+              : false;
         test(`${form.name} shows the transcript ${name}`, { skip }, async () => {
           const page = await openGame(browser(), form.url(), `&seed=${encodeURIComponent(seed)}`);
           await page.evaluate((k) => window.x7web.input(k), keys);
@@ -123,12 +146,14 @@ describe('chromium: a page that cannot start says why', () => {
       const page = await browser().newPage();
       await c.prepare(page.raw);
       await page.goto(c.url());
-      await page.waitFor(() => !['', 'Loading the game…'].includes(
-        document.getElementById('status').textContent));
+      await page.waitFor(
+        () => !['', 'Loading the game…'].includes(document.getElementById('status').textContent),
+      );
       assert.match(await statusText(page), c.status);
       if (c.inTerminal) {
         const shown = await page.evaluate(
-          () => document.querySelector('#terminal .xterm-rows')?.textContent ?? '');
+          () => document.querySelector('#terminal .xterm-rows')?.textContent ?? '',
+        );
         assert.match(shown, /The game could not start/);
       }
       await page.close();
@@ -158,8 +183,10 @@ describe('chromium on a phone', () => {
     assert.equal(layout.viewport, 390);
     assert.equal(layout.touch, true);
     assert.ok(layout.scrollWidth <= layout.viewport, `no horizontal scroll: ${layout.scrollWidth}`);
-    assert.ok(layout.left >= 0 && layout.right <= layout.viewport,
-              `the terminal within the screen: ${layout.left} to ${layout.right}`);
+    assert.ok(
+      layout.left >= 0 && layout.right <= layout.viewport,
+      `the terminal within the screen: ${layout.left} to ${layout.right}`,
+    );
     // The 80 columns use most of the width, not a corner of it.
     assert.ok(layout.right - layout.left > 0.85 * layout.viewport);
 
@@ -185,10 +212,13 @@ describe('chromium on a phone', () => {
     await tap('Left');
     await tap('Del');
     await waitForIdle(page);
-    assert.equal(await page.evaluate(() => {
-      const b = window.x7web.terminal.buffer.active;
-      return b.getLine(b.baseY + b.cursorY).translateToString(true);
-    }), 'COMMAND? st');
+    assert.equal(
+      await page.evaluate(() => {
+        const b = window.x7web.terminal.buffer.active;
+        return b.getLine(b.baseY + b.cursorY).translateToString(true);
+      }),
+      'COMMAND? st',
+    );
     await tap('Enter');
     await waitForText(page, 'PRIMARY TARGET:');
     await page.screenshot(path.join(artifacts, 'phone.png'));

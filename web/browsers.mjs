@@ -11,7 +11,7 @@ import path from 'node:path';
 import { chromium } from 'playwright-core';
 import puppeteer from 'puppeteer-core';
 
-const patience = 60_000;  // against hangs only
+const patience = 60_000; // against hangs only
 
 function which(names, variable) {
   if (process.env[variable]) return process.env[variable];
@@ -45,8 +45,10 @@ class Page {
     const { origin, protocol } = new URL(url);
     this.raw.on('request', (request) => {
       const target = new URL(request.url());
-      const own = protocol === 'file:' ? target.href.split('?')[0] === url.split('?')[0]
-                                       : target.origin === origin;
+      const own =
+        protocol === 'file:'
+          ? target.href.split('?')[0] === url.split('?')[0]
+          : target.origin === origin;
       if (!own && target.protocol !== 'data:') this.problems.push(`fetched ${request.url()}`);
     });
     await this.raw.goto(url);
@@ -93,8 +95,14 @@ export async function launch(kind) {
       headless: true,
       // Chromium's own sandbox refuses to run as root; every other user keeps it.
       chromiumSandbox: process.getuid?.() !== 0,
-      args: ['--disable-gpu', '--disable-quic', '--no-first-run',
-             '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+      args: [
+        '--disable-gpu',
+        '--disable-quic',
+        '--no-first-run',
+        '--disable-background-networking',
+        '--disable-component-update',
+        '--disable-sync',
+      ],
     });
     return {
       name: 'Chromium',

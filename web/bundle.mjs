@@ -33,7 +33,7 @@ function inline(text, what) {
 }
 
 // The modules reachable from page.js, each before the modules that import it.
-const globals = { './xterm/xterm.mjs': 'globalThis' };  // the widget's own script sets these
+const globals = { './xterm/xterm.mjs': 'globalThis' }; // the widget's own script sets these
 const order = [];
 const sources = new Map();
 function visit(name) {
@@ -49,16 +49,19 @@ visit('page.js');
 
 function wrapModule(name) {
   let exported = [];
-  let body = sources.get(name)
+  let body = sources
+    .get(name)
     .replace(/^import \{([^}]*)\} from '(\.\/[^']+)';$/gm, (_, names, from) => {
       const target = globals[from] ?? `modules[${JSON.stringify(from.slice(2))}]`;
       return `const {${names}} = ${target};`;
     })
-    .replace(/^export ((?:async )?function|class|const|let) ([A-Za-z_$][\w$]*)/gm,
-             (_, kind, id) => {
-               exported.push(id);
-               return `${kind} ${id}`;
-             });
+    .replace(
+      /^export ((?:async )?function|class|const|let) ([A-Za-z_$][\w$]*)/gm,
+      (_, kind, id) => {
+        exported.push(id);
+        return `${kind} ${id}`;
+      },
+    );
   if (/^\s*(import|export)\b/m.test(body) || body.includes('import.meta')) {
     fatal(`${name}: an import or export form this bundler does not know`);
   }
@@ -67,10 +70,13 @@ function wrapModule(name) {
 
 const script = `(() => {\n'use strict';\nconst modules = {};\n${order.map(wrapModule).join('')}})();\n`;
 const license = fs.readFileSync(path.join(xterm, 'LICENSE'), 'utf8').replaceAll('*/', '* /');
-const widget = `/* The terminal widget, xterm.js; its licence:\n\n${license}*/\n` +
-  fs.readFileSync(path.join(xterm, 'lib', 'xterm.js'), 'utf8')
+const widget =
+  `/* The terminal widget, xterm.js; its licence:\n\n${license}*/\n` +
+  fs
+    .readFileSync(path.join(xterm, 'lib', 'xterm.js'), 'utf8')
     .replace(/\n\/\/# sourceMappingURL=\S+\s*$/, '\n');
-const wasm = zlib.gzipSync(fs.readFileSync(path.join(site, 'x7bomber.wasm')), { level: 9 })
+const wasm = zlib
+  .gzipSync(fs.readFileSync(path.join(site, 'x7bomber.wasm')), { level: 9 })
   .toString('base64');
 
 let html = read('index.html');
@@ -79,14 +85,20 @@ const replaceOnce = (pattern, replacement) => {
   if (matches.length !== 1) fatal(`index.html: expected one ${pattern}, found ${matches.length}`);
   html = html.replace(pattern, () => replacement);
 };
-replaceOnce(/<link rel="stylesheet" href="xterm\/xterm\.css">/,
-            `<style>\n${inline(read('xterm/xterm.css'), 'xterm.css')}</style>`);
-replaceOnce(/<link rel="stylesheet" href="page\.css">/,
-            `<style>\n${inline(read('page.css'), 'page.css')}</style>`);
-replaceOnce(/<script type="module" src="page\.js"[^>]*><\/script>/,
-            `<script>\n${inline(widget, 'xterm.js')}</script>\n` +
-            `  <script type="application/octet-stream" id="x7-wasm">${wasm}</script>\n` +
-            `  <script>\n${inline(script, 'the page\'s modules')}</script>`);
+replaceOnce(
+  /<link rel="stylesheet" href="xterm\/xterm\.css">/,
+  `<style>\n${inline(read('xterm/xterm.css'), 'xterm.css')}</style>`,
+);
+replaceOnce(
+  /<link rel="stylesheet" href="page\.css">/,
+  `<style>\n${inline(read('page.css'), 'page.css')}</style>`,
+);
+replaceOnce(
+  /<script type="module" src="page\.js"[^>]*><\/script>/,
+  `<script>\n${inline(widget, 'xterm.js')}</script>\n` +
+    `  <script type="application/octet-stream" id="x7-wasm">${wasm}</script>\n` +
+    `  <script>\n${inline(script, "the page's modules")}</script>`,
+);
 html = html.replace(/\s*<script nomodule>[\s\S]*?<\/script>/, '');
 if (/\b(src|href)="(?!data:)/.test(html.replace(/<script>[\s\S]*?<\/script>/g, ''))) {
   fatal('index.html refers to a file that was not inlined');

@@ -25,8 +25,7 @@ function storeFlag(name, on) {
 // the reading of its state; changed(on) is called when the player flips it.
 export function rememberedSwitch(control, name, changed) {
   const isButton = control.tagName === 'BUTTON';
-  const get = () => (isButton ? control.getAttribute('aria-pressed') === 'true'
-                              : control.checked);
+  const get = () => (isButton ? control.getAttribute('aria-pressed') === 'true' : control.checked);
   const set = (on) => {
     if (isButton) control.setAttribute('aria-pressed', String(on));
     else control.checked = on;

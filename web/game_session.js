@@ -16,7 +16,9 @@ export async function loadModule() {
   }
   const response = await fetch('x7bomber.wasm');
   if (!response.ok) {
-    throw new Error(`x7bomber.wasm could not be fetched (${response.status} ${response.statusText})`);
+    throw new Error(
+      `x7bomber.wasm could not be fetched (${response.status} ${response.statusText})`,
+    );
   }
   return WebAssembly.compile(await response.arrayBuffer());
 }
@@ -28,7 +30,7 @@ export class GameSession {
   // program's file system (see runProgram).
   constructor(module, { args, env, output, ended, terminal = true, files = null }) {
     this.keys = new KeyQueue();
-    this.idleAt = -1;  // keys taken when it last waited with none left
+    this.idleAt = -1; // keys taken when it last waited with none left
     this.ended = false;
     this.onEnded = ended;
     runProgram(module, {
@@ -43,9 +45,11 @@ export class GameSession {
       waiting: () => {
         this.idleAt = this.keys.taken;
       },
-    }).then((status) => this.end(status === 0 ? 'The game has ended.'
-                                              : `The game ended with status ${status}.`),
-            (error) => this.end(`The game stopped: ${error.message ?? error}`));
+    }).then(
+      (status) =>
+        this.end(status === 0 ? 'The game has ended.' : `The game ended with status ${status}.`),
+      (error) => this.end(`The game stopped: ${error.message ?? error}`),
+    );
   }
 
   send(bytes) {

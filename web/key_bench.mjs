@@ -29,7 +29,7 @@ function option(name, fallback) {
 const keysPerPage = Number(option('keys', '120'));
 const gameUrl = option('game', pathToFileURL(path.join(repo, 'build-web', 'x7bomber.html')).href);
 const kinds = option('browsers', 'chromium,firefox').split(',');
-const roundKeys = 20;  // then the line is cleared, unmeasured
+const roundKeys = 20; // then the line is cleared, unmeasured
 
 // The bare page: the same widget with the same options, echoing what it sends.
 function writeEchoPage() {
@@ -37,7 +37,9 @@ function writeEchoPage() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'x7-echo-'));
   fs.copyFileSync(path.join(xterm, 'lib', 'xterm.js'), path.join(dir, 'xterm.js'));
   fs.copyFileSync(path.join(xterm, 'css', 'xterm.css'), path.join(dir, 'xterm.css'));
-  fs.writeFileSync(path.join(dir, 'echo.html'), `<!DOCTYPE html>
+  fs.writeFileSync(
+    path.join(dir, 'echo.html'),
+    `<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8"><title>echo</title>
 <link rel="stylesheet" href="xterm.css"><script src="xterm.js"></script></head>
 <body style="margin:24px;background:#eef0f3"><div id="terminal"></div><script>
@@ -49,7 +51,8 @@ terminal.onData((data) => terminal.write(data));
 terminal.focus();
 window.x7web = { terminal };
 </script></body></html>
-`);
+`,
+  );
   return { dir, url: pathToFileURL(path.join(dir, 'echo.html')).href };
 }
 
@@ -59,9 +62,13 @@ function instrument() {
   const buffer = () => terminal.buffer.active;
   window.keyTimes = [];
   let pending = null;
-  document.addEventListener('keydown', (event) => {
-    pending = { start: event.timeStamp, x: buffer().cursorX, y: buffer().cursorY };
-  }, true);
+  document.addEventListener(
+    'keydown',
+    (event) => {
+      pending = { start: event.timeStamp, x: buffer().cursorX, y: buffer().cursorY };
+    },
+    true,
+  );
   terminal.onRender(() => {
     if (pending === null) return;
     if (buffer().cursorX !== pending.x || buffer().cursorY !== pending.y) {
@@ -101,7 +108,7 @@ async function round(page, isGame) {
     const before = await page.evaluate(() => window.keyTimes.length);
     await page.press(String.fromCharCode(97 + (i % 26)));
     await page.waitFor((n) => window.keyTimes.length > n, before);
-    await sleep(30 + Math.random() * 20);  // away from the frame's phase
+    await sleep(30 + Math.random() * 20); // away from the frame's phase
   }
   // The clearing key moves the cursor too: its time is waited for and dropped, so that it
   // is neither measured nor taken for the next round's first key.
@@ -132,7 +139,10 @@ try {
       const bare = await openPage(browser, echo.url, false);
       const times = { game: [], bare: [] };
       for (let done = 0; done < keysPerPage; done += roundKeys) {
-        for (const [name, page] of [['game', game], ['bare', bare]]) {
+        for (const [name, page] of [
+          ['game', game],
+          ['bare', bare],
+        ]) {
           // The page measured is brought to the front, as a person would have it.
           await page.raw.bringToFront();
           await round(page, name === 'game');
@@ -156,8 +166,10 @@ console.log(`key-to-screen, ${keysPerPage} keys a page (median, 90th percentile)
 console.log('| Browser | Game | Bare xterm.js echo | Game / bare (limit 1.25) |');
 console.log('|---|---|---|---|');
 for (const r of rows) {
-  console.log(`| ${r.browser} | ${ms(median(r.game))}, ${ms(quantile(r.game, 0.9))} | ` +
-              `${ms(median(r.bare))}, ${ms(quantile(r.bare, 0.9))} | ${r.ratio.toFixed(2)} |`);
+  console.log(
+    `| ${r.browser} | ${ms(median(r.game))}, ${ms(quantile(r.game, 0.9))} | ` +
+      `${ms(median(r.bare))}, ${ms(quantile(r.bare, 0.9))} | ${r.ratio.toFixed(2)} |`,
+  );
 }
 if (failed) {
   console.error(`key_bench: the game is slower than ${limit} times the bare page`);

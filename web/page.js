@@ -27,7 +27,7 @@ const encoder = new TextEncoder();
 
 // --- the terminal view ----------------------------------------------------------------------
 
-const FONT_SIZE = 16;     // on a screen wide enough
+const FONT_SIZE = 16; // on a screen wide enough
 const MIN_FONT_SIZE = 4;
 
 class TerminalView {
@@ -44,7 +44,7 @@ class TerminalView {
       theme: { background: '#000000', foreground: '#c0c0c0', cursor: '#c0c0c0' },
     });
     this.terminal.open(container);
-    this.writing = 0;  // output handed to the widget and not yet shown
+    this.writing = 0; // output handed to the widget and not yet shown
     // A tap on the terminal gives it the focus, which brings up a phone's keyboard.
     container.addEventListener('click', () => this.terminal.focus());
     // Shift-Tab (a key the game has no use for) leaves the terminal for the controls before
@@ -70,7 +70,7 @@ class TerminalView {
       const size = this.terminal.options.fontSize;
       const shown = screen.getBoundingClientRect().width;
       if (shown === 0) return;
-      let wanted = Math.min(FONT_SIZE, Math.floor((size * width) / shown * 4) / 4);
+      let wanted = Math.min(FONT_SIZE, Math.floor(((size * width) / shown) * 4) / 4);
       if (wanted === size && shown > width) wanted = size - 0.25;
       wanted = Math.max(MIN_FONT_SIZE, wanted);
       if (wanted === size) return;
@@ -144,8 +144,10 @@ function replayPath(fileName) {
 // A name for a downloaded recording: x7bomber-2026-12-23-180512.x7rec, the local time.
 function recordingName(date) {
   const two = (n) => String(n).padStart(2, '0');
-  return `x7bomber-${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())}-` +
-    `${two(date.getHours())}${two(date.getMinutes())}${two(date.getSeconds())}.x7rec`;
+  return (
+    `x7bomber-${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())}-` +
+    `${two(date.getHours())}${two(date.getMinutes())}${two(date.getSeconds())}.x7rec`
+  );
 }
 
 function download(bytes, name) {
@@ -186,11 +188,14 @@ async function main() {
   let games = 0;
   view.onKeys((bytes) => session?.send(bytes));
   let start = () => {};
-  const reader = new ReaderView({
-    log: document.getElementById('reader-log'),
-    field: document.getElementById('reader-field'),
-    hint: document.getElementById('reader-hint'),
-  }, { send: (bytes) => session?.send(bytes), newGame: () => start() });
+  const reader = new ReaderView(
+    {
+      log: document.getElementById('reader-log'),
+      field: document.getElementById('reader-field'),
+      hint: document.getElementById('reader-hint'),
+    },
+    { send: (bytes) => session?.send(bytes), newGame: () => start() },
+  );
   // The view changes at once; a new game starts in it once the module is there.
   const showView = () => {
     const reading = readerOn();
@@ -200,12 +205,17 @@ async function main() {
     }
     if (!reading) fit();
   };
-  const readerOn = rememberedSwitch(document.getElementById('reader-switch'), 'reader-view',
-                                    () => { showView(); start(); });
-  const screenReaderMode = rememberedSwitch(document.getElementById('screen-reader-mode'),
-                                            'screen-reader-mode', (on) => {
-                                              terminal.options.screenReaderMode = on;
-                                            });
+  const readerOn = rememberedSwitch(document.getElementById('reader-switch'), 'reader-view', () => {
+    showView();
+    start();
+  });
+  const screenReaderMode = rememberedSwitch(
+    document.getElementById('screen-reader-mode'),
+    'screen-reader-mode',
+    (on) => {
+      terminal.options.screenReaderMode = on;
+    },
+  );
   terminal.options.screenReaderMode = screenReaderMode();
   showView();
   terminal.onBell(() => {
@@ -217,9 +227,15 @@ async function main() {
     window.x7web = {
       terminal,
       input: (text) => terminal.input(text, true),
-      get idle() { return session !== null && session.idle && view.writing === 0; },
-      get ended() { return session?.ended ?? false; },
-      get games() { return games; },
+      get idle() {
+        return session !== null && session.idle && view.writing === 0;
+      },
+      get ended() {
+        return session?.ended ?? false;
+      },
+      get games() {
+        return games;
+      },
     };
   }
 
@@ -234,7 +250,7 @@ async function main() {
     return;
   }
 
-  let files = null;  // the running game's
+  let files = null; // the running game's
   // A new game; with `opened` ({ name, bytes }) one that replays that recording.
   start = (opened = null) => {
     const reading = readerOn();

@@ -17,8 +17,9 @@ const encoder = new TextEncoder();
 
 const HINTS = {
   entry: 'Type an entry and press Enter.',
-  key: 'The game waits for one key: Enter sends the first character typed, '
-    + 'or Enter itself when the field is empty.',
+  key:
+    'The game waits for one key: Enter sends the first character typed, ' +
+    'or Enter itself when the field is empty.',
   ended: 'The game has ended. Press Enter for a new game.',
 };
 
@@ -30,7 +31,7 @@ export class ReaderView {
     this.field = field;
     this.hint = hint;
     this.decoder = new TextDecoder();
-    this.open = null;  // the last line while it has no line end yet
+    this.open = null; // the last line while it has no line end yet
     this.ended = false;
     field.addEventListener('keydown', (event) => {
       if (event.key !== 'Enter' || event.isComposing) return;
@@ -41,8 +42,15 @@ export class ReaderView {
       }
       const text = field.value;
       field.value = '';
-      send(encoder.encode(this.wantsKey ? (text === '' ? '\n' : String.fromCodePoint(
-        text.codePointAt(0))) : `${text}\n`));
+      send(
+        encoder.encode(
+          this.wantsKey
+            ? text === ''
+              ? '\n'
+              : String.fromCodePoint(text.codePointAt(0))
+            : `${text}\n`,
+        ),
+      );
     });
     this.showHint();
   }

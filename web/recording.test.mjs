@@ -15,8 +15,22 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
-  closeClean, native, openAtTitle, pageForms, pressKeys, quitGame, readGolden, shownText, site,
-  statusText, suiteBrowser, terminalHasFocus, transcript, typeLine, waitForEnd, waitForIdle,
+  closeClean,
+  native,
+  openAtTitle,
+  pageForms,
+  pressKeys,
+  quitGame,
+  readGolden,
+  shownText,
+  site,
+  statusText,
+  suiteBrowser,
+  terminalHasFocus,
+  transcript,
+  typeLine,
+  waitForEnd,
+  waitForIdle,
   waitForText,
 } from './test_support.mjs';
 import { KeyQueue, MemoryFile, runProgram } from './wasi_host.js';
@@ -75,7 +89,7 @@ const golden = (() => {
   return { ...m, out: transcript(m.out) };
 })();
 
-describe('the host\'s files in memory', () => {
+describe("the host's files in memory", () => {
   const encode = (text) => new TextEncoder().encode(text);
   const decode = (file) => new TextDecoder().decode(file.bytes());
   let module;
@@ -87,21 +101,28 @@ describe('the host\'s files in memory', () => {
   // wrote, and its files afterwards. A program that waits for a key fails the run, since
   // none will come.
   async function run(args, given) {
-    const files = new Map(Object.entries(given).map(([name, text]) => [name, new MemoryFile(
-      encode(text))]));
+    const files = new Map(
+      Object.entries(given).map(([name, text]) => [name, new MemoryFile(encode(text))]),
+    );
     const chunks = [];
     const status = await runProgram(module, {
-      args: ['x7bomber', ...args], env: {}, keys: new KeyQueue(), terminal: false, files,
+      args: ['x7bomber', ...args],
+      env: {},
+      keys: new KeyQueue(),
+      terminal: false,
+      files,
       output: (bytes) => chunks.push(bytes),
       waiting: () => {
-        throw new Error(`the program waits for a key: ${new TextDecoder().decode(
-          Buffer.concat(chunks))}`);
+        throw new Error(
+          `the program waits for a key: ${new TextDecoder().decode(Buffer.concat(chunks))}`,
+        );
       },
     });
     return { status, output: new TextDecoder().decode(Buffer.concat(chunks)), files };
   }
 
-  const recording = 'x7bomber recording 1\n0 key Enter\n5 clock 45296.78\n90 key q\n' +
+  const recording =
+    'x7bomber recording 1\n0 key Enter\n5 clock 45296.78\n90 key q\n' +
     '120 key u\n200 key Enter\n260 key y\n';
   const refusals = [
     { args: ['--record', '/kept'], files: { '/kept': 'mine' }, says: /'\/kept' exists/ },
@@ -122,8 +143,9 @@ describe('the host\'s files in memory', () => {
   }
 
   test('a recording read and replayed is recorded again, byte for byte', async () => {
-    const { status, output, files } = await run(['--replay', '/in', '--record', '/out'],
-                                                { '/in': recording });
+    const { status, output, files } = await run(['--replay', '/in', '--record', '/out'], {
+      '/in': recording,
+    });
     assert.equal(status, 0);
     assert.match(output, /YOUR FAIL SAFE CODE IS/);
     assert.equal(decode(files.get('/out')), recording);
@@ -135,8 +157,7 @@ describe('chromium: recordings', () => {
   const browser = suiteBrowser('chromium');
 
   for (const form of forms) {
-    test(`${form.name}: a game saved on the page replays natively to what the page showed`,
-         async () => {
+    test(`${form.name}: a game saved on the page replays natively to what the page showed`, async () => {
       const page = await openAtTitle(browser(), form.url());
       await page.press('Enter');
       await waitForText(page, 'COMMAND?');
@@ -161,8 +182,7 @@ describe('chromium: recordings', () => {
       await closeClean(page);
     });
 
-    test(`${form.name}: a native recording replays on the page, then the player plays on`,
-         async () => {
+    test(`${form.name}: a native recording replays on the page, then the player plays on`, async () => {
       // The first half of the golden game's lines, recorded on pipes.
       const lines = golden.keys.split(/(?<=\n)/);
       const half = Math.floor(lines.length / 2);
@@ -178,8 +198,10 @@ describe('chromium: recordings', () => {
       await waitForIdle(page);
       const replayed = await shownText(page);
       assert.match(replayed, /COMMAND\?/);
-      assert.ok(golden.out.startsWith(replayed),
-                `the replay is the start of ${golden.name}:\n${replayed}`);
+      assert.ok(
+        golden.out.startsWith(replayed),
+        `the replay is the start of ${golden.name}:\n${replayed}`,
+      );
       assert.equal(await terminalHasFocus(page), true, 'the terminal has the keys');
 
       await page.evaluate((k) => window.x7web.input(k), rest.replace(/\n/g, '\r'));
@@ -196,7 +218,7 @@ describe('chromium: recordings', () => {
     });
   }
 
-  test('a damaged recording is refused with the program\'s message', async () => {
+  test("a damaged recording is refused with the program's message", async () => {
     const file = path.join(scratch, 'damaged.x7rec');
     fs.writeFileSync(file, 'x7bomber recording 1\n0 key Enter\n12 clock\n');
     const page = await openAtTitle(browser(), forms[0].url());

@@ -27,8 +27,12 @@ export const TITLE = '** X-7 BOMBER GAME **';
 // --- the golden transcripts -------------------------------------------------------------
 
 // The names of the golden transcripts, each a .keys, .args and .out file.
-export const goldenNames = () => fs.readdirSync(transcripts).filter((f) => f.endsWith('.keys'))
-  .sort().map((f) => f.slice(0, -'.keys'.length));
+export const goldenNames = () =>
+  fs
+    .readdirSync(transcripts)
+    .filter((f) => f.endsWith('.keys'))
+    .sort()
+    .map((f) => f.slice(0, -'.keys'.length));
 
 // A golden transcript: the keys a pipe gave the native program (one character a byte), its
 // options as words, and what it wrote.
@@ -36,7 +40,10 @@ export function readGolden(name) {
   const base = path.join(transcripts, name);
   return {
     name,
-    args: fs.readFileSync(`${base}.args`, 'utf8').split(/\s+/).filter((w) => w !== ''),
+    args: fs
+      .readFileSync(`${base}.args`, 'utf8')
+      .split(/\s+/)
+      .filter((w) => w !== ''),
     keys: fs.readFileSync(`${base}.keys`, 'latin1'),
     out: fs.readFileSync(`${base}.out`, 'utf8'),
   };
@@ -119,10 +126,10 @@ export const waitForIdle = (page) => page.waitFor(() => window.x7web.idle);
 // The program has ended and the widget shows all it wrote: the widget parses the program's
 // output later than its end is known.
 export const waitForEnd = (page) => page.waitFor(() => window.x7web.ended && window.x7web.idle);
-export const statusText = (page) => page.evaluate(
-  () => document.getElementById('status').textContent);
-export const terminalHasFocus = (page) => page.evaluate(
-  () => document.activeElement?.classList.contains('xterm-helper-textarea') === true);
+export const statusText = (page) =>
+  page.evaluate(() => document.getElementById('status').textContent);
+export const terminalHasFocus = (page) =>
+  page.evaluate(() => document.activeElement?.classList.contains('xterm-helper-textarea') === true);
 
 // --- the terminal's text ----------------------------------------------------------------
 
@@ -153,19 +160,21 @@ export function shownText(page) {
 }
 
 // Until some row of the terminal holds `text` (within the browser's patience).
-export const waitForText = (page, text) => page.waitFor((t) => {
-  const buffer = window.x7web.terminal.buffer.active;
-  for (let y = 0; y < buffer.length; ++y) {
-    if (buffer.getLine(y).translateToString(true).includes(t)) return true;
-  }
-  return false;
-}, text);
+export const waitForText = (page, text) =>
+  page.waitFor((t) => {
+    const buffer = window.x7web.terminal.buffer.active;
+    for (let y = 0; y < buffer.length; ++y) {
+      if (buffer.getLine(y).translateToString(true).includes(t)) return true;
+    }
+    return false;
+  }, text);
 
 // Until the cursor's row is `text`, to the letter, trailing blanks aside.
-export const waitForCursorLine = (page, text) => page.waitFor((t) => {
-  const b = window.x7web.terminal.buffer.active;
-  return b.getLine(b.baseY + b.cursorY).translateToString(true) === t;
-}, text);
+export const waitForCursorLine = (page, text) =>
+  page.waitFor((t) => {
+    const b = window.x7web.terminal.buffer.active;
+    return b.getLine(b.baseY + b.cursorY).translateToString(true) === t;
+  }, text);
 
 // --- keys -------------------------------------------------------------------------------
 

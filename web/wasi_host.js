@@ -43,9 +43,9 @@ const IOVEC_BUF = 0;
 const IOVEC_LEN = 4;
 
 // struct fdstat.
-const FDSTAT_FILETYPE = 0;           // u8
-const FDSTAT_FLAGS = 2;              // u16
-const FDSTAT_RIGHTS_BASE = 8;        // u64
+const FDSTAT_FILETYPE = 0; // u8
+const FDSTAT_FLAGS = 2; // u16
+const FDSTAT_RIGHTS_BASE = 8; // u64
 const FDSTAT_RIGHTS_INHERITING = 16; // u64
 const FILETYPE_UNKNOWN = 0;
 const FILETYPE_CHARACTER_DEVICE = 2;
@@ -63,8 +63,8 @@ const DIRECTORY_RIGHTS = (1n << 13n) | (1n << 10n) | (1n << 18n);
 const FILE_RIGHTS = RIGHT_FD_READ | RIGHT_FD_WRITE | RIGHT_FD_FILESTAT_GET;
 
 // struct prestat: the tag (0, a directory), then the length of its name.
-const PRESTAT_TAG = 0;       // u8
-const PRESTAT_NAME_LEN = 4;  // u32
+const PRESTAT_TAG = 0; // u8
+const PRESTAT_NAME_LEN = 4; // u32
 const PREOPEN_FD = 3;
 const PREOPEN_NAME = '/';
 
@@ -76,26 +76,26 @@ const OFLAGS_TRUNC = 8;
 
 // struct filestat.
 const FILESTAT_SIZE = 64;
-const FILESTAT_FILETYPE = 16;  // u8
-const FILESTAT_NLINK = 24;     // u64
-const FILESTAT_BYTES = 32;     // u64, the file's size
+const FILESTAT_FILETYPE = 16; // u8
+const FILESTAT_NLINK = 24; // u64
+const FILESTAT_BYTES = 32; // u64, the file's size
 
 // struct subscription: userdata, the tag, then the union (a clock, or a descriptor).
 const SUBSCRIPTION_SIZE = 48;
-const SUBSCRIPTION_USERDATA = 0;      // u64
-const SUBSCRIPTION_TAG = 8;           // u8: an eventtype
-const SUBSCRIPTION_CLOCK_ID = 16;     // u32
+const SUBSCRIPTION_USERDATA = 0; // u64
+const SUBSCRIPTION_TAG = 8; // u8: an eventtype
+const SUBSCRIPTION_CLOCK_ID = 16; // u32
 const SUBSCRIPTION_CLOCK_TIMEOUT = 24; // u64, nanoseconds
-const SUBSCRIPTION_CLOCK_FLAGS = 40;  // u16
-const SUBSCRIPTION_FD = 16;           // u32
+const SUBSCRIPTION_CLOCK_FLAGS = 40; // u16
+const SUBSCRIPTION_FD = 16; // u32
 const SUBCLOCKFLAGS_ABSTIME = 1;
 
 // struct event.
 const EVENT_SIZE = 32;
 const EVENT_USERDATA = 0; // u64
-const EVENT_ERROR = 8;    // u16
-const EVENT_TYPE = 10;    // u8
-const EVENT_NBYTES = 16;  // u64; the flags after it stay 0
+const EVENT_ERROR = 8; // u16
+const EVENT_TYPE = 10; // u8
+const EVENT_NBYTES = 16; // u64; the flags after it stay 0
 
 const EVENTTYPE_CLOCK = 0;
 const EVENTTYPE_FD_READ = 1;
@@ -122,10 +122,10 @@ export const WAITING_IMPORTS = ['fd_read', 'poll_oneoff'];
 // The bytes the terminal widget sends, in order, until the program takes them.
 export class KeyQueue {
   constructor() {
-    this.chunks = [];   // Uint8Arrays not yet taken; the first from offset `first`
+    this.chunks = []; // Uint8Arrays not yet taken; the first from offset `first`
     this.first = 0;
-    this.sent = 0;      // bytes ever pushed
-    this.taken = 0;     // bytes ever taken
+    this.sent = 0; // bytes ever pushed
+    this.taken = 0; // bytes ever taken
     this.wakers = [];
   }
 
@@ -169,10 +169,13 @@ export class KeyQueue {
       };
       this.wakers.push(wake);
       if (timeoutMs !== Infinity) {
-        timer = setTimeout(() => {
-          this.wakers = this.wakers.filter((w) => w !== wake);
-          resolve();
-        }, Math.max(0, timeoutMs));
+        timer = setTimeout(
+          () => {
+            this.wakers = this.wakers.filter((w) => w !== wake);
+            resolve();
+          },
+          Math.max(0, timeoutMs),
+        );
       }
     });
   }
@@ -226,9 +229,10 @@ class Suspend {
 // waiting() is called when it waits for a key without a time limit and has taken every
 // key. `terminal` (default true) says whether the standard streams are a terminal. `files`
 // (a Map, see above) is its file system, if it has one. Resolves to the exit status.
-export async function runProgram(module, {
-  args, env, keys, output, waiting, terminal = true, files = null,
-}) {
+export async function runProgram(
+  module,
+  { args, env, keys, output, waiting, terminal = true, files = null },
+) {
   const exportNames = WebAssembly.Module.exports(module).map((e) => e.name);
   if (!exportNames.includes('asyncify_start_unwind')) {
     throw new Error('the module was built without Asyncify');
@@ -261,7 +265,11 @@ export async function runProgram(module, {
   };
   const putSizes = (list, count, size) => {
     view().setUint32(count, list.length, true);
-    view().setUint32(size, list.reduce((sum, b) => sum + b.length, 0), true);
+    view().setUint32(
+      size,
+      list.reduce((sum, b) => sum + b.length, 0),
+      true,
+    );
     return ESUCCESS;
   };
 
@@ -317,8 +325,12 @@ export async function runProgram(module, {
 
     fd_fdstat_get: (fd, stat) => {
       if (fd <= 2) {
-        return putFiletype(stat, terminal ? FILETYPE_CHARACTER_DEVICE : FILETYPE_UNKNOWN,
-                           STREAM_RIGHTS, STREAM_RIGHTS);
+        return putFiletype(
+          stat,
+          terminal ? FILETYPE_CHARACTER_DEVICE : FILETYPE_UNKNOWN,
+          STREAM_RIGHTS,
+          STREAM_RIGHTS,
+        );
       }
       if (isPreopen(fd)) {
         return putFiletype(stat, FILETYPE_DIRECTORY, DIRECTORY_RIGHTS, FILE_RIGHTS);
@@ -369,16 +381,25 @@ export async function runProgram(module, {
       u8().set(name, path);
       return ESUCCESS;
     },
-    path_open: (dirFd, _lookupFlags, path, pathLength, oflags, rightsBase, _rightsInheriting,
-                _fdflags, openedFd) => {
+    path_open: (
+      dirFd,
+      _lookupFlags,
+      path,
+      pathLength,
+      oflags,
+      rightsBase,
+      _rightsInheriting,
+      _fdflags,
+      openedFd,
+    ) => {
       if (!isPreopen(dirFd)) return open.has(dirFd) ? ENOTDIR : EBADF;
       const relative = decoder.decode(u8().slice(path, path + pathLength));
       if (relative === '' || relative === '.' || relative === '..') return EISDIR;
-      if (relative.includes('/')) return ENOENT;  // no directories below the root
+      if (relative.includes('/')) return ENOENT; // no directories below the root
       if (oflags & OFLAGS_DIRECTORY) return ENOTDIR;
       const name = `/${relative}`;
       let file = files.get(name);
-      if (file !== undefined && (oflags & OFLAGS_CREAT) && (oflags & OFLAGS_EXCL)) return EEXIST;
+      if (file !== undefined && oflags & OFLAGS_CREAT && oflags & OFLAGS_EXCL) return EEXIST;
       if (file === undefined) {
         if (!(oflags & OFLAGS_CREAT)) return ENOENT;
         file = new MemoryFile();
@@ -412,12 +433,14 @@ export async function runProgram(module, {
     },
     fd_read: (fd, iovs, count, read) => {
       const entry = open.get(fd);
-      let take;  // take(target) fills target from the front, returns how much it filled
+      let take; // take(target) fills target from the front, returns how much it filled
       if (entry !== undefined) {
         if (!(entry.rights & RIGHT_FD_READ)) return ENOTCAPABLE;
         take = (target) => {
           const part = entry.file.data.subarray(
-            entry.position, Math.min(entry.file.size, entry.position + target.length));
+            entry.position,
+            Math.min(entry.file.size, entry.position + target.length),
+          );
           target.set(part);
           entry.position += part.length;
           return part.length;
@@ -452,14 +475,15 @@ export async function runProgram(module, {
           const clock = v.getUint32(at + SUBSCRIPTION_CLOCK_ID, true);
           const timeout = v.getBigUint64(at + SUBSCRIPTION_CLOCK_TIMEOUT, true);
           const flags = v.getUint16(at + SUBSCRIPTION_CLOCK_FLAGS, true);
-          const relative = (flags & SUBCLOCKFLAGS_ABSTIME) ? timeout - now(clock) : timeout;
+          const relative = flags & SUBCLOCKFLAGS_ABSTIME ? timeout - now(clock) : timeout;
           sub.deadline = Number(relative) / 1e6 + performance.now();
         } else {
           sub.fd = v.getUint32(at + SUBSCRIPTION_FD, true);
         }
         subs.push(sub);
       }
-      const deadline = pollDeadline ??
+      const deadline =
+        pollDeadline ??
         Math.min(...subs.filter((s) => s.type === EVENTTYPE_CLOCK).map((s) => s.deadline));
       pollDeadline = null;
       const ready = [];
@@ -502,8 +526,9 @@ export async function runProgram(module, {
     sched_yield: () => ESUCCESS,
     random_get: (buffer, length) => {
       for (let done = 0; done < length; done += 65536) {
-        crypto.getRandomValues(new Uint8Array(memory.buffer, buffer + done,
-                                              Math.min(65536, length - done)));
+        crypto.getRandomValues(
+          new Uint8Array(memory.buffer, buffer + done, Math.min(65536, length - done)),
+        );
       }
       return ESUCCESS;
     },
@@ -512,17 +537,19 @@ export async function runProgram(module, {
   // A waiting import: called again after the wait, it gives its answer.
   let asyncifyData = 0;
   let pending = null;
-  const suspending = (call) => (...args) => {
-    if (exports.asyncify_get_state() === ASYNCIFY_REWINDING) exports.asyncify_stop_rewind();
-    const result = call(...args);
-    if (!(result instanceof Suspend)) return result;
-    pending = result.promise;
-    const v = view();
-    v.setUint32(asyncifyData + ASYNCIFY_CURRENT, asyncifyData + ASYNCIFY_HEADER, true);
-    v.setUint32(asyncifyData + ASYNCIFY_END, asyncifyData + ASYNCIFY_PAGES * WASM_PAGE, true);
-    exports.asyncify_start_unwind(asyncifyData);
-    return 0;  // not seen by the program: the stack unwinds
-  };
+  const suspending =
+    (call) =>
+    (...args) => {
+      if (exports.asyncify_get_state() === ASYNCIFY_REWINDING) exports.asyncify_stop_rewind();
+      const result = call(...args);
+      if (!(result instanceof Suspend)) return result;
+      pending = result.promise;
+      const v = view();
+      v.setUint32(asyncifyData + ASYNCIFY_CURRENT, asyncifyData + ASYNCIFY_HEADER, true);
+      v.setUint32(asyncifyData + ASYNCIFY_END, asyncifyData + ASYNCIFY_PAGES * WASM_PAGE, true);
+      exports.asyncify_start_unwind(asyncifyData);
+      return 0; // not seen by the program: the stack unwinds
+    };
 
   // Whatever else the module asks for exists and answers that it is not supported.
   const imports = {};

@@ -18,7 +18,13 @@ import { test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import {
-  artifacts, goldenNames, native, readGolden, repo, site, transcripts,
+  artifacts,
+  goldenNames,
+  native,
+  readGolden,
+  repo,
+  site,
+  transcripts,
 } from './test_support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -35,12 +41,14 @@ function run(command, args, keys) {
     child.stdout.on('data', (chunk) => out.push(chunk));
     child.stderr.on('data', (chunk) => err.push(chunk));
     child.on('error', reject);
-    child.on('close', (status) => resolve({
-      status,
-      stdout: Buffer.concat(out),
-      stderr: Buffer.concat(err).toString(),
-    }));
-    child.stdin.on('error', () => {});  // a game that ended early leaves keys unread
+    child.on('close', (status) =>
+      resolve({
+        status,
+        stdout: Buffer.concat(out),
+        stderr: Buffer.concat(err).toString(),
+      }),
+    );
+    child.stdin.on('error', () => {}); // a game that ended early leaves keys unread
     child.stdin.end(keys);
   });
 }
@@ -78,38 +86,88 @@ function generator(seed) {
   };
   const int = (n) => Math.floor(next() * n);
   const pick = (list) => list[int(list.length)];
-  const letters = (n) => Array.from({ length: n }, () => String.fromCharCode(65 + int(26)))
-    .join('');
+  const letters = (n) =>
+    Array.from({ length: n }, () => String.fromCharCode(65 + int(26))).join('');
   const number = (low, high, decimals) => (low + next() * (high - low)).toFixed(decimals);
   return { next, int, pick, letters, number };
 }
 
-const cities = ['ar', 'as', 'ki', 'le', 'mo', 'mu', 'se', 'sv', 'vo', 'ye', 'th', 'du', 'kh',
-                'ko', 'li', 'oc', 'od', 'on', 'pe', 'pi', 'po', 'ps', 'ro', 'sa', 'sy', 'ta',
-                'tb', 'uk', 'vi', 'vy'];
+const cities = [
+  'ar',
+  'as',
+  'ki',
+  'le',
+  'mo',
+  'mu',
+  'se',
+  'sv',
+  'vo',
+  'ye',
+  'th',
+  'du',
+  'kh',
+  'ko',
+  'li',
+  'oc',
+  'od',
+  'on',
+  'pe',
+  'pi',
+  'po',
+  'ps',
+  'ro',
+  'sa',
+  'sy',
+  'ta',
+  'tb',
+  'uk',
+  'vi',
+  'vy',
+];
 
 // One command and the answers it asks for, drawn from what a player types, bad input too.
 function command(g) {
   const pick = g.int(20);
   switch (pick) {
-    case 0: case 1: return `co\n${g.number(0, 360, g.int(3))}\n`;
-    case 2: return `al\n${g.pick([g.number(0, 40000, 0), g.number(-100, 100, 1), '1E5'])}\n`;
-    case 3: case 4: case 5: case 6:  // seconds, minutes, hours: a few minutes mostly
-      return `au\n${g.pick(['', g.int(300)])},${g.pick(['', '', g.int(30)])},` +
-             `${g.pick(['', '', '', '', '1', g.number(0, 1, 1)])}\n`;
-    case 7: return 'ra\n';
-    case 8: return `na\n${g.pick(cities)}\n`;
-    case 9: return 'se\n';
-    case 10: return 'ev\n';
-    case 11: return 'ec\n';
-    case 12: return `ph\n${g.pick(['m', 's', g.pick(cities)])}\n`;
-    case 13: return `ar\n${g.letters(5)}\n`;
-    case 14: return `bo\n${g.pick(cities)}\n`;
-    case 15: return `qu\n${g.pick(['n', 'x'])}\n`;
-    case 16: return `${g.letters(2)}\n`;
-    case 17: return `${g.pick(['', ' ', '\x1b', 'co\x08\x08st', 'st\x7f\x7fra'])}\n`;
-    case 18: return 'st\n';
-    default: return `au\n,,${g.int(2) + 1}\n`;
+    case 0:
+    case 1:
+      return `co\n${g.number(0, 360, g.int(3))}\n`;
+    case 2:
+      return `al\n${g.pick([g.number(0, 40000, 0), g.number(-100, 100, 1), '1E5'])}\n`;
+    case 3:
+    case 4:
+    case 5:
+    case 6: // seconds, minutes, hours: a few minutes mostly
+      return (
+        `au\n${g.pick(['', g.int(300)])},${g.pick(['', '', g.int(30)])},` +
+        `${g.pick(['', '', '', '', '1', g.number(0, 1, 1)])}\n`
+      );
+    case 7:
+      return 'ra\n';
+    case 8:
+      return `na\n${g.pick(cities)}\n`;
+    case 9:
+      return 'se\n';
+    case 10:
+      return 'ev\n';
+    case 11:
+      return 'ec\n';
+    case 12:
+      return `ph\n${g.pick(['m', 's', g.pick(cities)])}\n`;
+    case 13:
+      return `ar\n${g.letters(5)}\n`;
+    case 14:
+      return `bo\n${g.pick(cities)}\n`;
+    case 15:
+      return `qu\n${g.pick(['n', 'x'])}\n`;
+    case 16:
+      return `${g.letters(2)}\n`;
+    case 17:
+      return `${g.pick(['', ' ', '\x1b', 'co\x08\x08st', 'st\x7f\x7fra'])}\n`;
+    case 18:
+      return 'st\n';
+    default:
+      return `au\n,,${g.int(2) + 1}\n`;
   }
 }
 
@@ -132,12 +190,15 @@ function generatedScripts(count) {
 // The fuzz corpus: the first three bytes pick the clock that seeds the missions.
 function corpusScripts() {
   const dir = path.join(repo, 'fuzz', 'corpus');
-  return fs.readdirSync(dir).sort().map((name) => {
-    const data = fs.readFileSync(path.join(dir, name));
-    const clock = ((data[0] << 16) | (data[1] << 8) | data[2]) % 8640000;
-    const seed = `${Math.floor(clock / 100)}.${String(clock % 100).padStart(2, '0')}`;
-    return { name: `fuzz/corpus/${name}`, args: ['--seed', seed], keys: data.subarray(3) };
-  });
+  return fs
+    .readdirSync(dir)
+    .sort()
+    .map((name) => {
+      const data = fs.readFileSync(path.join(dir, name));
+      const clock = ((data[0] << 16) | (data[1] << 8) | data[2]) % 8640000;
+      const seed = `${Math.floor(clock / 100)}.${String(clock % 100).padStart(2, '0')}`;
+      return { name: `fuzz/corpus/${name}`, args: ['--seed', seed], keys: data.subarray(3) };
+    });
 }
 
 // As bytes: the keys as read (one character a byte), the output as the file holds it.
@@ -181,23 +242,29 @@ function keep(script, a, b) {
   return dir;
 }
 
-test(`module and native program agree byte for byte: the fuzz corpus, the long session and ` +
-     `${generatedCount} generated scripts`, async () => {
-  const scripts = [
-    ...corpusScripts(),
-    { name: 'bench/long_session', args: ['--seed', '45296.78'],
-      keys: fs.readFileSync(path.join(repo, 'bench', 'long_session.keys')) },
-    ...generatedScripts(generatedCount),
-  ];
-  const differing = [];
-  let prompts = 0;
-  await pool(scripts, parallel, async (s) => {
-    const [a, b] = await Promise.all([runNative(s.args, s.keys), runModule(s.args, s.keys)]);
-    assert.equal(b.stderr, '', s.name);
-    prompts += a.stdout.toString('latin1').split('COMMAND?').length - 1;
-    if (a.status !== b.status || !a.stdout.equals(b.stdout)) differing.push(keep(s, a, b));
-  });
-  assert.deepEqual(differing, [], 'transcripts that differ, kept with both outputs');
-  // The scripts play far into the game, not just to its first prompt.
-  assert.ok(prompts > 20 * scripts.length, `${prompts} prompts in ${scripts.length} scripts`);
-});
+test(
+  `module and native program agree byte for byte: the fuzz corpus, the long session and ` +
+    `${generatedCount} generated scripts`,
+  async () => {
+    const scripts = [
+      ...corpusScripts(),
+      {
+        name: 'bench/long_session',
+        args: ['--seed', '45296.78'],
+        keys: fs.readFileSync(path.join(repo, 'bench', 'long_session.keys')),
+      },
+      ...generatedScripts(generatedCount),
+    ];
+    const differing = [];
+    let prompts = 0;
+    await pool(scripts, parallel, async (s) => {
+      const [a, b] = await Promise.all([runNative(s.args, s.keys), runModule(s.args, s.keys)]);
+      assert.equal(b.stderr, '', s.name);
+      prompts += a.stdout.toString('latin1').split('COMMAND?').length - 1;
+      if (a.status !== b.status || !a.stdout.equals(b.stdout)) differing.push(keep(s, a, b));
+    });
+    assert.deepEqual(differing, [], 'transcripts that differ, kept with both outputs');
+    // The scripts play far into the game, not just to its first prompt.
+    assert.ok(prompts > 20 * scripts.length, `${prompts} prompts in ${scripts.length} scripts`);
+  },
+);

@@ -10,8 +10,12 @@ if (!file) {
   console.error('usage: node --no-warnings wasi_run.mjs MODULE.wasm [ARG...]');
   process.exit(2);
 }
-const wasi = new WASI({ version: 'preview1', args: ['x7bomber', ...args], env: {},
-                        returnOnExit: true });
+const wasi = new WASI({
+  version: 'preview1',
+  args: ['x7bomber', ...args],
+  env: {},
+  returnOnExit: true,
+});
 const module = await WebAssembly.compile(fs.readFileSync(file));
 const instance = await WebAssembly.instantiate(module, wasi.getImportObject());
 process.exitCode = wasi.start(instance);
