@@ -92,15 +92,16 @@ int main(int argc, char** argv) {
         status = 1;
     }
     if (recording && recording->write_error() != 0) {
-        say("writing the recording '" + *line.record_path + "' failed after line " +
-            std::to_string(recording->lines_written()) + ": " +
-            std::strerror(recording->write_error()));
+        say("write error: " + *line.record_path + ": " + std::strerror(recording->write_error()) +
+            " (the recording ends at line " + std::to_string(recording->lines_written()) + ")");
         status = 1;
     }
     if (replaying && replaying->mismatch_line()) {
         say(*line.replay_path + ":" + std::to_string(*replaying->mismatch_line()) +
             ": the game did not take this event, and the replay ended there (a recording of "
             "another version, or edited)");
+        // On a terminal the player played on from there; on pipes the replay is all there is.
+        if (!play.terminal) status = 1;
     }
     if (record.fd >= 0) ::close(record.fd);
     return status;

@@ -21,21 +21,29 @@ RecordingDevice::RecordingDevice(Device& inner, int fd, GameClock& clock)
 
 KeyPoll RecordingDevice::noted(KeyPoll poll) {
     if (poll.status == KeyPoll::Status::key) {
-        write_line(format_event({RecordedEvent::Kind::key, clock_.milliseconds(), 0, poll.key}));
+        write_line(format_event(
+            {RecordedEvent::Kind::key, recorded_time(clock_.milliseconds()), 0, poll.key}));
     }
     return poll;
 }
 
 long RecordingDevice::hundredths_since_midnight() {
     const long hundredths = inner_.hundredths_since_midnight();
-    write_line(format_event({RecordedEvent::Kind::clock, clock_.milliseconds(), hundredths, {}}));
+    write_line(format_event(
+        {RecordedEvent::Kind::clock, recorded_time(clock_.milliseconds()), hundredths, {}}));
     return hundredths;
 }
 
 void RecordingDevice::write_line(const std::string& line) {
     if (write_error_ != 0) return;
     write_error_ = posix_io::write_all(fd_, line);
-    if (write_error_ == 0) ++lines_;
+    if (write_error_ != 0) {
+        // Part of the line may have gone in before the write failed: off with it.
+        posix_io::cut_file(fd_, written_);
+        return;
+    }
+    ++lines_;
+    written_ += static_cast<std::int64_t>(line.size());
 }
 
 // --- replaying ---------------------------------------------------------------------------
@@ -102,15 +110,14 @@ void ReplayDevice::wait_until(std::int64_t until) {
             }
             return;
         }
+        // The terminal is gone (a hang-up with SIGHUP ignored): nobody watches any more.
+        if (poll.status == KeyPoll::Status::ended) {
+            hand_over();
+            return;
+        }
         const std::int64_t left = until - live_.milliseconds();
         if (left <= 0) return;
-        const long step = static_cast<long>(std::min<std::int64_t>(left, 60'000));
-        // With the input gone nothing can cut the wait short, and a pause would not wait.
-        if (poll.status == KeyPoll::Status::ended) {
-            inner_.delay(step);
-        } else {
-            inner_.pause(step);
-        }
+        inner_.pause(static_cast<long>(std::min<std::int64_t>(left, 60'000)));
     }
 }
 

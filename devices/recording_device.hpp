@@ -34,6 +34,8 @@ private:
 // Writes each key the game takes and each clock reading it makes to fd as a line of a
 // recording, the moment it passes, each line in one write, so that a crash or a kill loses
 // nothing that the game had taken. The version line is written when the device is made.
+// The file always ends at a whole line: a write that fails part-way (a full disk, the
+// file-size limit) is cut back off the file, and nothing is written after it.
 class RecordingDevice final : public ForwardingDevice {
 public:
     RecordingDevice(Device& inner, int fd, GameClock& clock);
@@ -46,6 +48,7 @@ public:
     // The errno of the write that failed, 0 while every line was written. After a failure
     // nothing more is written, and the game goes on.
     int write_error() const { return write_error_; }
+    // The lines in the file, each whole, the version line included: where it ends.
     std::size_t lines_written() const { return lines_; }
 
 private:
@@ -55,7 +58,8 @@ private:
     int fd_;
     GameClock& clock_;
     int write_error_ = 0;
-    std::size_t lines_ = 0;  // lines written in full, the version line included
+    std::size_t lines_ = 0;     // lines written in full, the version line included
+    std::int64_t written_ = 0;  // bytes of those lines: where the file is cut back to
 };
 
 // How a replay keeps time: on pipes it keeps none (the transcript comes at once); on a
@@ -68,7 +72,8 @@ struct ReplayPace {
 // Hands the recorded keys and clock readings to the game in order, and to the device only
 // what the game writes. While it replays on a terminal a key pressed skips the wait for the
 // next event, and Ctrl-C ends the replay there. When the recording ends (or is ended) on a
-// terminal, the person at it takes over: keys, clock and pauses are the device's again. A
+// terminal, the person at it takes over: keys, clock and pauses are the device's again (and
+// when the terminal has gone away during a wait, the replay ends there, at once). A
 // Ctrl-C recorded at a line entry stopped the recorded game and is where a replay on a
 // terminal hands over, so that a game stopped that way goes on. On pipes the end of the
 // recording is the end of the input.

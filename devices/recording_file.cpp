@@ -15,15 +15,14 @@ namespace {
 
 constexpr std::size_t largest_recording = 16u << 20;
 
-// Binary on Windows, so that the bytes are the same as on POSIX; elsewhere never a
-// controlling terminal, not inherited, and a FIFO opened without waiting for a writer (so
-// that it is refused rather than waited on).
+// Never a controlling terminal, and a FIFO opened without waiting for a writer (so that it
+// is refused rather than waited on); posix_io::open_file adds the rest.
 #if defined(_WIN32)
-constexpr int read_flags = O_RDONLY | O_BINARY;
-constexpr int create_flags = O_WRONLY | O_CREAT | O_EXCL | O_BINARY;
+constexpr int read_flags = O_RDONLY;
+constexpr int create_flags = O_WRONLY | O_CREAT | O_EXCL;
 #else
-constexpr int read_flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-constexpr int create_flags = O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC;
+constexpr int read_flags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
+constexpr int create_flags = O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY;
 #endif
 
 std::string named(const std::string& path) { return "the recording '" + path + "'"; }
@@ -32,7 +31,7 @@ std::string named(const std::string& path) { return "the recording '" + path + "
 
 LoadedRecording load_recording(const std::string& path) {
     LoadedRecording loaded;
-    const int fd = ::open(path.c_str(), read_flags);
+    const int fd = posix_io::open_file(path.c_str(), read_flags);
     if (fd < 0) {
         loaded.problem = "cannot open " + named(path) + ": " + std::strerror(errno);
         return loaded;
@@ -74,7 +73,7 @@ LoadedRecording load_recording(const std::string& path) {
 
 CreatedRecording create_recording(const std::string& path) {
     CreatedRecording created;
-    created.fd = ::open(path.c_str(), create_flags, 0666);
+    created.fd = posix_io::open_file(path.c_str(), create_flags, 0666);
     if (created.fd >= 0) return created;
     if (errno == EEXIST) {
         created.problem = "'" + path +

@@ -45,7 +45,15 @@ struct RecordedEvent {
     bool operator==(const RecordedEvent&) const = default;
 };
 
+// The range of a line's time, the writer's and the reader's: a clock that runs past its
+// end (a game resumed from a replay near it) is written as the end, so the times of a
+// recording never go back and always read.
 inline constexpr long long recording_max_milliseconds = 999'999'999'999;
+constexpr long long recorded_time(long long milliseconds) {
+    return milliseconds < 0                            ? 0
+           : milliseconds > recording_max_milliseconds ? recording_max_milliseconds
+                                                       : milliseconds;
+}
 inline constexpr long hundredths_per_day = 8'640'000;
 
 // The version line with its line end.

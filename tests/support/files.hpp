@@ -1,6 +1,7 @@
 // Files, lines and text for tests: golden transcripts, key scripts, manuals, screens.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,22 @@ namespace x7::test {
 
 // The bytes of the file at `path`, as they are; empty when it cannot be read.
 std::string read_file(const std::string& path);
+
+// Writes the bytes to the file at `path`, replacing what it held.
+void write_file(const std::string& path, std::string_view bytes);
+
+// A directory for one test's files, removed with everything in it afterwards.
+class Scratch {
+public:
+    Scratch();
+    ~Scratch();
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    std::string path(const std::string& name) const { return (dir_ / name).string(); }
+
+private:
+    std::filesystem::path dir_;
+};
 
 // The lines of a text split at "\n"; a text that ends with "\n" ends with an empty line, so
 // that the count says whether the last line was ended.
