@@ -69,9 +69,10 @@ int main(int argc, char** argv) {
     x7::LiveClock live;
     std::optional<x7::ReplayDevice> replaying;
     if (line.replay_path) {
-        top = &replaying.emplace(*top, std::move(replay.events),
-                                 x7::ReplayPace{play.terminal, line.speed_percent.value_or(100)},
-                                 live);
+        x7::RecordingFile& file = *replay.file;
+        top = &replaying.emplace(
+            *top, [&file] { return file.next(); },
+            x7::ReplayPace{play.terminal, line.speed_percent.value_or(100)}, live);
     }
     std::optional<x7::RecordingDevice> recording;
     if (line.record_path) {
@@ -102,6 +103,12 @@ int main(int argc, char** argv) {
             "another version, or edited)");
         // On a terminal the player played on from there; on pipes the replay is all there is.
         if (!play.terminal) status = 1;
+    }
+    if (replay.file) {
+        if (const std::string late = replay.file->problem(*line.replay_path); !late.empty()) {
+            say(late);
+            status = 1;
+        }
     }
     if (record.fd >= 0) ::close(record.fd);
     return status;

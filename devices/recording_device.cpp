@@ -48,14 +48,33 @@ void RecordingDevice::write_line(const std::string& line) {
 
 // --- replaying ---------------------------------------------------------------------------
 
-ReplayDevice::ReplayDevice(Device& inner, std::vector<RecordedEvent> events, ReplayPace pace,
+RecordedEvents events_of(std::vector<RecordedEvent> events) {
+    return [events = std::move(events), next = std::size_t{0}]() mutable {
+        return next < events.size() ? std::optional<RecordedEvent>(events[next++]) : std::nullopt;
+    };
+}
+
+ReplayDevice::ReplayDevice(Device& inner, RecordedEvents events, ReplayPace pace,
                            GameClock& live_clock)
     : ForwardingDevice(inner),
       events_(std::move(events)),
+      next_(events_()),
       pace_(pace),
       live_(live_clock),
       start_(live_clock.milliseconds()) {
-    if (events_.empty()) handed_over_ = start_;
+    if (!next_) handed_over_ = start_;
+}
+
+ReplayDevice::ReplayDevice(Device& inner, std::vector<RecordedEvent> events, ReplayPace pace,
+                           GameClock& live_clock)
+    : ReplayDevice(inner, events_of(std::move(events)), pace, live_clock) {}
+
+RecordedEvent ReplayDevice::take() {
+    const RecordedEvent taken = *next_;
+    last_time_ = taken.milliseconds;
+    ++taken_;
+    next_ = events_();
+    return taken;
 }
 
 std::int64_t ReplayDevice::due(std::int64_t at) const {
@@ -80,12 +99,12 @@ void ReplayDevice::hand_over() {
 
 const RecordedEvent* ReplayDevice::next_of(RecordedEvent::Kind kind) {
     if (!replaying()) return nullptr;
-    if (events_[next_].kind != kind) {
-        mismatch_line_ = next_ + 2;
+    if (next_->kind != kind) {
+        mismatch_line_ = taken_ + 2;
         hand_over();
         return nullptr;
     }
-    return &events_[next_];
+    return &*next_;
 }
 
 std::int64_t ReplayDevice::milliseconds() {
@@ -105,8 +124,7 @@ void ReplayDevice::wait_until(std::int64_t until) {
                 hand_over();
             } else {
                 // The next event is due now, and the ones after it as far from it as recorded.
-                start_ =
-                    live_.milliseconds() - events_[next_].milliseconds * 100 / pace_.speed_percent;
+                start_ = live_.milliseconds() - next_->milliseconds * 100 / pace_.speed_percent;
             }
             return;
         }
@@ -130,11 +148,7 @@ KeyPoll ReplayDevice::next_key(KeyCall call) {
             return KeyPoll{KeyPoll::Status::none, {}};
         } else {
             if (pace_.paced) wait_until(due(event->milliseconds));
-            if (replaying()) {
-                last_time_ = event->milliseconds;
-                ++next_;
-                return KeyPoll{KeyPoll::Status::key, event->key};
-            }
+            if (replaying()) return KeyPoll{KeyPoll::Status::key, take().key};
         }
     }
     if (!pace_.paced) return KeyPoll{KeyPoll::Status::ended, {}};
@@ -146,9 +160,7 @@ KeyPoll ReplayDevice::next_key(KeyCall call) {
 long ReplayDevice::hundredths_since_midnight() {
     const RecordedEvent* event = next_of(RecordedEvent::Kind::clock);
     if (!event) return inner_.hundredths_since_midnight();
-    last_time_ = event->milliseconds;
-    ++next_;
-    return event->hundredths;
+    return take().hundredths;
 }
 
 void ReplayDevice::pause(long milliseconds) {
@@ -161,8 +173,7 @@ void ReplayDevice::pause(long milliseconds) {
     // game was recorded: that key is the next event.
     std::int64_t until = std::numeric_limits<std::int64_t>::max();
     if (milliseconds >= 0) until = live_.milliseconds() + milliseconds * 100 / pace_.speed_percent;
-    const RecordedEvent& next = events_[next_];
-    if (next.kind == RecordedEvent::Kind::key) until = std::min(until, due(next.milliseconds));
+    if (next_->kind == RecordedEvent::Kind::key) until = std::min(until, due(next_->milliseconds));
     if (until != std::numeric_limits<std::int64_t>::max()) wait_until(until);
 }
 

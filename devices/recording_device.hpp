@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -62,6 +63,12 @@ private:
     std::int64_t written_ = 0;  // bytes of those lines: where the file is cut back to
 };
 
+// Where a replay's events come from: each call gives the next, in order, nullopt after the
+// last; read only as far as the replay goes, one event ahead.
+using RecordedEvents = std::function<std::optional<RecordedEvent>()>;
+// The events of a list, in its order.
+RecordedEvents events_of(std::vector<RecordedEvent> events);
+
 // How a replay keeps time: on pipes it keeps none (the transcript comes at once); on a
 // terminal each event waits for its time in the recording, divided by the speed.
 struct ReplayPace {
@@ -82,6 +89,7 @@ struct ReplayPace {
 // replays, then the time since the hand-over added to the last of them.
 class ReplayDevice final : public ForwardingDevice, public GameClock {
 public:
+    ReplayDevice(Device& inner, RecordedEvents events, ReplayPace pace, GameClock& live_clock);
     ReplayDevice(Device& inner, std::vector<RecordedEvent> events, ReplayPace pace,
                  GameClock& live_clock);
 
@@ -97,7 +105,7 @@ public:
     std::int64_t milliseconds() override;
 
     // True while events are still handed to the game.
-    bool replaying() const { return next_ < events_.size() && !over_; }
+    bool replaying() const { return next_ && !over_; }
     // The line of the recording (the version line is line 1) whose event the game did not
     // take: it asked for a key where the recording has a clock reading, or the other way
     // round, and the replay ended there. Only a recording made by another version of the
@@ -110,14 +118,16 @@ private:
     // The next event when it is of this kind; otherwise the replay ends (a mismatch when
     // events were left).
     const RecordedEvent* next_of(RecordedEvent::Kind kind);
+    RecordedEvent take();  // hands the next event over, and reads the one after it
     void hand_over();
     // Waits until the live time `until`, or until a key is pressed: the key is dropped and
     // the next event is due at once, or for Ctrl-C, the replay is over.
     void wait_until(std::int64_t until);
     std::int64_t due(std::int64_t at) const;  // on the live clock
 
-    std::vector<RecordedEvent> events_;
-    std::size_t next_ = 0;  // the next event to hand to the game
+    RecordedEvents events_;
+    std::optional<RecordedEvent> next_;  // the next event to hand to the game, if any
+    std::size_t taken_ = 0;              // events handed over so far
     ReplayPace pace_;
     GameClock& live_;
     bool over_ = false;              // ended before the events were all taken

@@ -24,8 +24,8 @@ std::string session_keys() { return read_file(X7_SOURCE_DIR "/bench/long_session
 ::testing::AssertionResult replays(const std::string& recording, std::string* transcript) {
     const PipedRun replay = run_piped({binary, "--replay", recording}, "");
     if (replay.ending.exit_code != 0 || !replay.err.empty()) {
-        return ::testing::AssertionFailure() << "the replay gave status "
-                                             << replay.ending.exit_code << ", " << replay.err;
+        return ::testing::AssertionFailure()
+               << "the replay gave status " << replay.ending.exit_code << ", " << replay.err;
     }
     if (transcript != nullptr) *transcript = replay.out;
     return ::testing::AssertionSuccess();
@@ -99,8 +99,7 @@ TEST(Faults, ARecordingOnAFullDiskEndsAtAWholeLine) {
          R"(mount -t tmpfs -o size=16k tmpfs "$1" || exit 99
             "$0" --seed 45296.78 --record "$1/g.rec"; s=$?; cp "$1/g.rec" "$2"; exit $s)",
          disk + "/g.rec", "No space left on device"},
-        {"the file-size limit",
-         R"(ulimit -f 8 && exec "$0" --seed 45296.78 --record "$2")", kept,
+        {"the file-size limit", R"(ulimit -f 8 && exec "$0" --seed 45296.78 --record "$2")", kept,
          "File too large"},
     };
     for (const Case& c : cases) {
@@ -108,8 +107,14 @@ TEST(Faults, ARecordingOnAFullDiskEndsAtAWholeLine) {
         std::filesystem::remove(kept);
         const std::vector<std::string> args =
             std::string_view(c.name).starts_with("a 16")
-                ? std::vector<std::string>{"/usr/bin/unshare", "-m", "/bin/sh", "-c", c.shell,
-                                           binary, disk, kept}
+                ? std::vector<std::string>{"/usr/bin/unshare",
+                                           "-m",
+                                           "/bin/sh",
+                                           "-c",
+                                           c.shell,
+                                           binary,
+                                           disk,
+                                           kept}
                 : std::vector<std::string>{"/bin/sh", "-c", c.shell, binary, disk, kept};
         const PipedRun run = run_piped(args, keys);
         if (run.ending.exit_code == 99 || run.err.starts_with("unshare:")) {
@@ -128,6 +133,20 @@ TEST(Faults, ARecordingOnAFullDiskEndsAtAWholeLine) {
         EXPECT_TRUE(plain.out.starts_with(replayed));
         EXPECT_GT(replayed.size(), plain.out.size() / 10);
     }
+}
+
+// Every recording the program writes replays, however long: an autopilot entry of 1.7
+// million keys makes one larger than 16 MiB, far beyond any game of keys at the prompts.
+TEST(Faults, AHugeRecordingReplays) {
+    const std::string keys = "\nau\n" + std::string(1'700'000, '7') + "\nqu\ny";
+    Scratch scratch;
+    const std::string recording = scratch.path("huge.rec");
+    const PipedRun recorded = run_piped({binary, "--seed", seed, "--record", recording}, keys);
+    ASSERT_EQ(recorded.ending.exit_code, 0);
+    ASSERT_GT(read_file(recording).size(), std::size_t{16} << 20);
+    std::string replayed;
+    EXPECT_TRUE(replays(recording, &replayed));
+    EXPECT_TRUE(replayed == recorded.out);
 }
 
 // A paced replay with the hang-up ignored (nohup) ends when its terminal goes away, however
@@ -154,8 +173,7 @@ TEST(Faults, AReplayThatStopsMatchingIsTold) {
 
     const PipedRun piped = run_piped({binary, "--replay", recording}, "");
     EXPECT_EQ(piped.ending.exit_code, 1);
-    EXPECT_NE(piped.err.find(recording + ":3: the game did not take this event"),
-              std::string::npos)
+    EXPECT_NE(piped.err.find(recording + ":3: the game did not take this event"), std::string::npos)
         << piped.err;
 
     PtyChild child({binary, "--replay", recording});
