@@ -2,6 +2,7 @@
 
 #include "commands/time_cost.hpp"
 #include "console/arith.hpp"
+#include "console/autopilot_line.hpp"
 #include "console/number_parse.hpp"
 #include "console/text_ops.hpp"
 #include "sim/advance.hpp"
@@ -41,6 +42,15 @@ void drop_autopilot_field(std::string& line) {
     }
 }
 
+std::array<float, 3> read_autopilot_fields(std::string& line) {
+    std::array<float, 3> fields{};
+    for (std::size_t i = 0; i < fields.size() && line != " "; ++i) {
+        fields[i] = parse_number(line);
+        if (i + 1 < fields.size()) drop_autopilot_field(line);  // a fourth field is ignored
+    }
+    return fields;
+}
+
 namespace {
 // The autopilot reads raw keys: Enter ends the entry, Ctrl-T (code 20) is its delete key.
 constexpr int enter_code = 13;
@@ -49,7 +59,7 @@ constexpr int delete_code = 20;
 
 Outcome engage_autopilot(Console& console, MissionState& s) {
     console.print_text("TIME FOR  AUTO PILOT (S,M,H)? ");
-    s.mission.input_line.assign(1, ' ');  // one blank to start with
+    AutopilotLine line;  // one blank to start with, which is never removed
     for (;;) {
         const std::optional<std::string> key = console.wait_key();
         if (!key) return Outcome::program_over;
@@ -57,25 +67,15 @@ Outcome engage_autopilot(Console& console, MissionState& s) {
         const int code = char_code(*key);
         if (code == enter_code) break;
         if (code == delete_code) {
-            // The leading blank is never removed.
-            if (text_length(s.mission.input_line) > 1) s.mission.input_line.pop_back();
+            line.delete_last();
             continue;
         }
-        s.mission.input_line += *key;
+        line.append(*key);
     }
-    s.mission.input_line += " ";
+    line.append(" ");
+    s.mission.input_line = line.text();  // however long the line, what it reads as
 
-    float seconds = 0, minutes = 0, hours = 0;
-    if (s.mission.input_line != " ") {
-        seconds = parse_number(s.mission.input_line);
-        drop_autopilot_field(s.mission.input_line);
-    }
-    if (s.mission.input_line != " ") {
-        minutes = parse_number(s.mission.input_line);
-        drop_autopilot_field(s.mission.input_line);
-    }
-    if (s.mission.input_line != " ")
-        hours = parse_number(s.mission.input_line);  // a fourth field is ignored
+    auto [seconds, minutes, hours] = read_autopilot_fields(s.mission.input_line);
     if (!(seconds > 0)) seconds = 0;
     if (!(minutes > 0)) minutes = 0;
     if (!(hours > 0)) hours = 0;

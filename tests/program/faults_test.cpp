@@ -2,7 +2,9 @@
 // streams, on a full disk and under a file-size limit ends at a whole line and replays to
 // it, with the documented status and message; a paced replay ends with its terminal; a
 // replay that stops matching its game says so in its status.
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -147,6 +149,68 @@ TEST(Faults, AHugeRecordingReplays) {
     std::string replayed;
     EXPECT_TRUE(replays(recording, &replayed));
     EXPECT_TRUE(replayed == recorded.out);
+}
+
+// FNV-1a, 64 bits: a transcript of a megabyte stands in the table below as its size and this.
+std::uint64_t fingerprint(std::string_view bytes) {
+    std::uint64_t hash = 0xcbf29ce484222325u;
+    for (const char c : bytes) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001b3u;
+    }
+    return hash;
+}
+
+// A line of any length at any prompt gives the transcript it gave when the autopilot's
+// line was held whole (the figures are that program's), though only what can change its
+// reading is kept now.
+TEST(Faults, LongLinesAtEveryPromptGiveTheirTranscripts) {
+    const auto times = [](std::string_view part, std::size_t n) {
+        std::string all;
+        for (std::size_t i = 0; i < n; ++i) all += part;
+        return all;
+    };
+    struct Case {
+        const char* name;
+        std::string keys;
+        std::size_t size;
+        std::uint64_t hash;
+    };
+    const Case cases[] = {
+        {"AU, a million digits", "\nau\n" + std::string(1000000, '7') + "\nqu\ny", 1013404,
+         0xe44a0827c2f3f2c4},
+        {"AU, blanks, commas and zeros",
+         "\nau\n" + std::string(300000, ' ') + "5," + std::string(200000, '0') + "1,,\nqu\ny",
+         507097, 0x272c72ba8c38ec0a},
+        {"AU, deleted back to the window",
+         "\nau\n" + std::string(200000, '9') + std::string(199990, '\x14') + ",3\nqu\ny", 605886,
+         0x247fd29d60ec66e5},
+        {"AU, arrow keys and deletes",
+         "\nau\n" + times("\x1b[A1", 20000) + std::string(30000, '\x14') + "\x1b[D2\nqu\ny", 122037,
+         0xf2f073809f453939},
+        {"COMMAND, a long line", "\n" + std::string(100000, 'x') + "\nqu\ny", 1403,
+         0x60c53d672483ae0a},
+        {"CO, a long line", "\nco\n" + std::string(100000, '1') + "\nqu\ny", 1082,
+         0x9003a931c1f1f710},
+        {"AL, a long line", "\nal\n" + std::string(100000, '2') + "\nqu\ny", 1084,
+         0x29b2f494ec993653},
+        {"NA, a long line", "\nna\n" + std::string(100000, 'M') + "\nqu\ny", 1096,
+         0xac9cd0d05aebc8b5},
+        {"PH, a long target", "\nph\n" + std::string(100000, 'S') + "\nqu\ny", 1117,
+         0x2c67e5ea40945fd4},
+        {"AR, a long code", "\nar\n" + std::string(100000, 'A') + "\nqu\ny", 1098,
+         0x88d628f39dde93ce},
+        {"BO, a long target", "\nbo\n" + std::string(100000, 'M') + "\nqu\ny", 1441,
+         0x25cab3d45daa7e15},
+        {"the quit question, a long answer", "\nqu\n" + std::string(100000, 'n') + "\nqu\ny", 1786,
+         0x1e1726fac1cdbf45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PipedRun run = run_piped({binary, "--seed", seed}, c.keys);
+        EXPECT_EQ(run.ending.exit_code, 0);
+        EXPECT_EQ(run.out.size(), c.size);
+        EXPECT_EQ(fingerprint(run.out), c.hash);
+    }
 }
 
 // A paced replay with the hang-up ignored (nohup) ends when its terminal goes away, however
