@@ -41,7 +41,7 @@ private:
     };
 
     Field fields_[field_count] = {{1, {}, 0}, {}, {}};  // the line starts with one blank
-    int last_ = 0;                                       // the field being typed
+    int last_ = 0;                                      // the field being typed
 };
 
 }  // namespace x7

@@ -33,6 +33,13 @@ std::string session_keys() { return read_file(X7_SOURCE_DIR "/bench/long_session
     return ::testing::AssertionSuccess();
 }
 
+// The lines of a recording without their times, which the clock of each run sets.
+std::vector<std::string> events_of(const std::string& recording) {
+    std::vector<std::string> events = lines_of(recording);
+    for (std::string& line : events) line.erase(0, line.find(' '));
+    return events;
+}
+
 // A closed standard stream keeps its meaning beside a file the program opens: the
 // recording is never written in place of the stream, nor the replay read as its keys.
 TEST(Faults, ClosedStandardStreamsStayClosed) {
@@ -73,7 +80,7 @@ TEST(Faults, ClosedStandardStreamsStayClosed) {
         EXPECT_TRUE(replays(recording, &replayed));
         EXPECT_TRUE(plain.out.starts_with(replayed));
         if (c.transcript) {
-            EXPECT_EQ(read_file(recording), read_file(made));
+            EXPECT_EQ(events_of(read_file(recording)), events_of(read_file(made)));
         }
     }
 }
