@@ -6,11 +6,11 @@
 // bytes of the key or three of the clock reading, and three bytes by which the recording's
 // clock moves on (their top bit makes the step 2^30 times larger, so that times run past the
 // range a line may hold).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -19,13 +19,11 @@
 
 #include "devices/recording_device.hpp"
 #include "devices/recording_file.hpp"
+#include "fuzz/fuzz_failure.hpp"
 
 namespace {
 
-void fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
+using x7::fuzz::fail;
 
 // The clock of the recording: moved on by each event's step.
 class SteppedClock final : public x7::GameClock {
@@ -112,7 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ScriptedDevice nothing;
     SteppedClock live;
     x7::RecordingFile& file = *loaded.file;
-    x7::ReplayDevice replay(nothing, [&file] { return file.next(); }, x7::ReplayPace{}, live);
+    x7::ReplayDevice replay(
+        nothing, [&file] { return file.next(); }, x7::ReplayPace{}, live);
     std::int64_t earlier = 0;
     for (const Event& event : events) {
         if (event.key) {
@@ -126,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (replay.milliseconds() < earlier) fail("the replayed times went back");
         earlier = replay.milliseconds();
     }
-    if (replay.replaying() || replay.mismatch_line()) fail("the replay did not end with the events");
+    if (replay.replaying() || replay.mismatch_line())
+        fail("the replay did not end with the events");
     if (replay.wait_key().status != x7::KeyPoll::Status::ended) fail("the replay went on");
     if (!loaded.file->problem(path).empty()) fail("the second reading differed");
     return 0;

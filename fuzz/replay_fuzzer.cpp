@@ -13,15 +13,13 @@
 #include "console/console.hpp"
 #include "devices/recording_device.hpp"
 #include "devices/recording_file.hpp"
+#include "fuzz/fuzz_failure.hpp"
 #include "game/mission_state.hpp"
 #include "tests/support/test_device.hpp"
 
 namespace {
 
-void fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
+using x7::fuzz::fail;
 
 class StoppedClock final : public x7::GameClock {
 public:
@@ -52,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     x7::test::TestDevice device("", 1234);
     StoppedClock clock;
     x7::RecordingFile& file = *loaded.file;
-    x7::ReplayDevice replay(device, [&file] { return file.next(); }, x7::ReplayPace{}, clock);
+    x7::ReplayDevice replay(
+        device, [&file] { return file.next(); }, x7::ReplayPace{}, clock);
     x7::Console console(replay);
     x7::MissionState state;
     x7::play_game(console, state);

@@ -10,6 +10,7 @@
 
 #include "tests/program/e2e_installed.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/terminal_checks.hpp"
 
 namespace x7::test {
@@ -17,12 +18,6 @@ namespace {
 
 const std::string briefing_pause = "ORBITING OVER THE ARCTIC\r\n\r\n";  // the 3 s pause starts
 const std::string prompt = "COMMAND? ";
-
-std::string repeated(const std::string& keys, int n) {
-    std::string all;
-    for (int i = 0; i < n; ++i) all += keys;
-    return all;
-}
 
 struct TerminalExit {
     const char* name;

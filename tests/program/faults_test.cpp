@@ -171,11 +171,6 @@ std::uint64_t fingerprint(std::string_view bytes) {
 // line was held whole (the figures are that program's), though only what can change its
 // reading is kept now.
 TEST(Faults, LongLinesAtEveryPromptGiveTheirTranscripts) {
-    const auto times = [](std::string_view part, std::size_t n) {
-        std::string all;
-        for (std::size_t i = 0; i < n; ++i) all += part;
-        return all;
-    };
     struct Case {
         const char* name;
         std::string keys;
@@ -192,8 +187,8 @@ TEST(Faults, LongLinesAtEveryPromptGiveTheirTranscripts) {
          "\nau\n" + std::string(200000, '9') + std::string(199990, '\x14') + ",3\nqu\ny", 605886,
          0x247fd29d60ec66e5},
         {"AU, arrow keys and deletes",
-         "\nau\n" + times("\x1b[A1", 20000) + std::string(30000, '\x14') + "\x1b[D2\nqu\ny", 122037,
-         0xf2f073809f453939},
+         "\nau\n" + repeated("\x1b[A1", 20000) + std::string(30000, '\x14') + "\x1b[D2\nqu\ny",
+         122037, 0xf2f073809f453939},
         {"COMMAND, a long line", "\n" + std::string(100000, 'x') + "\nqu\ny", 1403,
          0x60c53d672483ae0a},
         {"CO, a long line", "\nco\n" + std::string(100000, '1') + "\nqu\ny", 1082,
