@@ -59,7 +59,7 @@ TEST(Faults, ClosedStandardStreamsStayClosed) {
     const Case cases[] = {
         {R"(exec "$0" --seed 45296.78 --record "$1" >&-)", 1,
          "x7bomber: write error: Bad file descriptor\n", false},
-        {R"(exec "$0" --seed 45296.78 --record "$1" 2>&-)", 0, "", true},
+        {R"(exec "$0" --seed 45296.78 --record "$1" > /dev/full 2>&-)", 1, "", false},
         {R"(exec "$0" --seed 45296.78 --record "$1" <&-)", 0, "", false},
         {R"(exec "$0" --replay "$2" --record "$1" <&-)", 0, "", true},
         {R"(exec "$0" --replay "$2" --record "$1" >&-)", 1,
@@ -102,29 +102,21 @@ TEST(Faults, ARecordingOnAFullDiskEndsAtAWholeLine) {
         const char* shell;      // $0 the program, $1 the disk, $2 where the recording is kept
         std::string recording;  // as the program is told it
         std::string reason;
+        bool own_mounts;  // run in a mount namespace of its own
     };
     const Case cases[] = {
+        {"the file-size limit", R"(ulimit -f 8 && exec "$0" --seed 45296.78 --record "$2")", kept,
+         "File too large", false},
         {"a 16 KiB disk",
          R"(mount -t tmpfs -o size=16k tmpfs "$1" || exit 99
             "$0" --seed 45296.78 --record "$1/g.rec"; s=$?; cp "$1/g.rec" "$2"; exit $s)",
-         disk + "/g.rec", "No space left on device"},
-        {"the file-size limit", R"(ulimit -f 8 && exec "$0" --seed 45296.78 --record "$2")", kept,
-         "File too large"},
+         disk + "/g.rec", "No space left on device", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(kept);
-        const std::vector<std::string> args =
-            std::string_view(c.name).starts_with("a 16")
-                ? std::vector<std::string>{"/usr/bin/unshare",
-                                           "-m",
-                                           "/bin/sh",
-                                           "-c",
-                                           c.shell,
-                                           binary,
-                                           disk,
-                                           kept}
-                : std::vector<std::string>{"/bin/sh", "-c", c.shell, binary, disk, kept};
+        std::vector<std::string> args = {"/bin/sh", "-c", c.shell, binary, disk, kept};
+        if (c.own_mounts) args.insert(args.begin(), {"/usr/bin/unshare", "-m"});
         const PipedRun run = run_piped(args, keys);
         if (run.ending.exit_code == 99 || run.err.starts_with("unshare:")) {
             GTEST_SKIP() << "no private tmpfs here: " << run.err;
@@ -222,7 +214,7 @@ TEST(Faults, APacedReplayEndsWithItsTerminal) {
     const std::string recording = scratch.path("far.rec");
     write_file(recording, "x7bomber recording 1\n10 key k\n10 clock 45296.78\n99999999 key s\n");
     PtyChild child({"/bin/sh", "-c", R"(trap '' HUP; exec "$0" --replay "$1")", binary, recording});
-    ASSERT_TRUE(child.read_until("ORBITING OVER THE ARCTIC"));
+    ASSERT_TRUE(child.read_until("COMMAND? "));  // nothing more is written while it waits
     child.hang_up();
     const Ending ending = child.wait_end();
     EXPECT_FALSE(ending.timed_out);
