@@ -4,12 +4,9 @@
 #include "console/arith.hpp"
 #include "console/text_ops.hpp"
 #include "game/geometry.hpp"
+#include "game/rules.hpp"
 
 namespace x7 {
-
-namespace {
-constexpr float release_range = 250;
-}  // namespace
 
 Outcome arm_bomb(Console& console, MissionState& s) {
     if (s.bomber.bomb_state == BombState::released) {
@@ -25,7 +22,8 @@ Outcome arm_bomb(Console& console, MissionState& s) {
         console.print_line("WRONG CODE.");
     } else {
         console.print_line("BOMB ARMED.");
-        s.bomber.detection_factor = to_single(Ext(s.bomber.detection_factor) * 10);
+        s.bomber.detection_factor =
+            to_single(Ext(s.bomber.detection_factor) * rules::armed_detection_gain);
     }
     return charge_time(console, s, 13, 15);
 }
@@ -50,7 +48,7 @@ Outcome drop_bomb(Console& console, MissionState& s) {
         return charge_time(console, s, 13, 15);
     }
     const std::string& name = s.world.sites[city].site_name;
-    if (compute_site_range(s.bomber, s.world.sites[city]) > release_range) {
+    if (compute_site_range(s.bomber, s.world.sites[city]) > rules::bomb_range) {
         console.print_text(name);
         console.print_line(" NOT IN RANGE.");
         return charge_time(console, s, 13, 15);
@@ -64,10 +62,11 @@ Outcome drop_bomb(Console& console, MissionState& s) {
     console.pause_briefly();
     console.print_text(name);
     console.print_line(" DESTROYED.");
-    s.bomber.detection_factor = to_single(Ext(s.bomber.detection_factor) / 15);
+    s.bomber.detection_factor =
+        to_single(Ext(s.bomber.detection_factor) / rules::drop_detection_loss);
     s.mission.destroyed_target = city;
-    s.bomber.speed = to_single(Ext(s.bomber.speed) + 250);
-    s.bomber.climb_rate = to_single(Ext(s.bomber.climb_rate) + 50);
+    s.bomber.speed = to_single(Ext(s.bomber.speed) + rules::drop_speed_gain);
+    s.bomber.climb_rate = to_single(Ext(s.bomber.climb_rate) + rules::drop_climb_gain);
     s.bomber.bomb_state = BombState::released;
     return charge_time(console, s, 3, 5);
 }

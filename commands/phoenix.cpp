@@ -4,19 +4,18 @@
 #include "console/arith.hpp"
 #include "console/text_ops.hpp"
 #include "game/geometry.hpp"
+#include "game/rules.hpp"
 #include "game/threat_name.hpp"
 
 namespace x7 {
 
 namespace {
 
-constexpr float sam_hit_chance = 0.6f;
-
 // A missile that leaves against a complex always destroys it, even one already destroyed.
 void attack_complex(Console& console, const World& world, Bomber& bomber, Mission& mission,
                     int site) {
     const Site& complex = world.sites[site];
-    if (compute_site_range(bomber, complex) > 200) {
+    if (compute_site_range(bomber, complex) > rules::phoenix_range) {
         console.print_text(complex.site_name);
         console.print_line(" OUT OF RANGE.");
         return;
@@ -43,12 +42,13 @@ void attack_threat(Console& console, const Mission& mission, ThreatSlots& threat
     }
     console.print_line("PHOENIX AWAY!");
     --bomber.phoenix_left;  // spent whatever follows
-    if (chosen == 0 || best_time > 10) {
+    if (chosen == 0 || best_time > rules::phoenix_reach) {
         console.print_line("MISSED!");
         return;
     }
     ThreatSlot& target = threats[chosen];
-    const bool hit = is_mig(target.threat_designation) || console.random_unit() <= sam_hit_chance;
+    const bool hit =
+        is_mig(target.threat_designation) || console.random_unit() <= rules::sam_hit_chance;
     if (!hit) {
         console.print_line("MISSED!");
         return;

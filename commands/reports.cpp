@@ -4,6 +4,7 @@
 #include "console/arith.hpp"
 #include "console/text_ops.hpp"
 #include "game/geometry.hpp"
+#include "game/rules.hpp"
 #include "game/threat_name.hpp"
 
 namespace x7 {
@@ -88,7 +89,8 @@ Outcome search_for_complex(Console& console, MissionState& s) {
         if (s.mission.site_status[i] == SiteStatus::destroyed) continue;
         const Ext d =
             std::fabs(Ext(s.bomber.course) - compute_site_bearing(s.bomber, s.world.sites[i]));
-        if (d <= 45 || d >= 315) {  // within 45 degrees of the course, also across north
+        if (d <= rules::search_arc ||
+            d >= 360 - rules::search_arc) {  // within 45 degrees of the course, also across north
             best_site = i;
             best_range = range;
         }

@@ -4,13 +4,9 @@
 
 #include "console/arith.hpp"
 #include "console/text_ops.hpp"
+#include "game/rules.hpp"
 
 namespace x7 {
-
-namespace {
-// Bearings use this approximation of pi; the flight integration uses another.
-constexpr float bearing_pi = 3.1415f;
-}  // namespace
 
 float compute_site_range(const Bomber& bomber, const Site& site) {
     const Ext dx = Ext(bomber.bomber_x) - site.site_x;
@@ -26,7 +22,7 @@ float compute_site_bearing(const Bomber& bomber, const Site& site) {
     if (dy == 0) {
         bearing = dx <= 0 ? 90 : 270;  // due east, also on the site itself; due west
     } else {
-        bearing = std::atan(-dx / dy) * 180 / Ext(bearing_pi);
+        bearing = std::atan(-dx / dy) * 180 / Ext(rules::bearing_pi);
         if (dy < 0) bearing += 180;
         if (dx > 0 && dy > 0) bearing += 360;
     }

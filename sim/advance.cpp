@@ -3,15 +3,11 @@
 #include <cmath>
 
 #include "console/arith.hpp"
+#include "game/rules.hpp"
 #include "sim/sites.hpp"
 #include "sim/threats.hpp"
 
 namespace x7 {
-
-namespace {
-// The flight integration's approximation of pi; bearings use another.
-constexpr float flight_pi = 3.14159f;
-}  // namespace
 
 void choose_next_time(Console& console, const Mission& mission, const ThreatSlots& threats,
                       StepState& step) {
@@ -23,14 +19,15 @@ void choose_next_time(Console& console, const Mission& mission, const ThreatSlot
 
     step.stop_flag = false;
     step.next_time =
-        to_single(Ext(mission.mission_time) + floor_int(Ext(console.random_unit()) * 301));
+        to_single(Ext(mission.mission_time) +
+                  floor_int(Ext(console.random_unit()) * (rules::free_step_longest + 1)));
     for (int i = 1; i <= THREAT_SLOTS; ++i) {
         const ThreatSlot& slot = threats[i];
         if (!slot.in_flight()) continue;
         if (slot.threat_intercept_time < step.next_time)
             step.next_time = slot.threat_intercept_time;
         // Ten seconds before the intercept, while that still lies ahead: the warning.
-        const Ext warning = Ext(slot.threat_intercept_time) - 10;
+        const Ext warning = Ext(slot.threat_intercept_time) - rules::phoenix_reach;
         if (warning > mission.mission_time && warning < step.next_time)
             step.next_time = to_single(warning);
     }
@@ -69,7 +66,7 @@ void integrate_flight(Bomber& bomber, Mission& mission, StepState& step) {
         if (bomber.course > 360) bomber.course = to_single(Ext(bomber.course) - 360);
     }
 
-    const Ext radians = Ext(bomber.course) * Ext(flight_pi) / 180;
+    const Ext radians = Ext(bomber.course) * Ext(rules::flight_pi) / 180;
     bomber.bomber_x =
         to_single(Ext(bomber.bomber_x) + std::sin(radians) * bomber.speed * dt / 3600);
     bomber.fuel =
