@@ -1,6 +1,5 @@
 #include "commands/evasion.hpp"
 
-#include "commands/time_cost.hpp"
 #include "console/arith.hpp"
 #include "game/rules.hpp"
 #include "game/threat_name.hpp"
@@ -13,13 +12,13 @@ constexpr float half = 0.5f;
 
 }  // namespace
 
-Outcome evasive_action(Console& console, MissionState& s) {
+Action evasive_action(Console& console, MissionState& s) {
     // The jinks bypass the climb and turn rates, and nothing clamps them.
     Ext climb =
         floor_int(Ext(console.random_unit()) * rules::jink_climb_spread) + rules::jink_climb_least;
     if (console.random_unit() < half) climb = -climb;
     s.bomber.altitude = to_single(Ext(s.bomber.altitude) + climb);
-    if (s.bomber.altitude < 0) return Outcome::crashed;  // into the ground; exactly 0 flies on
+    if (s.bomber.altitude < 0) return Action::crashed;  // into the ground; exactly 0 flies on
     s.bomber.ordered_altitude = s.bomber.altitude;
 
     Ext turn =
@@ -45,10 +44,10 @@ Outcome evasive_action(Console& console, MissionState& s) {
         console.print_line(".");
         slot.threat_designation = FREE_SLOT;
     }
-    return charge_time(console, s, 10, 21);
+    return Action::done;
 }
 
-Outcome use_ecm(Console& console, MissionState& s) {
+Action use_ecm(Console& console, MissionState& s) {
     // Every slot is tested with the factor from before this use.
     for (int i = 1; i <= THREAT_SLOTS; ++i) {
         ThreatSlot& slot = s.threats[i];
@@ -66,7 +65,7 @@ Outcome use_ecm(Console& console, MissionState& s) {
     s.bomber.ecm_factor =
         to_single(Ext(s.bomber.ecm_factor) *
                   (Ext(console.random_unit()) * rules::ecm_wear_spread + rules::ecm_wear_floor));
-    return charge_time(console, s, 3, 5);
+    return Action::done;
 }
 
 }  // namespace x7

@@ -1,6 +1,5 @@
 #include "commands/reports.hpp"
 
-#include "commands/time_cost.hpp"
 #include "console/arith.hpp"
 #include "console/text_ops.hpp"
 #include "game/geometry.hpp"
@@ -35,7 +34,7 @@ void report_site_position(Console& console, const World& world, const Bomber& bo
     console.print_line("KM.");
 }
 
-Outcome status_report(Console& console, MissionState& s) {
+Action status_report(Console& console, MissionState& s) {
     console.print_text("COURSE");
     console.print_number(to_single(floor_int(s.bomber.course)));  // only the course is rounded
     console.print_text("T     SPEED");
@@ -52,34 +51,34 @@ Outcome status_report(Console& console, MissionState& s) {
     }
     console.print_number(static_cast<float>(s.bomber.phoenix_left));
     console.print_line("PHOENIX LEFT.");
-    return charge_time(console, s, 20, 21);
+    return Action::done;
 }
 
-Outcome radar_report(Console& console, MissionState& s) {
+Action radar_report(Console& console, MissionState& s) {
     console.print_line("CONTACTS:");
     if (!list_contacts(console, s.threats, s.mission)) console.print_line("   NO CONTACTS.");
-    return charge_time(console, s, 5, 11);
+    return Action::done;
 }
 
-Outcome navigation_report(Console& console, MissionState& s) {
+Action navigation_report(Console& console, MissionState& s) {
     const std::optional<std::string> entry = console.prompt_line("WHERE TO");
-    if (!entry) return Outcome::program_over;
+    if (!entry) return Action::program_over;
     s.mission.input_line = *entry;
     if (text_length(s.mission.input_line) < 2) {
         console.print_line("NOT ON THE MAP.");
-    } else {
-        s.mission.input_line = first_chars(to_upper(s.mission.input_line), 2);
-        const int site = find_site_by_prefix(s.world, s.mission.input_line);
-        if (site == NO_SITE) {
-            console.print_line("NOT ON THE MAP.");
-        } else {
-            report_site_position(console, s.world, s.bomber, site);
-        }
+        return Action::refused;
     }
-    return charge_time(console, s, 40, 41);
+    s.mission.input_line = first_chars(to_upper(s.mission.input_line), 2);
+    const int site = find_site_by_prefix(s.world, s.mission.input_line);
+    if (site == NO_SITE) {
+        console.print_line("NOT ON THE MAP.");
+        return Action::refused;
+    }
+    report_site_position(console, s.world, s.bomber, site);
+    return Action::done;
 }
 
-Outcome search_for_complex(Console& console, MissionState& s) {
+Action search_for_complex(Console& console, MissionState& s) {
     int best_site = 0;
     float best_range = 10000;
     for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i) {
@@ -100,7 +99,7 @@ Outcome search_for_complex(Console& console, MissionState& s) {
     } else {
         console.print_line("NO COMPLEX FOUND.");
     }
-    return charge_time(console, s, 40, 41);
+    return Action::done;
 }
 
 }  // namespace x7
