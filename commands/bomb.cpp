@@ -46,7 +46,7 @@ Action drop_bomb(Console& console, MissionState& s) {
         console.print_line("IMPROPER TARGET.");
         return Action::refused;
     }
-    const std::string& name = s.world.sites[city].site_name;
+    const std::string& name = s.world.sites[city].name;
     if (compute_site_range(s.bomber, s.world.sites[city]) > rules::bomb_range) {
         console.print_text(name);
         console.print_line(" NOT IN RANGE.");

@@ -33,16 +33,16 @@ Action evasive_action(Console& console, MissionState& s) {
     for (int i = 1; i <= THREAT_SLOTS; ++i) {
         ThreatSlot& slot = s.threats[i];
         if (!slot.in_flight()) continue;
-        const bool mig = is_mig(slot.threat_designation);
-        const Ext t = Ext(slot.threat_intercept_time) - s.mission.mission_time;
+        const bool mig = is_mig(slot.designation);
+        const Ext t = Ext(slot.intercept_time) - s.mission.time;
         Ext p = (mig ? rules::mig_evasion : rules::sam_evasion) / t;
         if (p > rules::evasion_cap) p = rules::evasion_cap;
         if (console.random_unit() > p) continue;
-        print_threat_name(console, slot.threat_designation);
+        print_threat_name(console, slot.designation);
         console.print_text("LOSES TARGET");
         if (mig) console.print_text("  - RETURNS  TO  BASE");
         console.print_line(".");
-        slot.threat_designation = FREE_SLOT;
+        slot.designation = FREE_SLOT;
     }
     return Action::done;
 }
@@ -52,14 +52,14 @@ Action use_ecm(Console& console, MissionState& s) {
     for (int i = 1; i <= THREAT_SLOTS; ++i) {
         ThreatSlot& slot = s.threats[i];
         if (!slot.in_flight()) continue;
-        const Ext t = Ext(slot.threat_intercept_time) - s.mission.mission_time;
+        const Ext t = Ext(slot.intercept_time) - s.mission.time;
         Ext p = (rules::jamming_seconds / t + Ext(rules::jamming_floor)) * s.bomber.ecm_factor;
         if (p > rules::jamming_cap) p = rules::jamming_cap;
         if (console.random_unit() > p) continue;
-        print_threat_name(console, slot.threat_designation);
-        console.print_line(is_mig(slot.threat_designation) ? "LOSES TARGET - RETURNS  TO  BASE."
-                                                           : " SELF DESTRUCTS.");
-        slot.threat_designation = FREE_SLOT;
+        print_threat_name(console, slot.designation);
+        console.print_line(is_mig(slot.designation) ? "LOSES TARGET - RETURNS  TO  BASE."
+                                                    : " SELF DESTRUCTS.");
+        slot.designation = FREE_SLOT;
     }
     // The equipment wears down with every use, also with nothing in flight.
     s.bomber.ecm_factor =

@@ -78,8 +78,8 @@ Action engage_autopilot(Console& console, MissionState& s) {
     if (!(minutes > 0)) minutes = 0;
     if (!(hours > 0)) hours = 0;
     s.mission.autopilot_end_time =
-        to_single(Ext(s.mission.mission_time) + seconds + Ext(minutes) * 60 + Ext(hours) * 3600);
-    // No time cost: command_end_time lies behind mission_time, so the advance is free.
+        to_single(Ext(s.mission.time) + seconds + Ext(minutes) * 60 + Ext(hours) * 3600);
+    // No time cost: command_end_time lies behind the mission time, so the advance is free.
     return Action::done;
 }
 

@@ -16,12 +16,12 @@ bool attack_complex(Console& console, const World& world, Bomber& bomber, Missio
                     int site) {
     const Site& complex = world.sites[site];
     if (compute_site_range(bomber, complex) > rules::phoenix_range) {
-        console.print_text(complex.site_name);
+        console.print_text(complex.name);
         console.print_line(" OUT OF RANGE.");
         return false;
     }
     console.print_line("PHOENIX AWAY!");
-    console.print_text(complex.site_name);
+    console.print_text(complex.name);
     console.print_line(" DEFENSE COMPLEX DESTROYED.");
     mission.site_status[site] = SiteStatus::destroyed;
     --bomber.phoenix_left;
@@ -35,7 +35,7 @@ void attack_threat(Console& console, const Mission& mission, ThreatSlots& threat
     for (int i = 1; i <= THREAT_SLOTS; ++i) {
         const ThreatSlot& slot = threats[i];
         if (!slot.in_flight()) continue;
-        const Ext t = Ext(slot.threat_intercept_time) - mission.mission_time;
+        const Ext t = Ext(slot.intercept_time) - mission.time;
         if (!(t > best_time)) {
             chosen = i;
             best_time = t;
@@ -48,15 +48,14 @@ void attack_threat(Console& console, const Mission& mission, ThreatSlots& threat
         return;
     }
     ThreatSlot& target = threats[chosen];
-    const bool hit =
-        is_mig(target.threat_designation) || console.random_unit() <= rules::sam_hit_chance;
+    const bool hit = is_mig(target.designation) || console.random_unit() <= rules::sam_hit_chance;
     if (!hit) {
         console.print_line("MISSED!");
         return;
     }
-    print_threat_name(console, target.threat_designation);
+    print_threat_name(console, target.designation);
     console.print_line("DESTROYED!");
-    target.threat_designation = FREE_SLOT;
+    target.designation = FREE_SLOT;
 }
 
 }  // namespace

@@ -14,9 +14,9 @@ bool list_contacts(Console& console, const ThreatSlots& threats, const Mission& 
         const ThreatSlot& slot = threats[i];
         if (!slot.in_flight()) continue;
         any = true;
-        print_threat_name(console, slot.threat_designation);
+        print_threat_name(console, slot.designation);
         console.print_text("INTERCEPTS IN");
-        console.print_number(to_single(Ext(slot.threat_intercept_time) - mission.mission_time));
+        console.print_number(to_single(Ext(slot.intercept_time) - mission.time));
         console.print_line("SECONDS.");
     }
     return any;
@@ -26,7 +26,7 @@ void report_site_position(Console& console, const World& world, const Bomber& bo
     const Site& target = world.sites[site];
     const float range = compute_site_range(bomber, target);
     const float bearing = compute_site_bearing(bomber, target);
-    console.print_text(target.site_name);
+    console.print_text(target.name);
     console.print_text(" BEARS");
     console.print_number(to_single(floor_int(Ext(bearing) * 10) / 10));
     console.print_text("T RANGE");
@@ -47,7 +47,7 @@ Action status_report(Console& console, MissionState& s) {
     console.print_line("KM");
     if (s.bomber.bomb_state != BombState::released) {
         console.print_text("PRIMARY TARGET: ");
-        console.print_line(s.world.sites[s.mission.primary_target].site_name);
+        console.print_line(s.world.sites[s.mission.primary_target].name);
     }
     console.print_number(static_cast<float>(s.bomber.phoenix_left));
     console.print_line("PHOENIX LEFT.");

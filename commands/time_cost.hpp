@@ -15,7 +15,7 @@ struct TimeCost {
     int most = 0;
 };
 
-// command_end_time = mission_time + least + a draw of 0 .. most - least; then the advance.
+// command_end_time = mission time + least + a draw of 0 .. most - least; then the advance.
 Outcome charge_time(Console& console, MissionState& s, TimeCost cost);
 
 }  // namespace x7

@@ -9,15 +9,15 @@
 namespace x7 {
 
 float compute_site_range(const Bomber& bomber, const Site& site) {
-    const Ext dx = Ext(bomber.bomber_x) - site.site_x;
-    const Ext dy = Ext(bomber.bomber_y) - site.site_y;
+    const Ext dx = Ext(bomber.x) - site.x;
+    const Ext dy = Ext(bomber.y) - site.y;
     return to_single(std::sqrt(dx * dx + dy * dy));
 }
 
 float compute_site_bearing(const Bomber& bomber, const Site& site) {
     // The site lies -dx east and -dy south of the bomber.
-    const Ext dx = Ext(bomber.bomber_x) - site.site_x;
-    const Ext dy = Ext(bomber.bomber_y) - site.site_y;
+    const Ext dx = Ext(bomber.x) - site.x;
+    const Ext dy = Ext(bomber.y) - site.y;
     Ext bearing;
     if (dy == 0) {
         bearing = dx <= 0 ? 90 : 270;  // due east, also on the site itself; due west
@@ -32,7 +32,7 @@ float compute_site_bearing(const Bomber& bomber, const Site& site) {
 int find_site_by_prefix(const World& world, std::string_view key) {
     int found = NO_SITE;
     for (int t = 0; t <= SITE_COUNT; ++t) {
-        if (first_chars(world.sites[t].site_name, 2) == key) found = t;
+        if (first_chars(world.sites[t].name, 2) == key) found = t;
     }
     return found;
 }

@@ -13,7 +13,7 @@ namespace {
 
 // The site's name followed by a notice, on one line.
 void print_notice(Console& console, const Site& site, const char* notice) {
-    console.print_text(site.site_name);
+    console.print_text(site.name);
     console.print_line(notice);
 }
 
@@ -44,8 +44,8 @@ void scan_defense_complexes(Console& console, MissionState& s) {
         SiteStatus& status = s.mission.site_status[i];
         if (status == SiteStatus::destroyed) continue;
         // Outside the square no complex can be within the circle: no range needed.
-        if (std::fabs(Ext(s.bomber.bomber_x) - complex.site_x) > rules::radar_range ||
-            std::fabs(Ext(s.bomber.bomber_y) - complex.site_y) > rules::radar_range) {
+        if (std::fabs(Ext(s.bomber.x) - complex.x) > rules::radar_range ||
+            std::fabs(Ext(s.bomber.y) - complex.y) > rules::radar_range) {
             continue;
         }
         const float range = compute_site_range(s.bomber, complex);
@@ -77,11 +77,11 @@ void launch_threat(Console& console, MissionState& s, int site) {
     ThreatSlot& slot = s.threats[free_slot];
 
     if (console.random_unit() <= rules::sam_chance) {
-        slot.threat_designation =
+        slot.designation =
             static_cast<int>(floor_int(Ext(console.random_unit()) * SAM_COUNT + SAM_FIRST));
         s.step.missile_speed = rules::sam_speed;
     } else {
-        slot.threat_designation =
+        slot.designation =
             static_cast<int>(floor_int(Ext(console.random_unit()) * MIG_COUNT)) * 2 + MIG_FIRST;
         s.step.missile_speed = rules::mig_speed;
     }
@@ -99,12 +99,12 @@ void launch_threat(Console& console, MissionState& s, int site) {
         s.step.closing_speed = to_single(std::sqrt(missile * missile));  // head-on: the bomber's
     }                                                                    // own motion left out
     const float range = compute_site_range(s.bomber, complex);
-    slot.threat_intercept_time = to_single(Ext(s.mission.mission_time) +
-                                           floor_int(Ext(range) / s.step.closing_speed * 3600 + 1));
+    slot.intercept_time =
+        to_single(Ext(s.mission.time) + floor_int(Ext(range) / s.step.closing_speed * 3600 + 1));
 
-    console.print_text(complex.site_name);
+    console.print_text(complex.name);
     console.print_text(" LAUNCHES A ");
-    print_threat_name(console, slot.threat_designation);
+    print_threat_name(console, slot.designation);
     console.print_line(".");
     s.step.stop_flag = true;
 }
@@ -115,7 +115,7 @@ bool check_return_to_base(const World& world, const Bomber& bomber, const Missio
     const float range = compute_site_range(bomber, home);
     const Ext d = std::fabs(Ext(bomber.course) - bearing);
     return (d < rules::landing_arc || d > 360 - rules::landing_arc) &&
-           range < rules::landing_range && mission.mission_time > rules::landing_after;
+           range < rules::landing_range && mission.time > rules::landing_after;
 }
 
 }  // namespace x7

@@ -14,8 +14,8 @@ constexpr float half = 0.5f;
 // and whether the bomber is destroyed.
 void airburst(Console& console, Bomber& bomber, StepState& step, ThreatSlot& slot) {
     console.print_line("NUCLEAR AIRBURST!!!");
-    bomber.irradiated = CrewState::exposed;
-    slot.threat_designation = FREE_SLOT;  // the intercept time is left as it was
+    bomber.crew_fate = CrewFate::exposed;
+    slot.designation = FREE_SLOT;  // the intercept time is left as it was
     step.stop_flag = true;
     const Ext jolt = floor_int(Ext(console.random_unit()) * rules::airburst_jolt_below);
     const int direction = sgn(Ext(half) - console.random_unit());
@@ -30,7 +30,7 @@ void airburst(Console& console, Bomber& bomber, StepState& step, ThreatSlot& slo
 }
 
 void phoenix_range_warning(Console& console, StepState& step, const ThreatSlot& slot) {
-    print_threat_name(console, slot.threat_designation);
+    print_threat_name(console, slot.designation);
     console.print_line("IN PHOENIX RANGE.");
     step.stop_flag = true;
 }
@@ -45,10 +45,9 @@ void process_threat_slots(Console& console, const Mission& mission, ThreatSlots&
         ThreatSlot& slot = threats[i];
         // Once one burst has crashed or destroyed the bomber, no later slot acts.
         if (!slot.in_flight() || step.destroyed_flag || step.crashed_flag) continue;
-        if (slot.threat_intercept_time <= mission.mission_time) {
+        if (slot.intercept_time <= mission.time) {
             airburst(console, bomber, step, slot);
-        } else if (Ext(slot.threat_intercept_time) <=
-                   Ext(mission.mission_time) + rules::phoenix_reach) {
+        } else if (Ext(slot.intercept_time) <= Ext(mission.time) + rules::phoenix_reach) {
             phoenix_range_warning(console, step, slot);
         }
     }
