@@ -14,8 +14,7 @@ Action arm_bomb(Console& console, MissionState& s) {
     }
     const std::optional<std::string> entry = console.prompt_line("FAIL SAFE CODE");
     if (!entry) return Action::program_over;
-    s.mission.input_line = to_upper(*entry);
-    if (s.mission.input_line == s.mission.fail_safe_code) s.bomber.bomb_state = BombState::armed;
+    if (to_upper(*entry) == s.mission.fail_safe_code) s.bomber.bomb_state = BombState::armed;
     // The state decides, not the code: an armed bomb answers every entry with "armed".
     if (s.bomber.bomb_state == BombState::not_armed) {
         console.print_line("WRONG CODE.");
@@ -35,13 +34,11 @@ Action drop_bomb(Console& console, MissionState& s) {
     }
     const std::optional<std::string> entry = console.prompt_line("TARGET");
     if (!entry) return Action::program_over;
-    s.mission.input_line = to_upper(*entry);
-    if (text_length(s.mission.input_line) < 2) {
+    if (text_length(*entry) < 2) {
         console.print_line("IMPROPER TARGET.");
         return Action::refused;
     }
-    s.mission.input_line = first_chars(s.mission.input_line, 2);
-    const int city = find_site_by_prefix(s.world, s.mission.input_line);
+    const int city = find_site_by_prefix(s.world, first_chars(to_upper(*entry), 2));
     if (city < 1 || city > TARGET_COUNT) {  // no site, the home base or a complex
         console.print_line("IMPROPER TARGET.");
         return Action::refused;
@@ -54,8 +51,7 @@ Action drop_bomb(Console& console, MissionState& s) {
     }
     const std::optional<std::string> confirmation = console.prompt_line("CONFIRM DROP (Y/N)");
     if (!confirmation) return Action::program_over;
-    s.mission.input_line = to_upper(*confirmation);
-    if (s.mission.input_line != "Y") return Action::refused;  // still armed, silently
+    if (to_upper(*confirmation) != "Y") return Action::refused;  // still armed, silently
 
     console.pause_briefly();
     console.print_text(name);

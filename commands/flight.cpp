@@ -47,7 +47,7 @@ constexpr int delete_code = 20;
 
 Action engage_autopilot(Console& console, MissionState& s) {
     console.print_text("TIME FOR  AUTO PILOT (S,M,H)? ");
-    s.mission.input_line.assign(1, ' ');  // one blank to start with
+    std::string line(1, ' ');  // one blank to start with
     for (;;) {
         const std::optional<std::string> key = console.wait_key();
         if (!key) return Action::program_over;
@@ -56,24 +56,23 @@ Action engage_autopilot(Console& console, MissionState& s) {
         if (code == enter_code) break;
         if (code == delete_code) {
             // The leading blank is never removed.
-            if (text_length(s.mission.input_line) > 1) s.mission.input_line.pop_back();
+            if (text_length(line) > 1) line.pop_back();
             continue;
         }
-        s.mission.input_line += *key;
+        line += *key;
     }
-    s.mission.input_line += " ";
+    line += " ";
 
     float seconds = 0, minutes = 0, hours = 0;
-    if (s.mission.input_line != " ") {
-        seconds = parse_number(s.mission.input_line);
-        drop_autopilot_field(s.mission.input_line);
+    if (line != " ") {
+        seconds = parse_number(line);
+        drop_autopilot_field(line);
     }
-    if (s.mission.input_line != " ") {
-        minutes = parse_number(s.mission.input_line);
-        drop_autopilot_field(s.mission.input_line);
+    if (line != " ") {
+        minutes = parse_number(line);
+        drop_autopilot_field(line);
     }
-    if (s.mission.input_line != " ")
-        hours = parse_number(s.mission.input_line);  // a fourth field is ignored
+    if (line != " ") hours = parse_number(line);  // a fourth field is ignored
     if (!(seconds > 0)) seconds = 0;
     if (!(minutes > 0)) minutes = 0;
     if (!(hours > 0)) hours = 0;

@@ -67,8 +67,7 @@ Action launch_phoenix(Console& console, MissionState& s) {
     }
     const std::optional<std::string> entry = console.prompt_line("PHOENIX MISSILE ARMED. TARGET");
     if (!entry) return Action::program_over;
-    s.mission.input_line = first_chars(to_upper(*entry), 3);
-    const std::string& target = s.mission.input_line;
+    const std::string target = first_chars(to_upper(*entry), 3);
     // The word does not choose the kind: all four attack the threat due soonest.
     if (target == "M" || target == "MIG" || target == "S" || target == "SAM") {
         attack_threat(console, s.mission, s.threats, s.bomber);
@@ -78,8 +77,7 @@ Action launch_phoenix(Console& console, MissionState& s) {
         console.print_line("INVALID TARGET.");  // no missile spent
         return Action::refused;
     }
-    s.mission.input_line = first_chars(s.mission.input_line, 2);
-    const int site = find_site_by_prefix(s.world, s.mission.input_line);
+    const int site = find_site_by_prefix(s.world, first_chars(target, 2));
     if (site < TARGET_COUNT + 1) {
         console.print_line("INVALID TARGET.");  // no site, the home base, or a city
         return Action::refused;

@@ -63,13 +63,11 @@ Action radar_report(Console& console, MissionState& s) {
 Action navigation_report(Console& console, MissionState& s) {
     const std::optional<std::string> entry = console.prompt_line("WHERE TO");
     if (!entry) return Action::program_over;
-    s.mission.input_line = *entry;
-    if (text_length(s.mission.input_line) < 2) {
+    if (text_length(*entry) < 2) {
         console.print_line("NOT ON THE MAP.");
         return Action::refused;
     }
-    s.mission.input_line = first_chars(to_upper(s.mission.input_line), 2);
-    const int site = find_site_by_prefix(s.world, s.mission.input_line);
+    const int site = find_site_by_prefix(s.world, first_chars(to_upper(*entry), 2));
     if (site == NO_SITE) {
         console.print_line("NOT ON THE MAP.");
         return Action::refused;

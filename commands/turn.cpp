@@ -45,12 +45,10 @@ Outcome command_prompt(Console& console, MissionState& s) {
     list_contacts(console, s.threats, s.mission);
     const std::optional<std::string> entry = console.prompt_line("COMMAND");
     if (!entry) return Outcome::program_over;
-    s.mission.input_line = *entry;
-    if (text_length(s.mission.input_line) < 2) return list_legal_commands(console, s);
+    if (text_length(*entry) < 2) return list_legal_commands(console, s);
 
     print_escape_line(console, 40);
-    s.mission.input_line = to_upper(s.mission.input_line);
-    const std::string code = first_chars(s.mission.input_line, 2);
+    const std::string code = first_chars(to_upper(*entry), 2);
     // A declined quit goes on to the lookup, where QU is no code: the legal list follows.
     if (code == "QU" && !confirm_quit(console)) return Outcome::program_over;
     const CommandRow* command = find_command(code);

@@ -71,8 +71,7 @@ bool mission_summary(Console& console, const World& world, const Bomber& bomber,
     if (bomber.crew_fate == CrewFate::dead) console.print_line("CREW DEAD.");
     const std::optional<std::string> answer = console.prompt_line("GO AGAIN (Y/N)");
     if (!answer) return false;
-    mission.input_line = to_upper(*answer);
-    return mission.input_line == "Y";
+    return to_upper(*answer) == "Y";
 }
 
 }  // namespace x7

@@ -79,7 +79,7 @@ struct Bomber {
 // The threats in flight, by slot: [1..10], [0] unused.
 using ThreatSlots = std::array<ThreatSlot, THREAT_SLOTS + 1>;
 
-// The mission's clock, its target and what has been announced, and the lines typed.
+// The mission's clock, its target and what has been announced.
 struct Mission {
     float time = 0;                                        // s since the mission started
     int primary_target = 0;                                // site index 1 .. 10
@@ -87,7 +87,6 @@ struct Mission {
     std::string fail_safe_code;                            // five capital letters that arm the bomb
     std::array<SiteStatus, SITE_COUNT + 1> site_status{};  // by site index; [0] stays quiet
     std::string key_input;         // the first key of the run; never emptied again
-    std::string input_line;        // the last line typed; the autopilot's working buffer
     float command_end_time = 0;    // s, mission time the last command's action ends
     float autopilot_end_time = 0;  // s, mission time the autopilot stops
 };
