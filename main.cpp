@@ -45,7 +45,7 @@ int main(int argc, char** argv) {
     const x7::CommandLine line = x7::read_command_line(argc, argv);
     switch (line.action) {
         case x7::CommandLine::Action::help: return write_out(x7::usage);
-        case x7::CommandLine::Action::version: return write_out("x7bomber " X7_VERSION "\n");
+        case x7::CommandLine::Action::version: return write_out(x7::version_text);
         case x7::CommandLine::Action::refuse:
             return refuse(line.problem + "; try 'x7bomber --help'");
         case x7::CommandLine::Action::play: break;
