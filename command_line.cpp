@@ -8,6 +8,8 @@ namespace x7 {
 
 const char* const usage =
     "Usage: x7bomber [--seed S] [--record FILE] [--replay FILE [--speed N]] [--plain]\n"
+    "       x7bomber [--record-dir DIR] [--no-keep] [--plain]\n"
+    "       x7bomber --history\n"
     "Fly the X7 bomber on an 80-column text screen.\n"
     "\n"
     "  --seed S         seed every mission from S (0 <= S < 86400, at most two decimals)\n"
@@ -17,6 +19,11 @@ const char* const usage =
     "  --replay FILE    play the game recorded in FILE again; on a terminal at its pace,\n"
     "                   and where the recording ends you play on\n"
     "  --speed N        replay N times faster (N above 0, up to 10000)\n"
+    "  --record-dir DIR record every game into a new file in DIR, named by its UTC\n"
+    "                   date and time, in place of the state folder\n"
+    "  --no-keep        on a terminal, keep neither this game nor its missions in the\n"
+    "                   state folder (~/.local/state/x7bomber)\n"
+    "  --history        list the missions played so far, and the totals\n"
     "  --plain          plain lines on a terminal, each written once, and the terminal's\n"
     "                   own line editing: for screen readers and braille displays (also\n"
     "                   when TERM is dumb or unset)\n"
@@ -115,8 +122,10 @@ CommandLine read_command_line(int argc, char** argv) {
             line.action = CommandLine::Action::version;
             return line;
         }
-        if (arg == "--plain") {
-            line.plain = true;
+        if (arg == "--plain" || arg == "--no-keep" || arg == "--history") {
+            if (arg == "--plain") line.plain = true;
+            if (arg == "--no-keep") line.keep = false;
+            if (arg == "--history") line.action = CommandLine::Action::history;
             continue;
         }
         // --NAME VALUE or --NAME=VALUE
@@ -126,7 +135,8 @@ CommandLine read_command_line(int argc, char** argv) {
             name = arg.substr(0, equals);
             value = arg.substr(equals + 1);
         }
-        if (name != "--seed" && name != "--record" && name != "--replay" && name != "--speed") {
+        if (name != "--seed" && name != "--record" && name != "--replay" && name != "--speed" &&
+            name != "--record-dir") {
             return refuse("unknown option '" + std::string(arg) + "'");
         }
         if (!value) {
@@ -148,6 +158,8 @@ CommandLine read_command_line(int argc, char** argv) {
             line.speed_percent = *speed;
         } else if (value->empty()) {
             return refuse("option '" + std::string(name) + "' needs a file name");
+        } else if (name == "--record-dir") {
+            line.record_dir = std::string(*value);
         } else {
             (name == "--record" ? line.record_path : line.replay_path) = std::string(*value);
         }
@@ -159,6 +171,11 @@ CommandLine read_command_line(int argc, char** argv) {
     }
     if (line.speed_percent && !line.replay_path) {
         return refuse("option '--speed' sets the pace of '--replay' and needs it");
+    }
+    if (line.action == CommandLine::Action::history &&
+        (line.seed_hundredths || line.record_path || line.replay_path || line.record_dir ||
+         !line.keep)) {
+        return refuse("option '--history' lists the missions played and plays none");
     }
     return line;
 }
