@@ -141,13 +141,14 @@ TEST(KeptGames, AGameThatIsNotKeptIsStillPlayed) {
         EXPECT_TRUE(child.output().ends_with(": Not a directory\r\n")) << child.output();
     }
     {
-        std::vector<std::string> command = {"/usr/bin/env", "-u", "HOME", "-u", "XDG_STATE_HOME",
-                                            binary};
+        std::vector<std::string> command = {"/usr/bin/env",   "-u",  "HOME", "-u",
+                                            "XDG_STATE_HOME", binary};
         command.insert(command.end(), game.args.begin(), game.args.end());
         PtyChild child(command);
         play_at_terminal(child, game);
-        EXPECT_TRUE(child.output().ends_with("x7bomber: this game was not kept: neither "
-                                             "XDG_STATE_HOME nor HOME is an absolute path\r\n"))
+        EXPECT_TRUE(
+            child.output().ends_with("x7bomber: this game was not kept: neither "
+                                     "XDG_STATE_HOME nor HOME is an absolute path\r\n"))
             << child.output();
     }
 }
