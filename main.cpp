@@ -69,9 +69,9 @@ int main(int argc, char** argv) {
     x7::LiveClock live;
     std::optional<x7::ReplayDevice> replaying;
     if (line.replay_path) {
-        top = &replaying.emplace(*top, std::move(replay.events),
-                                 x7::ReplayPace{play.terminal, line.speed_percent.value_or(100)},
-                                 live);
+        top = &replaying.emplace(
+            *top, std::move(replay.events),
+            x7::ReplayPace{play.terminal, line.speed_percent.value_or(100), play.person}, live);
     }
     std::optional<x7::RecordingDevice> recording;
     if (line.record_path) {
