@@ -98,9 +98,9 @@ int main(int argc, char** argv) {
     x7::LiveClock live;
     std::optional<x7::ReplayDevice> replaying;
     if (line.replay_path) {
-        top = &replaying.emplace(*top, std::move(replay.events),
-                                 x7::ReplayPace{play.terminal, line.speed_percent.value_or(100)},
-                                 live);
+        top = &replaying.emplace(
+            *top, std::move(replay.events),
+            x7::ReplayPace{play.terminal, line.speed_percent.value_or(100), play.person}, live);
     }
     x7::GameClock& clock = replaying ? static_cast<x7::GameClock&>(*replaying) : live;
     std::optional<x7::RecordingDevice> recording;
