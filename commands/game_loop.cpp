@@ -9,8 +9,10 @@ namespace x7 {
 
 void play_game(Console& console, MissionState& s) {
     load_world(console, s.world);
+    // Any key ends the title; only the first mission waits for one.
+    if (!console.wait_answer_key()) return;
     for (;;) {
-        if (!start_mission(console, s)) return;
+        start_mission(console, s);
         Outcome outcome = Outcome::prompt;
         while (outcome == Outcome::prompt) outcome = command_prompt(console, s);
         if (outcome == Outcome::program_over) return;

@@ -101,18 +101,11 @@ void print_briefing(Console& console, const World& world, const Mission& mission
     print_escape_line(console, 41);
 }
 
-bool start_mission(Console& console, MissionState& s) {
+void start_mission(Console& console, MissionState& s) {
     set_mission_fields(s);
-    // Only the first mission of a run waits: key_input is never emptied again.
-    while (s.mission.key_input.empty()) {
-        const std::optional<std::string> key = console.wait_answer_key();
-        if (!key) return false;
-        s.mission.key_input = *key;
-    }
     console.seed_random(console.seconds_since_midnight());
     draw_random_start(console, s);
     print_briefing(console, s.world, s.mission);
-    return true;
 }
 
 }  // namespace x7

@@ -86,7 +86,6 @@ struct Mission {
     int destroyed_target = 0;                              // site index of the bombed city, 0 none
     std::string fail_safe_code;                            // five capital letters that arm the bomb
     std::array<SiteStatus, SITE_COUNT + 1> site_status{};  // by site index; [0] stays quiet
-    std::string key_input;         // the first key of the run; never emptied again
     float command_end_time = 0;    // s, mission time the last command's action ends
     float autopilot_end_time = 0;  // s, mission time the autopilot stops
 };

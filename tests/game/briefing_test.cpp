@@ -178,11 +178,11 @@ void expect_started(const MissionState& s, const Start& start) {
 }
 
 TEST(StartMission, DrawsPositionAltitudeCourseTargetAndCodeInThatOrder) {
-    TestDevice device("k", 4529678);  // 12:34:56.78
+    TestDevice device("", 4529678);  // 12:34:56.78
     Console console(device);
     MissionState s;
     load_world(console, s.world);
-    ASSERT_TRUE(start_mission(console, s));
+    start_mission(console, s);
     RandomGenerator g;  // the start state of the run
     const Start first = expected_start(g, 45296.78f);
     expect_started(s, first);
@@ -208,33 +208,11 @@ TEST(StartMission, DrawsPositionAltitudeCourseTargetAndCodeInThatOrder) {
     s.bomber.climb_rate = 150;
     device.set_clock(3600000);  // 10:00:00.00
     const std::size_t before = device.transcript().size();
-    ASSERT_TRUE(start_mission(console, s));
+    start_mission(console, s);
     expect_started(s, expected_start(g, 36000.0f));
     EXPECT_EQ(console.generator().state(), g.state());
     EXPECT_EQ(device.clears(), 1);
     EXPECT_EQ(device.transcript().substr(before, 34), "\nYOU ARE FLYING A X7 BOMBER OUT OF");
-}
-
-TEST(StartMission, WaitsForTheFirstKeyOnlyInTheFirstMission) {
-    {
-        TestDevice device;  // no key ever comes
-        Console console(device);
-        MissionState s;
-        load_world(console, s.world);
-        const std::size_t title = device.transcript().size();
-        EXPECT_FALSE(start_mission(console, s));
-        EXPECT_EQ(device.transcript().size(), title);  // nothing printed, nothing drawn
-        EXPECT_EQ(console.generator().state(), RandomGenerator::start_state);
-    }
-    TestDevice device("kX");
-    Console console(device);
-    MissionState s;
-    load_world(console, s.world);
-    ASSERT_TRUE(start_mission(console, s));
-    EXPECT_EQ(s.mission.key_input, "k");
-    ASSERT_TRUE(start_mission(console, s));  // takes no key
-    EXPECT_EQ(s.mission.key_input, "k");
-    EXPECT_EQ(console.wait_key(), std::optional<std::string>("X"));
 }
 
 }  // namespace
