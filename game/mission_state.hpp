@@ -92,15 +92,9 @@ struct Mission {
 
 // The simulation's working values, set by every step for the stages after it.
 struct StepState {
-    float next_time = 0;          // s, mission time at the end of the current step
-    float step_length = 0;        // s, the length of the last step; the launch chance reads it
-    bool stop_flag = false;       // the prompt comes back after this step
-    float climb_step = 0;         // m, the largest altitude change of the step
-    float turn_step = 0;          // degrees, the largest course change of the step
-    bool destroyed_flag = false;  // an airburst destroyed the bomber in this step
-    bool crashed_flag = false;    // an airburst threw the bomber below ground in this step
-    float missile_speed = 0;      // KPH of the threat being launched
-    float closing_speed = 0;      // KPH at which that threat closes on the bomber
+    float next_time = 0;     // s, mission time at the end of the current step
+    float step_length = 0;   // s, the length of the last step; the launch chance reads it
+    bool stop_flag = false;  // the prompt comes back after this step
 };
 
 // The one record of the game, in its parts. Each function takes the parts it reaches; a
