@@ -17,7 +17,7 @@ void play_game(Console& console, MissionState& s) {
         while (outcome == Outcome::prompt) outcome = command_prompt(console, s);
         if (outcome == Outcome::program_over) return;
         // Y starts the next mission without clearing the screen or waiting for a key.
-        if (!end_mission(console, s, outcome)) return;
+        if (end_mission(console, s, outcome) != Answer::yes) return;
     }
 }
 
