@@ -86,7 +86,7 @@ void BM_step_bound_worst_case(benchmark::State& state) {
         mission_seconds = mission.s.mission.time - start.mission.time;
         state.ResumeTiming();
     }
-    state.counters["steps"] = x7::MAX_FREE_STEPS;
+    state.counters["steps"] = x7::max_free_steps;
     state.counters["mission_s"] = mission_seconds;
 }
 BENCHMARK(BM_step_bound_worst_case)->Unit(benchmark::kMillisecond);

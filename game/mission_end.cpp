@@ -60,7 +60,7 @@ Answer mission_summary(Console& console, const World& world, const Bomber& bombe
     }
     console.print_line("DEFENSE COMPLEXES DESTROYED:");
     bool listed = false;
-    for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i) {
+    for (int i = target_count + 1; i <= site_count; ++i) {
         if (mission.site_status[i] != SiteStatus::destroyed) continue;
         console.tab_to(4);
         console.print_line(world.sites[i].name);

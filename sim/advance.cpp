@@ -20,7 +20,7 @@ void choose_next_time(Console& console, const Mission& mission, const ThreatSlot
     step.stop_flag = false;
     step.next_time = to_single(
         Ext(mission.time) + floor_int(Ext(console.random_unit()) * (rules::free_step_longest + 1)));
-    for (int i = 1; i <= THREAT_SLOTS; ++i) {
+    for (int i = 1; i <= threat_slot_count; ++i) {
         const ThreatSlot& slot = threats[i];
         if (!slot.in_flight()) continue;
         if (slot.intercept_time < step.next_time) step.next_time = slot.intercept_time;
@@ -88,7 +88,7 @@ Outcome advance_simulation(Console& console, MissionState& s) {
         if (check_return_to_base(s.world, s.bomber, s.mission)) return Outcome::returned_home;
 
         // A bomber all but stopped by airbursts, with nothing in range, would never stop.
-        if (s.step.stop_flag || steps >= MAX_FREE_STEPS) return Outcome::prompt;
+        if (s.step.stop_flag || steps >= max_free_steps) return Outcome::prompt;
     }
 }
 

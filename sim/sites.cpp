@@ -21,7 +21,7 @@ void print_notice(Console& console, const Site& site, const char* notice) {
 
 void scan_target_cities(Console& console, const World& world, const Bomber& bomber,
                         Mission& mission, StepState& step) {
-    for (int i = 1; i <= TARGET_COUNT; ++i) {
+    for (int i = 1; i <= target_count; ++i) {
         const Site& city = world.sites[i];
         SiteStatus& status = mission.site_status[i];
         const float range = compute_site_range(bomber, city);
@@ -39,7 +39,7 @@ void scan_target_cities(Console& console, const World& world, const Bomber& bomb
 }
 
 void scan_defense_complexes(Console& console, MissionState& s) {
-    for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i) {
+    for (int i = target_count + 1; i <= site_count; ++i) {
         const Site& complex = s.world.sites[i];
         SiteStatus& status = s.mission.site_status[i];
         if (status == SiteStatus::destroyed) continue;
@@ -81,21 +81,21 @@ float closing_speed(const Bomber& bomber, float bearing, float missile_speed) {
 
 void launch_threat(Console& console, MissionState& s, int site) {
     // A launch takes the highest free slot.
-    int free_slot = 0;
-    for (int i = 1; i <= THREAT_SLOTS; ++i) {
-        if (!s.threats[i].in_flight()) free_slot = i;
+    int chosen = 0;
+    for (int i = 1; i <= threat_slot_count; ++i) {
+        if (!s.threats[i].in_flight()) chosen = i;
     }
-    if (free_slot == 0) return;
-    ThreatSlot& slot = s.threats[free_slot];
+    if (chosen == 0) return;
+    ThreatSlot& slot = s.threats[chosen];
 
     float missile_speed = 0;  // KPH
     if (console.random_unit() <= rules::sam_chance) {
         slot.designation =
-            static_cast<int>(floor_int(Ext(console.random_unit()) * SAM_COUNT + SAM_FIRST));
+            static_cast<int>(floor_int(Ext(console.random_unit()) * sam_count + sam_first));
         missile_speed = rules::sam_speed;
     } else {
         slot.designation =
-            static_cast<int>(floor_int(Ext(console.random_unit()) * MIG_COUNT)) * 2 + MIG_FIRST;
+            static_cast<int>(floor_int(Ext(console.random_unit()) * mig_count)) * 2 + mig_first;
         missile_speed = rules::mig_speed;
     }
 

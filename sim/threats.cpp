@@ -15,7 +15,7 @@ constexpr float half = 0.5f;
 ThreatPass airburst(Console& console, Bomber& bomber, StepState& step, ThreatSlot& slot) {
     console.print_line("NUCLEAR AIRBURST!!!");
     bomber.crew_fate = CrewFate::exposed;
-    slot.designation = FREE_SLOT;  // the intercept time is left as it was
+    slot.designation = free_slot;  // the intercept time is left as it was
     step.stop_flag = true;
     const Ext jolt = floor_int(Ext(console.random_unit()) * rules::airburst_jolt_below);
     const int direction = sgn(Ext(half) - console.random_unit());
@@ -41,7 +41,7 @@ void phoenix_range_warning(Console& console, StepState& step, const ThreatSlot& 
 
 ThreatPass process_threat_slots(Console& console, const Mission& mission, ThreatSlots& threats,
                                 Bomber& bomber, StepState& step) {
-    for (int i = 1; i <= THREAT_SLOTS; ++i) {
+    for (int i = 1; i <= threat_slot_count; ++i) {
         ThreatSlot& slot = threats[i];
         if (!slot.in_flight()) continue;
         if (slot.intercept_time <= mission.time) {

@@ -50,7 +50,7 @@ TEST(World, SiteTable) {
         const char* name;
         float x, y;
     };
-    const Row rows[SITE_COUNT + 1] = {
+    const Row rows[site_count + 1] = {
         {"THULE AFB", 0, 0},        {"ARKHANGELSK", 8261, 5922}, {"ASTRAKHAN'", 8631, 7947},
         {"KIYEV", 7391, 7467},      {"LENINGRAD", 7661, 6427},   {"MOSKVA", 7956, 6937},
         {"MURMANSK", 8056, 5452},   {"SEVASTO POL", 7506, 8152}, {"SVERDLOVSK", 9311, 6682},
@@ -64,7 +64,7 @@ TEST(World, SiteTable) {
         {"YARAN'SK", 8575, 6740},
     };
     Mission m;
-    for (int i = 0; i <= SITE_COUNT; ++i) {
+    for (int i = 0; i <= site_count; ++i) {
         EXPECT_EQ(m.s.world.sites[i].name, rows[i].name) << i;
         EXPECT_EQ(m.s.world.sites[i].x, rows[i].x) << i;
         EXPECT_EQ(m.s.world.sites[i].y, rows[i].y) << i;
@@ -172,9 +172,9 @@ void expect_started(const MissionState& s, const Start& start) {
     EXPECT_EQ(s.bomber.detection_factor, 0.3f);
     EXPECT_EQ(s.bomber.crew_fate, CrewFate::unharmed);
     EXPECT_EQ(s.mission.destroyed_target, 0);
-    for (int i = 1; i <= SITE_COUNT; ++i)
+    for (int i = 1; i <= site_count; ++i)
         EXPECT_EQ(s.mission.site_status[i], SiteStatus::quiet) << i;
-    for (int i = 1; i <= THREAT_SLOTS; ++i) EXPECT_EQ(s.threats[i].designation, 0) << i;
+    for (int i = 1; i <= threat_slot_count; ++i) EXPECT_EQ(s.threats[i].designation, 0) << i;
 }
 
 TEST(StartMission, DrawsPositionAltitudeCourseTargetAndCodeInThatOrder) {
@@ -194,7 +194,7 @@ TEST(StartMission, DrawsPositionAltitudeCourseTargetAndCodeInThatOrder) {
 
     // Go again: everything is set afresh, the generator reseeded from the clock, which keeps
     // the low eight bits of the state it had reached.
-    for (int i = 11; i <= SITE_COUNT; ++i) s.mission.site_status[i] = SiteStatus::destroyed;
+    for (int i = 11; i <= site_count; ++i) s.mission.site_status[i] = SiteStatus::destroyed;
     s.threats[4].designation = 7;
     s.bomber.bomb_state = BombState::released;
     s.bomber.crew_fate = CrewFate::dead;

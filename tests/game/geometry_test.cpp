@@ -41,7 +41,7 @@ TEST(MapGeometry, WorkedExamplesOfBearingAndRange) {
 
 TEST(SiteLookup, EveryPrefixFindsItsOwnRow) {
     Mission m;
-    for (int site = 0; site <= SITE_COUNT; ++site) {
+    for (int site = 0; site <= site_count; ++site) {
         const std::string prefix = m.s.world.sites[site].name.substr(0, 2);
         EXPECT_EQ(find_site_by_prefix(m.s.world, prefix), site) << prefix;
     }

@@ -75,7 +75,7 @@ TEST(Launch, TakesTheHighestFreeSlotAndNothingWhenAllAreTaken) {
     EXPECT_EQ(m.s.threats[9].designation, 25);
     EXPECT_EQ(m.s.threats[10].designation, 7);
 
-    for (int i = 1; i <= THREAT_SLOTS; ++i) m.s.threats[i] = {3, 5000};
+    for (int i = 1; i <= threat_slot_count; ++i) m.s.threats[i] = {3, 5000};
     m.clear_output();
     m.s.step.stop_flag = false;
     const std::uint32_t state = m.generator().state();
@@ -83,7 +83,7 @@ TEST(Launch, TakesTheHighestFreeSlotAndNothingWhenAllAreTaken) {
     EXPECT_EQ(m.output(), "");
     EXPECT_FALSE(m.s.step.stop_flag);
     EXPECT_EQ(m.generator().state(), state);
-    for (int i = 1; i <= THREAT_SLOTS; ++i) EXPECT_EQ(m.s.threats[i].intercept_time, 5000);
+    for (int i = 1; i <= threat_slot_count; ++i) EXPECT_EQ(m.s.threats[i].intercept_time, 5000);
 }
 
 TEST(Launch, TwoComplexesLaunchIntoSlotsTenThenNine) {
