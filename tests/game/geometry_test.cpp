@@ -64,5 +64,15 @@ TEST(SiteLookup, KeysAndWhatTheyFind) {
     EXPECT_EQ(m.s.world.sites[0].name, "THULE AFB");
 }
 
+// NA, PH and BO name a site by two letters, so no two sites may share them: a site added
+// with a taken pair would hide the one before it.
+TEST(SiteLookup, EverySiteIsFoundByItsOwnFirstTwoLetters) {
+    Mission m;
+    for (int i = 0; i <= site_count; ++i) {
+        EXPECT_EQ(find_site_by_prefix(m.s.world, m.s.world.sites[i].name.substr(0, 2)), i)
+            << m.s.world.sites[i].name;
+    }
+}
+
 }  // namespace
 }  // namespace x7::test
