@@ -15,7 +15,7 @@ namespace {
 // A clock (hundredths since midnight) whose mission starts below 150 m and whose first
 // evasive action goes down: the bomber flies into the ground.
 long clock_for_a_crash() {
-    for (long hundredths = 0; hundredths < 8640000; ++hundredths) {
+    for (long hundredths = 0; hundredths < hundredths_per_day; ++hundredths) {
         RandomGenerator g;
         g.seed_random(static_cast<float>(hundredths / 100.0L));
         for (int i = 0; i < 2; ++i) g.random_unit();
