@@ -1,5 +1,7 @@
 #include "commands/phoenix.hpp"
 
+#include <cassert>
+
 #include "console/arith.hpp"
 #include "console/text_ops.hpp"
 #include "game/geometry.hpp"
@@ -14,6 +16,7 @@ namespace {
 // False when the complex is out of range and no missile leaves.
 bool attack_complex(Console& console, const World& world, Bomber& bomber, Mission& mission,
                     int site) {
+    assert(site > target_count && site <= site_count);
     const Site& complex = world.sites[site];
     if (compute_site_range(bomber, complex) > rules::phoenix_range) {
         console.print_text(complex.name);

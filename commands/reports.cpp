@@ -1,5 +1,7 @@
 #include "commands/reports.hpp"
 
+#include <cassert>
+
 #include "console/arith.hpp"
 #include "console/text_ops.hpp"
 #include "game/geometry.hpp"
@@ -23,6 +25,7 @@ bool list_contacts(Console& console, const ThreatSlots& threats, const Mission& 
 }
 
 void report_site_position(Console& console, const World& world, const Bomber& bomber, int site) {
+    assert(site >= 0 && site <= site_count);
     const Site& target = world.sites[site];
     const float range = compute_site_range(bomber, target);
     const float bearing = compute_site_bearing(bomber, target);

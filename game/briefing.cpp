@@ -1,5 +1,7 @@
 #include "game/briefing.hpp"
 
+#include <cassert>
+
 #include "console/arith.hpp"
 #include "console/text_ops.hpp"
 #include "game/escape_line.hpp"
@@ -71,6 +73,7 @@ void print_three_columns(Console& console, const World& world, int first, int la
 }  // namespace
 
 void print_briefing(Console& console, const World& world, const Mission& mission) {
+    assert(mission.primary_target >= 1 && mission.primary_target <= target_count);
     console.print_line("");
     console.print_line("YOU ARE FLYING A X7 BOMBER OUT OF");
     console.print_line("THULE AFB. YOU ARE IN AN ALERT STATUS");

@@ -50,6 +50,7 @@ Answer end_mission(Console& console, MissionState& s, Outcome ending) {
 
 Answer mission_summary(Console& console, const World& world, const Bomber& bomber,
                        const Mission& mission) {
+    assert(mission.destroyed_target >= 0 && mission.destroyed_target <= target_count);
     console.print_line("MISSION SUMMARY:");
     if (mission.destroyed_target != 0) {
         console.print_text(mission.destroyed_target == mission.primary_target ? "PRIMARY"

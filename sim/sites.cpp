@@ -1,5 +1,6 @@
 #include "sim/sites.hpp"
 
+#include <cassert>
 #include <cmath>
 
 #include "console/arith.hpp"
@@ -80,6 +81,7 @@ float closing_speed(const Bomber& bomber, float bearing, float missile_speed) {
 }
 
 void launch_threat(Console& console, MissionState& s, int site) {
+    assert(site > target_count && site <= site_count);
     // A launch takes the highest free slot.
     int chosen = 0;
     for (int i = 1; i <= threat_slot_count; ++i) {
