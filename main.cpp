@@ -41,9 +41,10 @@ int write_out(const char* text) {
     return 1;
 }
 
+// A recording that could not be written whole: it ends at its last whole line.
 void say_write_failed(const x7::RecordingDevice& recording, const std::string& path) {
-    say("writing the recording '" + path + "' failed after line " +
-        std::to_string(recording.lines_written()) + ": " + std::strerror(recording.write_error()));
+    say("write error: " + path + ": " + std::strerror(recording.write_error()) +
+        " (the recording ends at line " + std::to_string(recording.lines_written()) + ")");
 }
 
 // The missions kept in the state folder, listed on standard output.
@@ -98,8 +99,9 @@ int main(int argc, char** argv) {
     x7::LiveClock live;
     std::optional<x7::ReplayDevice> replaying;
     if (line.replay_path) {
+        x7::RecordingFile& file = *replay.file;
         top = &replaying.emplace(
-            *top, std::move(replay.events),
+            *top, [&file] { return file.next(); },
             x7::ReplayPace{play.terminal, line.speed_percent.value_or(100), play.person}, live);
     }
     x7::GameClock& clock = replaying ? static_cast<x7::GameClock&>(*replaying) : live;
@@ -141,6 +143,14 @@ int main(int argc, char** argv) {
         say(*line.replay_path + ":" + std::to_string(*replaying->mismatch_line()) +
             ": the game did not take this event, and the replay ended there (a recording of "
             "another version, or edited)");
+        // On a terminal the player played on from there; on pipes the replay is all there is.
+        if (!play.terminal) status = 1;
+    }
+    if (replay.file) {
+        if (const std::string late = replay.file->problem(*line.replay_path); !late.empty()) {
+            say(late);
+            status = 1;
+        }
     }
     if (record.fd >= 0) ::close(record.fd);
     if (keeping.game.fd >= 0) ::close(keeping.game.fd);
