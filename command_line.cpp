@@ -8,7 +8,8 @@ namespace x7 {
 
 const char* const usage =
     "Usage: x7bomber [--seed S] [--record FILE] [--replay FILE [--speed N]] [--plain]\n"
-    "       x7bomber [--record-dir DIR] [--no-keep] [--plain]\n"
+    "       x7bomber [--resume] [--record-dir DIR] [--no-keep] [--plain]\n"
+    "       x7bomber --replay FILE --cast FILE\n"
     "       x7bomber --history\n"
     "Fly the X7 bomber on an 80-column text screen.\n"
     "\n"
@@ -23,7 +24,10 @@ const char* const usage =
     "                   date and time, in place of the state folder\n"
     "  --no-keep        on a terminal, keep neither this game nor its missions in the\n"
     "                   state folder (~/.local/state/x7bomber)\n"
+    "  --resume         replay the newest kept game that did not end, and play on\n"
     "  --history        list the missions played so far, and the totals\n"
+    "  --cast FILE      write the game of --replay FILE to FILE, a new file, as an\n"
+    "                   asciicast (version 2), and play nothing\n"
     "  --plain          plain lines on a terminal, each written once, and the terminal's\n"
     "                   own line editing: for screen readers and braille displays (also\n"
     "                   when TERM is dumb or unset)\n"
@@ -122,9 +126,10 @@ CommandLine read_command_line(int argc, char** argv) {
             line.action = CommandLine::Action::version;
             return line;
         }
-        if (arg == "--plain" || arg == "--no-keep" || arg == "--history") {
+        if (arg == "--plain" || arg == "--no-keep" || arg == "--resume" || arg == "--history") {
             if (arg == "--plain") line.plain = true;
             if (arg == "--no-keep") line.keep = false;
+            if (arg == "--resume") line.resume = true;
             if (arg == "--history") line.action = CommandLine::Action::history;
             continue;
         }
@@ -136,7 +141,7 @@ CommandLine read_command_line(int argc, char** argv) {
             value = arg.substr(equals + 1);
         }
         if (name != "--seed" && name != "--record" && name != "--replay" && name != "--speed" &&
-            name != "--record-dir") {
+            name != "--record-dir" && name != "--cast") {
             return refuse("unknown option '" + std::string(arg) + "'");
         }
         if (!value) {
@@ -160,6 +165,8 @@ CommandLine read_command_line(int argc, char** argv) {
             return refuse("option '" + std::string(name) + "' needs a file name");
         } else if (name == "--record-dir") {
             line.record_dir = std::string(*value);
+        } else if (name == "--cast") {
+            line.cast_path = std::string(*value);
         } else {
             (name == "--record" ? line.record_path : line.replay_path) = std::string(*value);
         }
@@ -172,9 +179,19 @@ CommandLine read_command_line(int argc, char** argv) {
     if (line.speed_percent && !line.replay_path) {
         return refuse("option '--speed' sets the pace of '--replay' and needs it");
     }
+    if (line.resume && (line.replay_path || line.seed_hundredths)) {
+        return refuse(std::string("'--resume' and '") + (line.replay_path ? "--replay" : "--seed") +
+                      "' exclude each other: '--resume' replays the kept game");
+    }
+    if (line.cast_path && !line.replay_path) {
+        return refuse("option '--cast' writes the game of '--replay' and needs it");
+    }
+    if (line.cast_path && (line.record_path || line.record_dir || line.speed_percent)) {
+        return refuse("option '--cast' only writes the cast: it plays nothing to record or pace");
+    }
     if (line.action == CommandLine::Action::history &&
         (line.seed_hundredths || line.record_path || line.replay_path || line.record_dir ||
-         !line.keep)) {
+         line.resume || !line.keep)) {
         return refuse("option '--history' lists the missions played and plays none");
     }
     return line;

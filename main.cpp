@@ -8,19 +8,24 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "command_line.hpp"
 #include "commands/game_loop.hpp"
+#include "devices/cast_writer.hpp"
 #include "devices/device_choice.hpp"
 #include "devices/forwarding_device.hpp"
 #include "devices/game_keeping.hpp"
+#include "devices/game_resume.hpp"
 #include "devices/mission_history.hpp"
 #include "devices/recording_device.hpp"
 #include "devices/recording_file.hpp"
+#include "devices/silent_device.hpp"
 
 namespace {
 
@@ -62,6 +67,55 @@ int show_history() {
     return write_out(x7::list_history(history.text).c_str());
 }
 
+// True when the recorded game ended by itself: played through without a screen, it asks
+// for no key beyond its recording.
+bool game_ended(const std::vector<x7::RecordedEvent>& events) {
+    x7::SilentDevice silent;
+    x7::LiveClock live;
+    x7::ReplayDevice replay(silent, events, x7::ReplayPace{}, live);
+    x7::ReplayEndWatch watch(replay);
+    x7::Console console(watch);
+    x7::MissionState state;
+    x7::play_game(console, state);
+    return !watch.live();
+}
+
+// The newest game in the folder of --record-dir, or else in the state folder, that did
+// not end; when there is none, the message is given here.
+std::optional<x7::UnendedGame> find_unended_game(const std::optional<std::string>& record_dir) {
+    const x7::StateFolder state = x7::state_folder();
+    const std::string folder = record_dir.value_or(state.path);
+    if (folder.empty()) {
+        say("no game to resume: no games are kept here" +
+            (state.problem.empty() ? std::string() : " (" + state.problem + ")"));
+        return std::nullopt;
+    }
+    std::optional<x7::UnendedGame> game = x7::newest_unended_game(folder, game_ended);
+    if (!game) say("no game to resume: every game kept in '" + folder + "' has ended");
+    return game;
+}
+
+// The recorded game as an asciicast, written without a screen and at once.
+int write_cast(const std::string& path, std::vector<x7::RecordedEvent> events) {
+    const x7::CreatedRecording cast = x7::create_recording(path);
+    if (cast.fd < 0) return refuse(cast.problem);
+    std::vector<long long> times;
+    for (const x7::RecordedEvent& event : events) times.push_back(event.milliseconds);
+    x7::CastScreen screen(cast.fd);
+    x7::LiveClock live;
+    x7::ReplayDevice replay(screen, std::move(events), x7::ReplayPace{}, live);
+    x7::CastClock timing(replay, std::move(times));
+    screen.keep_time_by(timing);
+    x7::Console console(timing);
+    x7::MissionState state;
+    x7::play_game(console, state);
+    const int error = screen.finish_cast();
+    ::close(cast.fd);
+    if (error == 0) return 0;
+    say("writing the cast '" + path + "' failed: " + std::strerror(error));
+    return 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,10 +130,20 @@ int main(int argc, char** argv) {
         case x7::CommandLine::Action::play: break;
     }
 
-    x7::LoadedRecording replay;
+    // The game to replay: a recording named, or the newest kept one that did not end.
+    std::optional<std::string> replay_path = line.replay_path;
+    std::vector<x7::RecordedEvent> replay_events;
     if (line.replay_path) {
-        replay = x7::load_recording(*line.replay_path);
+        x7::LoadedRecording replay = x7::load_recording(*line.replay_path);
         if (!replay.problem.empty()) return refuse(replay.problem);
+        replay_events = std::move(replay.events);
+    }
+    if (line.cast_path) return write_cast(*line.cast_path, std::move(replay_events));
+    if (line.resume) {
+        const std::optional<x7::UnendedGame> unended = find_unended_game(line.record_dir);
+        if (!unended) return 1;
+        replay_path = unended->path;
+        replay_events = std::move(unended->events);
     }
     x7::CreatedRecording record;
     if (line.record_path) {
@@ -97,22 +161,34 @@ int main(int argc, char** argv) {
     if (line.seed_hundredths) top = &seeded.emplace(*top, *line.seed_hundredths);
     x7::LiveClock live;
     std::optional<x7::ReplayDevice> replaying;
-    if (line.replay_path) {
-        top = &replaying.emplace(*top, std::move(replay.events),
-                                 x7::ReplayPace{play.terminal, line.speed_percent.value_or(100)},
-                                 live);
+    if (replay_path) {
+        // A resumed game is replayed at once, and on a terminal the player then goes on.
+        const long speed =
+            line.resume ? std::numeric_limits<long>::max() : line.speed_percent.value_or(100);
+        top = &replaying.emplace(*top, std::move(replay_events),
+                                 x7::ReplayPace{play.terminal, speed}, live);
     }
+    std::optional<x7::RecordingDevice> kept;
+    // A resumed game is kept whole in the new file: the old one goes once the new one holds
+    // all of it, which is when the game goes on beyond it.
+    const auto resumed_in_new_file = [&] {
+        if (line.resume && kept && kept->write_error() == 0) ::unlink(replay_path->c_str());
+    };
+    std::optional<x7::ReplayEndWatch> watch;
+    if (replaying) top = &watch.emplace(*replaying, resumed_in_new_file);
     x7::GameClock& clock = replaying ? static_cast<x7::GameClock&>(*replaying) : live;
     std::optional<x7::RecordingDevice> recording;
     if (line.record_path) top = &recording.emplace(*top, record.fd, clock);
-    std::optional<x7::RecordingDevice> kept;
     if (keeping.game.fd >= 0) top = &kept.emplace(*top, keeping.game.fd, clock);
 
     x7::Console console(*top);
     x7::MissionState state;
     std::string history_problem;
+    // A mission that ended within the replay of a resumed game was written down when it was
+    // played.
     const auto write_down = [&](const x7::MissionReport& report) {
         if (keeping.history.empty() || !history_problem.empty()) return;
+        if (line.resume && !watch->live()) return;
         history_problem =
             x7::append_history(keeping.history, x7::history_line(report, std::time(nullptr)));
     };
@@ -138,7 +214,7 @@ int main(int argc, char** argv) {
     if (!keeping.problem.empty()) say("this game was not kept: " + keeping.problem);
     if (!history_problem.empty()) say(history_problem);
     if (replaying && replaying->mismatch_line()) {
-        say(*line.replay_path + ":" + std::to_string(*replaying->mismatch_line()) +
+        say(*replay_path + ":" + std::to_string(*replaying->mismatch_line()) +
             ": the game did not take this event, and the replay ended there (a recording of "
             "another version, or edited)");
     }

@@ -12,10 +12,10 @@
 namespace x7 {
 
 struct GameKeeping {
-    NewGameFile game;      // the file the game is recorded into; fd below 0 for none
-    std::string history;   // the log of missions that the game's missions are added to, or ""
-    std::string problem;   // why the state folder keeps nothing this time, told after the game
-    std::string refusal;   // why the folder of --record-dir takes no game: the run is refused
+    NewGameFile game;     // the file the game is recorded into; fd below 0 for none
+    std::string history;  // the log of missions that the game's missions are added to, or ""
+    std::string problem;  // why the state folder keeps nothing this time, told after the game
+    std::string refusal;  // why the folder of --record-dir takes no game: the run is refused
 };
 
 // `kept` is true when the state folder keeps this run's game (a person at a terminal, and

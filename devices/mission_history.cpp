@@ -104,8 +104,8 @@ std::string history_line(const MissionReport& report, std::time_t when) {
     char time_field[64];
     std::snprintf(time_field, sizeof time_field, "%.0f", seconds);
     return std::string(stamp) + "\t" + report.target + "\t" +
-           std::string(ending_name(report.ending)) + "\t" + time_field + "\t" +
-           report.destroyed + "\t" + std::to_string(report.complexes_destroyed) + "\n";
+           std::string(ending_name(report.ending)) + "\t" + time_field + "\t" + report.destroyed +
+           "\t" + std::to_string(report.complexes_destroyed) + "\n";
 }
 
 std::string append_history(const std::string& path, const std::string& line) {
@@ -118,7 +118,8 @@ std::string append_history(const std::string& path, const std::string& line) {
     if (fd < 0) return "cannot open the log of missions '" + path + "': " + std::strerror(errno);
     const int error = posix_io::write_all(fd, line);
     ::close(fd);
-    if (error != 0) return "writing the log of missions '" + path + "' failed: " + std::strerror(error);
+    if (error != 0)
+        return "writing the log of missions '" + path + "' failed: " + std::strerror(error);
     return {};
 }
 
@@ -131,7 +132,8 @@ HistoryText read_history(const std::string& path) {
 #endif
     if (fd < 0) {
         if (errno != ENOENT) {
-            history.problem = "cannot open the log of missions '" + path + "': " + std::strerror(errno);
+            history.problem =
+                "cannot open the log of missions '" + path + "': " + std::strerror(errno);
         }
         return history;
     }
@@ -140,8 +142,8 @@ HistoryText read_history(const std::string& path) {
         const posix_io::ReadResult read = posix_io::read_some(fd, buffer, sizeof buffer);
         if (read.status != posix_io::ReadResult::Status::data) {
             if (read.status != posix_io::ReadResult::Status::ended) {
-                history.problem = "cannot read the log of missions '" + path +
-                                  "': " + std::strerror(read.error);
+                history.problem =
+                    "cannot read the log of missions '" + path + "': " + std::strerror(read.error);
             }
             break;
         }

@@ -81,9 +81,12 @@ TEST(GameFiles, NamesSortAsTheGamesBegan) {
     ScratchFolder scratch;
     // Written in another order than they began, with files that are no games among them.
     const std::vector<std::string> names = {
-        "2026-12-24T23-59-01Z-99-2.x7rec", "2026-12-24T23-59-01Z-100.x7rec",
-        "2026-12-24T23-59-01Z-99.x7rec",   "2025-01-01T00-00-00Z-7.x7rec",
-        "notes.x7rec",                     "2026-12-24T23-59-01Z-5.txt",
+        "2026-12-24T23-59-01Z-99-2.x7rec",
+        "2026-12-24T23-59-01Z-100.x7rec",
+        "2026-12-24T23-59-01Z-99.x7rec",
+        "2025-01-01T00-00-00Z-7.x7rec",
+        "notes.x7rec",
+        "2026-12-24T23-59-01Z-5.txt",
         "history.tsv",
     };
     for (const std::string& name : names) write_file(scratch.path(name), "");

@@ -141,15 +141,68 @@ TEST(KeptGames, AGameThatIsNotKeptIsStillPlayed) {
         EXPECT_TRUE(child.output().ends_with(": Not a directory\r\n")) << child.output();
     }
     {
-        std::vector<std::string> command = {"/usr/bin/env", "-u", "HOME", "-u", "XDG_STATE_HOME",
-                                            binary};
+        std::vector<std::string> command = {"/usr/bin/env",   "-u",  "HOME", "-u",
+                                            "XDG_STATE_HOME", binary};
         command.insert(command.end(), game.args.begin(), game.args.end());
         PtyChild child(command);
         play_at_terminal(child, game);
-        EXPECT_TRUE(child.output().ends_with("x7bomber: this game was not kept: neither "
-                                             "XDG_STATE_HOME nor HOME is an absolute path\r\n"))
+        EXPECT_TRUE(
+            child.output().ends_with("x7bomber: this game was not kept: neither "
+                                     "XDG_STATE_HOME nor HOME is an absolute path\r\n"))
             << child.output();
     }
+}
+
+// A game cut off by a closed terminal comes back with --resume at once, with the screen it
+// had, and goes on: one game in one file, each of its missions written down once.
+TEST(KeptGames, ACutGameIsResumedWhereItStopped) {
+    ScratchFolder home;
+    const Golden game = golden("crash_after_airburst");
+    // The first mission crashes, and a second one begins.
+    std::string keys = game.keys;
+    ASSERT_TRUE(keys.ends_with("n\n"));
+    keys.replace(keys.size() - 2, 2, "y\n");
+    const std::string cut_at = run_piped(in_home(home, game.args), keys).out;
+
+    PtyChild child(in_home(home, game.args));
+    child.send("\r");
+    ASSERT_TRUE(child.read_until("ORBITING OVER THE ARCTIC"));
+    child.send(typed(keys.substr(1)) + "st");  // and a command half typed
+    ASSERT_TRUE(child.read_until_transcript(cut_at));
+    ASSERT_TRUE(child.read_until_output([](const std::string& out) {
+        const ScreenModel model(out);
+        return model.row(model.cursor_row()) == "COMMAND? st";
+    }));
+    const ScreenModel before = screen_of(child);
+    child.kill(SIGHUP);
+    EXPECT_EQ(child.wait_end().signal, SIGHUP);
+    const std::vector<std::string> cut = recordings_in(state_of(home));
+    ASSERT_EQ(cut.size(), 1u);
+
+    PtyChild resumed(in_home(home, {"--resume"}));
+    ASSERT_TRUE(resumed.read_until_output([&](const std::string& out) {
+        return ScreenModel(out).row(before.cursor_row()) == before.row(before.cursor_row());
+    }));
+    const ScreenModel after = screen_of(resumed);
+    for (int r = 0; r < ScreenModel::rows; ++r) EXPECT_EQ(after.row(r), before.row(r)) << r;
+    EXPECT_EQ(after.cursor_column(), before.cursor_column());
+    resumed.send("\x7f\x7fqu\ry");
+    EXPECT_TRUE(exited_cleanly(resumed));
+
+    const std::vector<std::string> whole = recordings_in(state_of(home));
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_NE(whole[0], cut[0]);
+    EXPECT_EQ(run_piped({binary, "--replay", whole[0]}, "").out,
+              run_piped(in_home(home, game.args), keys + "st\b\bqu\ny").out);
+    const std::vector<std::string> missions = lines_of(read_file(state_of(home) + "/history.tsv"));
+    ASSERT_EQ(missions.size(), 3u);
+    EXPECT_NE(missions[0].find("\tARKHANGELSK\tcrashed\t1570\t\t0"), std::string::npos);
+    EXPECT_NE(missions[1].find("\tquit\t"), std::string::npos) << missions[1];
+
+    const PipedRun again = run_piped(in_home(home, {"--resume"}), "");
+    EXPECT_EQ(again.ending.exit_code, 1);
+    EXPECT_EQ(again.err, "x7bomber: no game to resume: every game kept in '" + state_of(home) +
+                             "' has ended\n");
 }
 
 // With --record-dir every game is a new file in the folder, on pipes too, and each replays

@@ -1,0 +1,25 @@
+#include "devices/game_resume.hpp"
+
+#include "devices/game_folder.hpp"
+#include "devices/recording_file.hpp"
+
+namespace x7 {
+
+void ReplayEndWatch::note() {
+    if (live_ || replay_.replaying()) return;
+    live_ = true;
+    if (gone_live_) gone_live_();
+}
+
+std::optional<UnendedGame> newest_unended_game(
+    const std::string& folder, const std::function<bool(const std::vector<RecordedEvent>&)>& ended) {
+    const std::vector<std::string> games = kept_games(folder);
+    for (auto game = games.rbegin(); game != games.rend(); ++game) {
+        LoadedRecording loaded = load_recording(*game);
+        if (!loaded.problem.empty() || ended(loaded.events)) continue;
+        return UnendedGame{*game, std::move(loaded.events)};
+    }
+    return std::nullopt;
+}
+
+}  // namespace x7
