@@ -7,7 +7,8 @@
 
 namespace x7 {
 
-extern const char* const usage;
+extern const char* const usage;         // --help
+extern const char* const version_text;  // --version: the version, licence and bug address
 
 struct CommandLine {
     enum class Action { play, history, help, version, refuse };

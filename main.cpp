@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     const x7::CommandLine line = x7::read_command_line(argc, argv);
     switch (line.action) {
         case x7::CommandLine::Action::help: return write_out(x7::usage);
-        case x7::CommandLine::Action::version: return write_out("x7bomber " X7_VERSION "\n");
+        case x7::CommandLine::Action::version: return write_out(x7::version_text);
         case x7::CommandLine::Action::refuse:
             return refuse(line.problem + "; try 'x7bomber --help'");
         case x7::CommandLine::Action::history: return show_history();
@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
         const long speed =
             line.resume ? std::numeric_limits<long>::max() : line.speed_percent.value_or(100);
         top = &replaying.emplace(*top, std::move(replay_events),
-                                 x7::ReplayPace{play.terminal, speed}, live);
+                                 x7::ReplayPace{play.terminal, speed, play.person}, live);
     }
     std::optional<x7::RecordingDevice> kept;
     // A resumed game is kept whole in the new file: the old one goes once the new one holds

@@ -32,6 +32,7 @@ PlayDevice play_device(std::unique_ptr<Concrete> device, bool terminal) {
     Concrete* concrete = device.get();
     play.device = std::move(device);
     play.terminal = terminal;
+    play.person = terminal;
     play.finish = [concrete] { return concrete->finish_streams(); };
     return play;
 }
@@ -101,6 +102,7 @@ PlayDevice choose_device(bool plain) {
         std::make_unique<PipeDevice>(STDIN_FILENO, STDOUT_FILENO,
                                      cooked ? KeyArrival::by_line : KeyArrival::by_byte),
         false);
+    play.person = cooked;
 #if defined(_WIN32)
     play.utf8_output = std::move(utf8_output);
 #endif

@@ -41,6 +41,7 @@ struct PlayDevice {
     std::unique_ptr<Utf8ConsoleOutput> utf8_output;
     std::unique_ptr<Device> device;
     bool terminal = false;  // a person at a terminal or console, with the live echo
+    bool person = false;    // a person types the keys: also plain lines on a terminal
     // The device's last output (on a terminal, a fresh line); then what failed on a stream,
     // as a message, or nothing.
     std::function<std::string()> finish;

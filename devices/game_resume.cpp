@@ -12,7 +12,8 @@ void ReplayEndWatch::note() {
 }
 
 std::optional<UnendedGame> newest_unended_game(
-    const std::string& folder, const std::function<bool(const std::vector<RecordedEvent>&)>& ended) {
+    const std::string& folder,
+    const std::function<bool(const std::vector<RecordedEvent>&)>& ended) {
     const std::vector<std::string> games = kept_games(folder);
     for (auto game = games.rbegin(); game != games.rend(); ++game) {
         LoadedRecording loaded = load_recording(*game);

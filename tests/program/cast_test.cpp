@@ -50,8 +50,8 @@ TEST(Cast, AsciinemaShowsTheRecordedGame) {
               transcript);
     write_file(dir.path("game.x7rec"), one_event_a_second(read_file(dir.path("live.x7rec"))));
 
-    const PipedRun written =
-        run_piped({binary, "--replay", dir.path("game.x7rec"), "--cast", dir.path("game.cast")}, "");
+    const PipedRun written = run_piped(
+        {binary, "--replay", dir.path("game.x7rec"), "--cast", dir.path("game.cast")}, "");
     EXPECT_EQ(written.ending.exit_code, 0);
     EXPECT_EQ(written.out, "");
     EXPECT_EQ(written.err, "");
@@ -74,8 +74,8 @@ TEST(Cast, AsciinemaShowsTheRecordedGame) {
     EXPECT_EQ(ScreenModel(shown.output()).all_rows(), rows);
 
     // A cast, like a recording, never replaces a file.
-    const PipedRun again =
-        run_piped({binary, "--replay", dir.path("game.x7rec"), "--cast", dir.path("game.cast")}, "");
+    const PipedRun again = run_piped(
+        {binary, "--replay", dir.path("game.x7rec"), "--cast", dir.path("game.cast")}, "");
     EXPECT_EQ(again.ending.exit_code, 2);
     EXPECT_EQ(read_file(dir.path("game.cast")), cast);
 }
