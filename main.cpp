@@ -68,7 +68,8 @@ int show_history() {
 }
 
 // True when the recorded game ended by itself: played through without a screen, it asks
-// for no key beyond its recording.
+// for no key beyond its recording. A game this version does not play as recorded (another
+// version's) is not one to go on with either.
 bool game_ended(const std::vector<x7::RecordedEvent>& events) {
     x7::SilentDevice silent;
     x7::LiveClock live;
@@ -77,7 +78,7 @@ bool game_ended(const std::vector<x7::RecordedEvent>& events) {
     x7::Console console(watch);
     x7::MissionState state;
     x7::play_game(console, state);
-    return !watch.live();
+    return !watch.live() || replay.mismatch_line().has_value();
 }
 
 // The newest game in the folder of --record-dir, or else in the state folder, that did
