@@ -92,7 +92,9 @@ std::optional<x7::UnendedGame> find_unended_game(const std::optional<std::string
         return std::nullopt;
     }
     std::optional<x7::UnendedGame> game = x7::newest_unended_game(folder, game_ended);
-    if (!game) say("no game to resume: every game kept in '" + folder + "' has ended");
+    if (!game) {
+        say("no game to resume: every game kept in '" + folder + "' has ended or is being played");
+    }
     return game;
 }
 
@@ -140,11 +142,13 @@ int main(int argc, char** argv) {
         replay_events = std::move(replay.events);
     }
     if (line.cast_path) return write_cast(*line.cast_path, std::move(replay_events));
+    int resumed_hold = -1;  // closed at the end, and with it the hold on the resumed game
     if (line.resume) {
-        const std::optional<x7::UnendedGame> unended = find_unended_game(line.record_dir);
+        std::optional<x7::UnendedGame> unended = find_unended_game(line.record_dir);
         if (!unended) return 1;
         replay_path = unended->path;
         replay_events = std::move(unended->events);
+        resumed_hold = unended->hold_fd;
     }
     x7::CreatedRecording record;
     if (line.record_path) {
@@ -221,5 +225,6 @@ int main(int argc, char** argv) {
     }
     if (record.fd >= 0) ::close(record.fd);
     if (keeping.game.fd >= 0) ::close(keeping.game.fd);
+    if (resumed_hold >= 0) ::close(resumed_hold);
     return status;
 }

@@ -9,6 +9,9 @@
 #include <tuple>
 
 #include <dirent.h>
+#if !defined(_WIN32) && !defined(__wasi__)
+#include <sys/file.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,7 +121,7 @@ std::string check_game_folder(const std::string& path) {
     if (::stat(path.c_str(), &status) != 0) {
         return "cannot use " + named(path) + ": " + std::strerror(errno);
     }
-    if (!S_ISDIR(status.st_mode)) return named(path) + " is not a folder";
+    if (!S_ISDIR(status.st_mode)) return "'" + path + "' is not a folder";
 #if defined(_WIN32)
     constexpr int wanted = W_OK;  // X_OK is no access mode there
 #else
@@ -151,6 +154,7 @@ NewGameFile create_game_file(const std::string& folder) {
         CreatedRecording created = create_recording(game.path);
         if (created.fd >= 0) {
             game.fd = created.fd;
+            hold_game(game.fd);  // a file made just now: nobody else holds it
             return game;
         }
         if (!exists(game.path)) {
@@ -160,6 +164,19 @@ NewGameFile create_game_file(const std::string& folder) {
     }
     game.problem = "no free name for a new game in " + named(folder);
     return game;
+}
+
+bool hold_game(int fd) {
+#if defined(_WIN32) || defined(__wasi__)
+    (void)fd;
+    return true;
+#else
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 || errno != EWOULDBLOCK;
+#endif
 }
 
 std::vector<std::string> kept_games(const std::string& folder) {

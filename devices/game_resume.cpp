@@ -1,5 +1,8 @@
 #include "devices/game_resume.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "devices/game_folder.hpp"
 #include "devices/recording_file.hpp"
 
@@ -16,9 +19,19 @@ std::optional<UnendedGame> newest_unended_game(
     const std::function<bool(const std::vector<RecordedEvent>&)>& ended) {
     const std::vector<std::string> games = kept_games(folder);
     for (auto game = games.rbegin(); game != games.rend(); ++game) {
-        LoadedRecording loaded = load_recording(*game);
-        if (!loaded.problem.empty() || ended(loaded.events)) continue;
-        return UnendedGame{*game, std::move(loaded.events)};
+#if defined(_WIN32)
+        const int fd = ::open(game->c_str(), O_RDONLY | O_BINARY);
+#else
+        const int fd = ::open(game->c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+#endif
+        if (fd < 0) continue;
+        if (hold_game(fd)) {
+            LoadedRecording loaded = load_recording(*game);
+            if (loaded.problem.empty() && !ended(loaded.events)) {
+                return UnendedGame{*game, std::move(loaded.events), fd};
+            }
+        }
+        ::close(fd);
     }
     return std::nullopt;
 }

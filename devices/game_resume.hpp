@@ -43,10 +43,12 @@ private:
 struct UnendedGame {
     std::string path;
     std::vector<RecordedEvent> events;
+    int hold_fd = -1;  // the file open and held (hold_game) while it is resumed; to close
 };
 
-// The newest game in `folder` that did not end, as `ended` judges the events of each;
-// recordings that cannot be read are passed over.
+// The newest game in `folder` that did not end, as `ended` judges the events of each,
+// and that no other process holds (a game in play, or being resumed elsewhere); recordings
+// that cannot be read are passed over.
 std::optional<UnendedGame> newest_unended_game(
     const std::string& folder, const std::function<bool(const std::vector<RecordedEvent>&)>& ended);
 

@@ -36,7 +36,8 @@ TEST(MissionHistory, ALineForEachEnding) {
         std::string fields;
     };
     const Case cases[] = {
-        {report(Outcome::returned_home, 6849.9f, "MOSKVA", 3), "\tARKHANGELSK\tlanded\t6849\tMOSKVA\t3\n"},
+        {report(Outcome::returned_home, 6849.9f, "MOSKVA", 3),
+         "\tARKHANGELSK\tlanded\t6849\tMOSKVA\t3\n"},
         {report(Outcome::crashed, 1570.2f), "\tARKHANGELSK\tcrashed\t1570\t\t0\n"},
         {report(Outcome::destroyed, 12), "\tARKHANGELSK\tdestroyed\t12\t\t0\n"},
         {report(Outcome::out_of_fuel, 9000), "\tARKHANGELSK\tfuel\t9000\t\t0\n"},
@@ -58,10 +59,8 @@ TEST(MissionHistory, TheListOfALog) {
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(rows[0],
               "ENDED             TARGET       ENDING    MISSION TIME  BOMBED       COMPLEXES");
-    EXPECT_EQ(rows[1].substr(16),
-              "  ARKHANGELSK  crashed         1570 s  -                    0");
-    EXPECT_EQ(rows[2].substr(16),
-              "  ARKHANGELSK  landed          6849 s  MOSKVA               1");
+    EXPECT_EQ(rows[1].substr(16), "  ARKHANGELSK  crashed         1570 s  -                    0");
+    EXPECT_EQ(rows[2].substr(16), "  ARKHANGELSK  landed          6849 s  MOSKVA               1");
     EXPECT_EQ(rows[4], "");
     EXPECT_EQ(rows[5], "3 missions, 2 landed, 1 target destroyed.");
     EXPECT_EQ(list_history(""), "No missions played yet.\n");

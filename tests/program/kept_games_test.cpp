@@ -174,6 +174,12 @@ TEST(KeptGames, ACutGameIsResumedWhereItStopped) {
         return model.row(model.cursor_row()) == "COMMAND? st";
     }));
     const ScreenModel before = screen_of(child);
+    // A game in play is no game to resume, not even from another terminal.
+    const std::string none = "x7bomber: no game to resume: every game kept in '" + state_of(home) +
+                             "' has ended or is being played\n";
+    const PipedRun in_play = run_piped(in_home(home, {"--resume"}), "");
+    EXPECT_EQ(in_play.ending.exit_code, 1);
+    EXPECT_EQ(in_play.err, none);
     child.kill(SIGHUP);
     EXPECT_EQ(child.wait_end().signal, SIGHUP);
     const std::vector<std::string> cut = recordings_in(state_of(home));
@@ -201,8 +207,7 @@ TEST(KeptGames, ACutGameIsResumedWhereItStopped) {
 
     const PipedRun again = run_piped(in_home(home, {"--resume"}), "");
     EXPECT_EQ(again.ending.exit_code, 1);
-    EXPECT_EQ(again.err, "x7bomber: no game to resume: every game kept in '" + state_of(home) +
-                             "' has ended\n");
+    EXPECT_EQ(again.err, none);
 }
 
 // With --record-dir every game is a new file in the folder, on pipes too, and each replays
@@ -231,27 +236,34 @@ TEST(RecordDir, EveryGameIsANewFile) {
 
 TEST(RecordDir, AFolderThatCannotTakeGamesIsRefused) {
     ScratchFolder home;
+    ASSERT_EQ(::chmod(home.path().c_str(), 0755), 0);
     write_file(home.path("file"), "");
     const std::string locked = home.path("locked");
     ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
+    // Whoever may write anywhere (root) plays as nobody here.
+    std::vector<std::string> as_player = {binary};
+    if (::geteuid() == 0) {
+        as_player = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                     binary};
+    }
     struct Case {
         std::string dir;
         std::string problem;
     };
-    std::vector<Case> cases = {
-        {home.path("missing"), "No such file or directory"},
-        {home.path("file"), "is not a folder"},
+    const Case cases[] = {
+        {home.path("missing"),
+         "cannot use the folder '" + home.path("missing") + "': No such file or directory"},
+        {home.path("file"), "'" + home.path("file") + "' is not a folder"},
+        {locked, "cannot write in the folder '" + locked + "': Permission denied"},
     };
-    // Whoever may write anywhere (root) may write there too.
-    if (::access(locked.c_str(), W_OK) != 0) cases.push_back({locked, "Permission denied"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dir);
-        const PipedRun run = run_piped({binary, "--record-dir", c.dir}, "\n");
+        std::vector<std::string> command = as_player;
+        command.insert(command.end(), {"--record-dir", c.dir});
+        const PipedRun run = run_piped(command, "\n");
         EXPECT_EQ(run.ending.exit_code, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("'" + c.dir + "'"), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find(c.problem), std::string::npos) << run.err;
-        EXPECT_EQ(count_of(run.err, "\n"), 1u) << run.err;
+        EXPECT_EQ(run.err, "x7bomber: --record-dir: " + c.problem + "\n");
     }
     EXPECT_EQ(files_in(locked), std::vector<std::string>{});
 }
