@@ -42,7 +42,9 @@ bool is_game_name(std::string_view name) {
 }
 
 std::string in_folder(const std::string& folder, std::string_view name) {
-    return folder + separator + std::string(name);
+    const bool ends_in_separator =
+        !folder.empty() && (folder.back() == separator || folder.back() == '/');
+    return folder + (ends_in_separator ? "" : std::string(1, separator)) + std::string(name);
 }
 
 bool exists(const std::string& path) {
@@ -52,6 +54,11 @@ bool exists(const std::string& path) {
 #else
     return ::lstat(path.c_str(), &status) == 0;  // a dangling link takes its name too
 #endif
+}
+
+bool is_folder(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 int make_folder(const std::string& path, bool own) {
@@ -101,11 +108,13 @@ StateFolder state_folder() {
 }
 
 std::string make_state_folder(const std::string& path) {
-    // Each missing folder from the top down; the ones above the game's own are the usual
-    // folders of a home (~/.local/state), readable by others as they usually are.
+    // Each missing folder from the top down (a drive's root stands already); the ones above
+    // the game's own are the usual folders of a home (~/.local/state), readable by others
+    // as they usually are.
     for (std::size_t at = path.find(separator, 1); at != std::string::npos;
          at = path.find(separator, at + 1)) {
         const std::string above = path.substr(0, at);
+        if (is_folder(above)) continue;
         if (make_folder(above, false) != 0 && errno != EEXIST) {
             return "cannot make " + named(above) + ": " + std::strerror(errno);
         }
