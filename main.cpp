@@ -1,9 +1,11 @@
 // The program: reads the command line, picks the device (devices/device_choice) and plays
 // the game.
 //
-// The options wrap that device: the clock of --seed, then the replay, then the recording
-// and the kept copy (which so record what the game took, replayed or not). Every file is
-// opened and checked before the terminal is touched.
+// The options wrap that device: the clock of --seed, then the replay (of --replay, or of
+// the kept game --resume goes on with), then the recording and the kept copy (which so
+// record what the game took, replayed or not). The game reports each mission's end, which
+// goes to the log of missions. Every file is opened and checked before the terminal is
+// touched; --history and --cast play nothing on it.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -189,11 +191,11 @@ int main(int argc, char** argv) {
     x7::Console console(*top);
     x7::MissionState state;
     std::string history_problem;
-    // A mission that ended within the replay of a resumed game was written down when it was
-    // played.
+    // Only the missions played here are written down: one that ended within a replay was
+    // played before (and written down then, when it was a game kept here).
     const auto write_down = [&](const x7::MissionReport& report) {
         if (keeping.history.empty() || !history_problem.empty()) return;
-        if (line.resume && !watch->live()) return;
+        if (watch && !watch->live()) return;
         history_problem =
             x7::append_history(keeping.history, x7::history_line(report, std::time(nullptr)));
     };

@@ -105,6 +105,12 @@ TEST(KeptGames, TwoGamesAtATerminalAreKeptAndListed) {
     EXPECT_EQ(lines[2].substr(16), "  LENINGRAD    landed          6849 s  LENINGRAD            1");
     EXPECT_EQ(lines[4], "2 missions, 1 landed, 1 target destroyed.");
     for (const std::string& line : lines) EXPECT_LE(line.size(), 79u) << line;
+
+    // Watching a game again plays no mission: the log stays as it was.
+    const std::string log = read_file(state_of(home) + "/history.tsv");
+    PtyChild watched(in_home(home, {"--replay", games[0], "--speed", "10000"}));
+    EXPECT_TRUE(exited_cleanly(watched));
+    EXPECT_EQ(read_file(state_of(home) + "/history.tsv"), log);
 }
 
 // A game on pipes is a transcript and nothing more: no folder is made, nothing is kept.
