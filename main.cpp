@@ -19,7 +19,6 @@
 
 #include "command_line.hpp"
 #include "commands/game_loop.hpp"
-#include "devices/cast_writer.hpp"
 #include "devices/device_choice.hpp"
 #include "devices/forwarding_device.hpp"
 #include "devices/game_keeping.hpp"
@@ -27,7 +26,7 @@
 #include "devices/mission_history.hpp"
 #include "devices/recording_device.hpp"
 #include "devices/recording_file.hpp"
-#include "devices/silent_device.hpp"
+#include "silent_replays.hpp"
 
 namespace {
 
@@ -69,20 +68,6 @@ int show_history() {
     return write_out(x7::list_history(history.text).c_str());
 }
 
-// True when the recorded game ended by itself: played through without a screen, it asks
-// for no key beyond its recording. A game this version does not play as recorded (another
-// version's) is not one to go on with either.
-bool game_ended(const std::vector<x7::RecordedEvent>& events) {
-    x7::SilentDevice silent;
-    x7::LiveClock live;
-    x7::ReplayDevice replay(silent, events, x7::ReplayPace{}, live);
-    x7::ReplayEndWatch watch(replay);
-    x7::Console console(watch);
-    x7::MissionState state;
-    x7::play_game(console, state);
-    return !watch.live() || replay.mismatch_line().has_value();
-}
-
 // The newest game in the folder of --record-dir, or else in the state folder, that did
 // not end; when there is none, the message is given here.
 std::optional<x7::UnendedGame> find_unended_game(const std::optional<std::string>& record_dir) {
@@ -93,32 +78,11 @@ std::optional<x7::UnendedGame> find_unended_game(const std::optional<std::string
             (state.problem.empty() ? std::string() : " (" + state.problem + ")"));
         return std::nullopt;
     }
-    std::optional<x7::UnendedGame> game = x7::newest_unended_game(folder, game_ended);
+    std::optional<x7::UnendedGame> game = x7::newest_unended_game(folder, x7::game_ended);
     if (!game) {
         say("no game to resume: every game kept in '" + folder + "' has ended or is being played");
     }
     return game;
-}
-
-// The recorded game as an asciicast, written without a screen and at once.
-int write_cast(const std::string& path, std::vector<x7::RecordedEvent> events) {
-    const x7::CreatedRecording cast = x7::create_recording(path);
-    if (cast.fd < 0) return refuse(cast.problem);
-    std::vector<long long> times;
-    for (const x7::RecordedEvent& event : events) times.push_back(event.milliseconds);
-    x7::CastScreen screen(cast.fd);
-    x7::LiveClock live;
-    x7::ReplayDevice replay(screen, std::move(events), x7::ReplayPace{}, live);
-    x7::CastClock timing(replay, std::move(times));
-    screen.keep_time_by(timing);
-    x7::Console console(timing);
-    x7::MissionState state;
-    x7::play_game(console, state);
-    const int error = screen.finish_cast();
-    ::close(cast.fd);
-    if (error == 0) return 0;
-    say("writing the cast '" + path + "' failed: " + std::strerror(error));
-    return 1;
 }
 
 }  // namespace
@@ -143,7 +107,15 @@ int main(int argc, char** argv) {
         if (!replay.problem.empty()) return refuse(replay.problem);
         replay_events = std::move(replay.events);
     }
-    if (line.cast_path) return write_cast(*line.cast_path, std::move(replay_events));
+    if (line.cast_path) {
+        const x7::CreatedRecording cast = x7::create_recording(*line.cast_path);
+        if (cast.fd < 0) return refuse(cast.problem);
+        const int error = x7::write_cast(cast.fd, std::move(replay_events));
+        ::close(cast.fd);
+        if (error == 0) return 0;
+        say("writing the cast '" + *line.cast_path + "' failed: " + std::strerror(error));
+        return 1;
+    }
     int resumed_hold = -1;  // closed at the end, and with it the hold on the resumed game
     if (line.resume) {
         std::optional<x7::UnendedGame> unended = find_unended_game(line.record_dir);
