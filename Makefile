@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all build play-build play test sanitize format install uninstall package fuzz bench bench-build web serve web-test web-bench \
+.PHONY: all build play-build play test sanitize format install uninstall package fuzz bench bench-build web serve web-test web-bench web-lint \
         windows dist clean
 
 all: build
@@ -79,6 +79,11 @@ serve: web
 # and the module under Node.js's WASI on pipes against the native program.
 web-test: web build
 	cd web && node --test browser.test.mjs accessibility.test.mjs recording.test.mjs wasi_pipes.test.mjs
+
+# eslint over the page's code, its build, server, tests and benchmark (web/eslint.config.js).
+web-lint:
+	[ web/node_modules/.package-lock.json -nt web/package-lock.json ] || (cd web && npm ci --no-audit --no-fund)
+	cd web && npx eslint .
 
 # Key-to-screen time of the page against a bare terminal-widget page, in Chromium and Firefox.
 web-bench: web

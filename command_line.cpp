@@ -20,6 +20,11 @@ const char* const usage =
     "  --replay FILE    play the game recorded in FILE again: on a terminal at its\n"
     "                   pace, and where the recording ends you play on\n"
     "  --speed N        replay N times faster (N above 0, up to 10000)\n"
+    "  --record-dir DIR record every game into a new file in DIR, named by its\n"
+    "                   UTC date and time, in place of the state folder\n"
+    "  --no-keep        on a terminal, keep neither this game nor its missions in\n"
+    "                   the state folder (~/.local/state/x7bomber)\n"
+    "  --history        list the missions played so far, and the totals\n"
     "  --plain          plain lines on a terminal, as on a pipe, with the terminal's\n"
     "                   own line editing: for screen readers and braille displays\n"
     "                   (also when TERM is dumb or unset)\n"
@@ -127,8 +132,10 @@ CommandLine read_command_line(int argc, char** argv) {
             line.action = CommandLine::Action::version;
             return line;
         }
-        if (arg == "--plain") {
-            line.plain = true;
+        if (arg == "--plain" || arg == "--no-keep" || arg == "--history") {
+            if (arg == "--plain") line.plain = true;
+            if (arg == "--no-keep") line.keep = false;
+            if (arg == "--history") line.action = CommandLine::Action::history;
             continue;
         }
         // --NAME VALUE or --NAME=VALUE
@@ -138,7 +145,8 @@ CommandLine read_command_line(int argc, char** argv) {
             name = arg.substr(0, equals);
             value = arg.substr(equals + 1);
         }
-        if (name != "--seed" && name != "--record" && name != "--replay" && name != "--speed") {
+        if (name != "--seed" && name != "--record" && name != "--replay" && name != "--speed" &&
+            name != "--record-dir") {
             return refuse("unknown option '" + std::string(arg) + "'");
         }
         if (!value) {
@@ -160,6 +168,8 @@ CommandLine read_command_line(int argc, char** argv) {
             line.speed_percent = *speed;
         } else if (value->empty()) {
             return refuse("option '" + std::string(name) + "' needs a file name");
+        } else if (name == "--record-dir") {
+            line.record_dir = std::string(*value);
         } else {
             (name == "--record" ? line.record_path : line.replay_path) = std::string(*value);
         }
@@ -171,6 +181,11 @@ CommandLine read_command_line(int argc, char** argv) {
     }
     if (line.speed_percent && !line.replay_path) {
         return refuse("option '--speed' sets the pace of '--replay' and needs it");
+    }
+    if (line.action == CommandLine::Action::history &&
+        (line.seed_hundredths || line.record_path || line.replay_path || line.record_dir ||
+         !line.keep)) {
+        return refuse("option '--history' lists the missions played and plays none");
     }
     return line;
 }
