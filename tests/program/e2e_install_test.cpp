@@ -85,6 +85,13 @@ TEST(Install, ManualAgreesWithHelp) {
         EXPECT_NE(help.out.find(rule), std::string::npos);
         EXPECT_NE(options_section.find(rule), std::string::npos);
     }
+    // The manual's COPYRIGHT names the licence and its holder as LICENSE does.
+    const std::string licence = read_file(std::string(X7_SOURCE_DIR) + "/LICENSE");
+    const std::size_t copyright_at = manual.find(".SH COPYRIGHT\n");
+    ASSERT_NE(copyright_at, std::string::npos);
+    const std::string copyright = manual.substr(copyright_at);
+    EXPECT_NE(copyright.find(lines_of(licence)[2]), std::string::npos) << copyright;
+    EXPECT_NE(copyright.find("MIT licence"), std::string::npos) << copyright;
     // The exit statuses the manual gives are the ones the program gives.
     const PipedRun refused = run_piped({at.program, "--bogus"}, "");
     EXPECT_EQ(refused.ending.exit_code, 2);
