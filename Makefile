@@ -1,8 +1,11 @@
 # A thin layer over CMake: `make play` builds and starts the game, `make test` runs every test.
+# Each build's settings are a preset of CMakePresets.json (`cmake --list-presets`), so that
+# `cmake --preset NAME` makes the same build without make. BUILD and CMAKE_FLAGS change the
+# test build's folder and add settings to it.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CMAKE_FLAGS ?=
 
 .PHONY: all build play-build play test sanitize format install uninstall package fuzz bench bench-build web serve web-test web-bench web-lint \
         windows dist clean
@@ -10,14 +13,14 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 all: build
 
 build:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --preset test -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The game alone, optimised, in a build of its own that needs no test libraries (nor tmux):
 # what `make play` starts and `make install` installs.
 play-build:
-	cmake -S . -B build-play -DCMAKE_BUILD_TYPE=Release -DX7_TESTS=OFF
-	cmake --build build-play -j $(JOBS) --target x7bomber
+	cmake --preset play
+	cmake --build --preset play -j $(JOBS)
 
 play: play-build
 	./build-play/x7bomber
@@ -27,7 +30,9 @@ test: build
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
-	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DX7_SANITIZE=ON"
+	cmake --preset sanitize
+	cmake --build --preset sanitize -j $(JOBS)
+	ctest --preset sanitize -j $(JOBS)
 
 # Every C++ file rewritten as .clang-format says, and the page's code as prettier writes it;
 # .ci/format and .ci/web check the same without writing.
@@ -61,8 +66,8 @@ bench: bench-build
 
 # The benchmarks built and not run: CI builds them, so that they keep up with the code.
 bench-build:
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DX7_TESTS=OFF -DX7_BENCH=ON
-	cmake --build build-bench -j $(JOBS)
+	cmake --preset bench
+	cmake --build --preset bench -j $(JOBS)
 
 # The web edition: the game compiled to WebAssembly and its page, as the folder build-web/site
 # and as the single file build-web/x7bomber.html; `make serve` shows the folder on
@@ -70,8 +75,8 @@ bench-build:
 PORT ?= 8080
 web:
 	[ web/node_modules/.package-lock.json -nt web/package-lock.json ] || (cd web && npm ci --no-audit --no-fund)
-	cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake -DCMAKE_BUILD_TYPE=Release
-	cmake --build build-web -j $(JOBS)
+	cmake --preset web
+	cmake --build --preset web -j $(JOBS)
 
 serve: web
 	node web/serve.mjs build-web/site $(PORT)
@@ -92,8 +97,8 @@ web-bench: web
 
 # The Windows program, cross-compiled with mingw-w64: build-windows/x7bomber.exe.
 windows:
-	cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DX7_TESTS=OFF
-	cmake --build build-windows -j $(JOBS) --target x7bomber
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
 
 # The release files in dist/: the static Linux program, the Debian package, the Windows zip,
 # the single-file web page and their SHA256SUMS (release/dist.sh says which is which).

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "devices/recording_format.hpp"
+#include "console/device.hpp"
 
 namespace x7 {
 

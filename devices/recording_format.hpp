@@ -29,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/device.hpp"
 #include "console/key.hpp"
 
 namespace x7 {
@@ -46,7 +47,6 @@ struct RecordedEvent {
 };
 
 inline constexpr long long recording_max_milliseconds = 999'999'999'999;
-inline constexpr long hundredths_per_day = 8'640'000;
 
 // The version line with its line end.
 std::string recording_header();

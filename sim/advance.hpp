@@ -9,7 +9,7 @@
 namespace x7 {
 
 // A free advance that runs this many steps without a stop gives the prompt back.
-constexpr int MAX_FREE_STEPS = 10000;
+constexpr int max_free_steps = 10000;
 
 // Runs steps until the stop flag (Outcome::prompt) or a mission ending.
 Outcome advance_simulation(Console& console, MissionState& s);

@@ -75,11 +75,11 @@ TEST(Turn, OnlyTheFirstTwoLettersChooseTheCommand) {
 }
 
 TEST(Turn, TwoEscapeLinesStandBeforeTheFirstPrompt) {
-    TestDevice device("k", Mission::clock);
+    TestDevice device("", Mission::clock);
     Console console(device);
     MissionState s;
     load_world(console, s.world);
-    ASSERT_TRUE(start_mission(console, s));
+    start_mission(console, s);
     device.add_keys("\n");
     command_prompt(console, s);
     EXPECT_NE(

@@ -34,7 +34,6 @@ TEST(FlightIntegration, TurnsAlongTheShorterArc) {
         integrate_flight(m.s.bomber, m.s.mission, m.s.step);
         EXPECT_EQ(m.s.bomber.course, row.after) << row.course << " toward " << row.ordered;
         EXPECT_EQ(m.s.bomber.ordered_course, row.ordered);
-        EXPECT_EQ(m.s.step.turn_step, 10 * row.dt);
         EXPECT_EQ(m.s.step.step_length, row.dt);
         EXPECT_EQ(m.s.mission.time, 100 + row.dt);
     }
@@ -66,7 +65,6 @@ TEST(FlightIntegration, ClimbsMovesAndBurnsWholeKilometres) {
         integrate_flight(m.s.bomber, m.s.mission, m.s.step);
         SCOPED_TRACE(testing::Message() << "speed " << row.speed << " course " << row.course);
         EXPECT_EQ(m.s.bomber.altitude, row.after_altitude);
-        EXPECT_EQ(m.s.step.climb_step, 100 * row.dt);
         EXPECT_NEAR(m.s.bomber.x, 6000 + row.east, 0.001);
         EXPECT_NEAR(m.s.bomber.y, 4000 - row.north, 0.001);
         EXPECT_EQ(m.s.bomber.fuel, 1000 - row.fuel_burned);

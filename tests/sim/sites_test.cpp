@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/geometry.hpp"
 #include "tests/game/game_fixture.hpp"
 
 namespace x7::test {
@@ -57,8 +58,9 @@ TEST(Launch, WorkedExamplesOfTheInterceptTime) {
                   row.sam ? "PINSK LAUNCHES A SAM- 4 .\n" : "PINSK LAUNCHES A MIG- 25 .\n");
         EXPECT_EQ(m.s.threats[10].designation, row.sam ? 4 : 25);
         EXPECT_EQ(m.s.threats[10].intercept_time, 1000 + row.after);
-        EXPECT_EQ(m.s.step.missile_speed, row.sam ? 6500 : 5000);
-        EXPECT_NEAR(m.s.step.closing_speed, row.closing_speed, 0.005);
+        const float bearing = compute_site_bearing(m.s.bomber, m.s.world.sites[pinsk]);
+        EXPECT_NEAR(closing_speed(m.s.bomber, bearing, row.sam ? 6500 : 5000), row.closing_speed,
+                    0.005);
         EXPECT_TRUE(m.s.step.stop_flag);
     }
 }
@@ -73,7 +75,7 @@ TEST(Launch, TakesTheHighestFreeSlotAndNothingWhenAllAreTaken) {
     EXPECT_EQ(m.s.threats[9].designation, 25);
     EXPECT_EQ(m.s.threats[10].designation, 7);
 
-    for (int i = 1; i <= THREAT_SLOTS; ++i) m.s.threats[i] = {3, 5000};
+    for (int i = 1; i <= threat_slot_count; ++i) m.s.threats[i] = {3, 5000};
     m.clear_output();
     m.s.step.stop_flag = false;
     const std::uint32_t state = m.generator().state();
@@ -81,7 +83,7 @@ TEST(Launch, TakesTheHighestFreeSlotAndNothingWhenAllAreTaken) {
     EXPECT_EQ(m.output(), "");
     EXPECT_FALSE(m.s.step.stop_flag);
     EXPECT_EQ(m.generator().state(), state);
-    for (int i = 1; i <= THREAT_SLOTS; ++i) EXPECT_EQ(m.s.threats[i].intercept_time, 5000);
+    for (int i = 1; i <= threat_slot_count; ++i) EXPECT_EQ(m.s.threats[i].intercept_time, 5000);
 }
 
 TEST(Launch, TwoComplexesLaunchIntoSlotsTenThenNine) {
