@@ -51,8 +51,10 @@ TEST(Install, ManualAgreesWithHelp) {
     const std::string manual = std::regex_replace(read_file(at.manual), std::regex(R"(\\-)"), "-");
     ASSERT_FALSE(manual.empty());
     EXPECT_TRUE(manual.starts_with(".TH X7BOMBER 6 \"2026\" \"x7bomber " X7_VERSION "\" "));
-    // Installed with the version and the bug-report address filled in.
-    EXPECT_EQ(manual.find('@'), manual.find(X7_MAINTAINER) + std::string(X7_MAINTAINER).find('@'));
+    // Installed with the version and the bug-report address filled in, nothing left to fill.
+    EXPECT_NE(manual.find(".SH BUGS\n"), std::string::npos);
+    EXPECT_NE(manual.find(X7_MAINTAINER, manual.find(".SH BUGS\n")), std::string::npos);
+    EXPECT_FALSE(std::regex_search(manual, std::regex("@[A-Z_0-9]+@")));
 
     const std::size_t options_at = manual.find(".SH OPTIONS");
     const std::size_t options_end = manual.find(".SH", options_at + 1);
