@@ -40,8 +40,9 @@ format:
 	git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format -i
 	[ ! -d web/node_modules ] || (cd web && npx prettier --write --log-level warn .)
 
-# PREFIX/bin/x7bomber, stripped, and its manual PREFIX/share/man/man6/x7bomber.6; `make
-# uninstall` with the same PREFIX removes exactly those files.
+# PREFIX/bin/x7bomber, stripped, and its manual PREFIX/share/man/man6/x7bomber.6 (below
+# DESTDIR when it is given); `make uninstall` with the same PREFIX and DESTDIR removes exactly
+# those files.
 install: play-build
 	cmake --install build-play --prefix "$(PREFIX)" --strip
 
