@@ -68,9 +68,9 @@ serve: web
 	node web/serve.mjs build-web/site $(PORT)
 
 # The browser tests, the page for screen readers, recordings saved and opened on the page,
-# and the module under Node.js's WASI on pipes against the native program.
+# the module under Node.js's WASI on pipes against the native program, and the WASI host alone.
 web-test: web build
-	cd web && node --test browser.test.mjs accessibility.test.mjs recording.test.mjs wasi_pipes.test.mjs
+	cd web && node --test browser.test.mjs accessibility.test.mjs recording.test.mjs wasi_pipes.test.mjs wasi_host.test.mjs
 
 # eslint over the page's code, its build, server, tests and benchmark (web/eslint.config.js).
 web-lint:
