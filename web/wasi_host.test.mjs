@@ -1,13 +1,15 @@
 // The WASI host alone, under Node.js: each group of imports called on a memory of the test's
 // own, as the program would call them, and then the built module run by the host.
 //
-// The last group needs the built module (make web), or the one X7_WASM names.
+// The last group needs the built module (make web), or the one X7_WASM names, and the native
+// program (make build, or X7_NATIVE).
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import path from 'node:path';
 import { before, describe, test } from 'node:test';
 
-import { site } from './test_support.mjs';
+import { native, site } from './test_support.mjs';
 import { KeyQueue, MemoryFile, Suspend, WasiHost, runProgram } from './wasi_host.js';
 
 const ESUCCESS = 0;
@@ -528,9 +530,8 @@ describe('the built module run by the host', () => {
     );
   });
 
-  const run = async (args, keysText = null) => {
+  const run = async (args) => {
     const keys = new KeyQueue();
-    if (keysText !== null) keys.push(encode(keysText));
     const output = [];
     const status = await runProgram(module, {
       args: ['x7bomber', ...args],
@@ -545,10 +546,14 @@ describe('the built module run by the host', () => {
     return { status, text: decode(Buffer.concat(output)) };
   };
 
-  test('its exit status and what it wrote', async () => {
-    assert.deepEqual(await run(['--version']), { status: 0, text: 'x7bomber 1.0.0\n' });
-    const refused = await run(['--bogus']);
-    assert.equal(refused.status, 2);
-    assert.match(refused.text, /^x7bomber: unknown option '--bogus'/);
+  test('its exit status and what it wrote, as the native program', async () => {
+    for (const args of [['--version'], ['--bogus']]) {
+      const expected = spawnSync(native, args, { encoding: 'utf8' });
+      assert.equal(expected.error, undefined);
+      assert.deepEqual(await run(args), {
+        status: expected.status,
+        text: expected.stdout + expected.stderr,
+      });
+    }
   });
 });
