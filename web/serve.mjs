@@ -4,6 +4,7 @@
 import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
+import { pathToFileURL } from 'node:url';
 
 const types = {
   '.html': 'text/html; charset=utf-8',
@@ -59,7 +60,7 @@ export function serve(root, port = 8080) {
   });
 }
 
-if (import.meta.url === `file://${process.argv[1]}`) {
+if (process.argv[1] !== undefined && import.meta.url === pathToFileURL(process.argv[1]).href) {
   const [root, port] = process.argv.slice(2);
   if (!root || !fs.existsSync(path.join(root, 'index.html'))) {
     console.error('usage: node serve.mjs DIR [PORT]  (DIR holds the built page: make web)');
