@@ -106,7 +106,8 @@ web-test: web-tools
 web-lint: web-tools
 	cd web && npx --no-install eslint .
 
-# Key-to-screen time of the page against a bare terminal-widget page, in Chromium and Firefox.
+# Key-to-screen and start times of the page against a bare terminal-widget page, in Chromium
+# and Firefox.
 web-bench: web-tools
 	$(MAKE) --no-print-directory web
 	cd web && node key_bench.mjs
