@@ -58,7 +58,8 @@ TEST(CommandTable, TheDocumentsListTheSameCommands) {
         {"/README.md", "| Command | What it does |", "\n\n", std::regex("\\n\\| `([A-Z]{2})` \\|")},
         {"/doc/x7bomber.6", ".SH COMMANDS", "\n.SH ",
          std::regex("\\.TP(?: 6)?\\n\\.B ([A-Z]{2})\\n")},
-        {"/web/index.html", "<p class=\"how-to\">", "</p>", std::regex("<code>([A-Z]{2})</code>")},
+        {"/web/index.html", "<table class=\"commands\">", "</table>",
+         std::regex("<td><code>([A-Z]{2})</code></td>")},
     };
     for (const Document& document : documents) {
         const std::string text = read_file(source + document.path);
