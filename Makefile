@@ -70,7 +70,7 @@ serve: web
 # The browser tests, the page for screen readers, recordings saved and opened on the page,
 # and the module under Node.js's WASI on pipes against the native program.
 web-test: web build
-	cd web && node --test browser.test.mjs accessibility.test.mjs recording.test.mjs wasi_pipes.test.mjs
+	cd web && node --test browser.test.mjs accessibility.test.mjs recording.test.mjs keeping.test.mjs wasi_pipes.test.mjs
 
 # Key-to-screen time of the page against a bare terminal-widget page, in Chromium and Firefox.
 web-bench: web
