@@ -66,6 +66,7 @@ class TerminalView {
     this.terminal.open(container);
     this.writing = 0; // output handed to the widget and not yet shown
     this.shown = () => {}; // called once output is on the screen
+    this.sightPending = false; // the row being typed is yet to be brought into sight
     // A tap on the terminal gives it the focus, which brings up a phone's keyboard.
     container.addEventListener('click', () => this.terminal.focus());
     this.terminal.attachCustomKeyEventHandler((event) => {
@@ -484,7 +485,16 @@ function buildViews() {
       terminalView.keepCursorInSight(keyRow.getBoundingClientRect().height);
     }
   };
-  terminalView.shown = inSight;
+  // Once a frame at most, after the widget has drawn: a layout read per write would slow
+  // every key.
+  terminalView.shown = () => {
+    if (terminalView.sightPending) return;
+    terminalView.sightPending = true;
+    requestAnimationFrame(() => {
+      terminalView.sightPending = false;
+      inSight();
+    });
+  };
   const resized = () => {
     fit();
     inSight();
@@ -511,8 +521,9 @@ function buildViews() {
       reader.reset();
     },
     output: (bytes) => (lineView() ? reader.write(bytes) : terminalView.write(bytes)),
+    // Output not yet on the screen, or not yet scrolled into sight.
     get writing() {
-      return lineView() ? 0 : terminalView.writing;
+      return lineView() ? 0 : terminalView.writing + (terminalView.sightPending ? 1 : 0);
     },
     focus() {
       if (lineView()) reader.focus();
@@ -743,6 +754,7 @@ function connectControls(game, views) {
   const openRecording = element('open-recording');
   const recordingFile = element('recording-file');
   openRecording.addEventListener('click', () => recordingFile.click());
+  recordingFile.addEventListener('cancel', () => views.focus());
   recordingFile.addEventListener('change', async () => {
     const file = recordingFile.files[0];
     recordingFile.value = '';
