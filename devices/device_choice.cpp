@@ -81,6 +81,16 @@ void prepare_standard_streams() {
 #endif
 }
 
+bool person_at_terminal() {
+#if defined(__wasi__)
+    return false;
+#elif defined(_WIN32)
+    return WindowsConsoleDevice::available();
+#else
+    return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+#endif
+}
+
 PlayDevice choose_device(bool plain) {
     PlayDevice play = terminal_device(plain);
     if (play.device) return play;

@@ -49,4 +49,9 @@ struct PlayDevice {
 
 PlayDevice choose_device(bool plain);
 
+// True when a person plays at a terminal (or on Windows a console): standard input and
+// output are both one, with plain lines or not. The web edition's terminal is the page's,
+// which keeps its own games, so there it is false. Asks without touching the terminal.
+bool person_at_terminal();
+
 }  // namespace x7

@@ -269,6 +269,7 @@ const INSTANT_SPEED = '10000';
 // The name under which a recording the player opens is given to the program: the file's
 // own name, with no directory in it.
 function replayPath(fileName) {
+  // eslint-disable-next-line no-control-regex -- control characters are what it replaces
   const name = fileName.replace(/[\x00-\x1f\x7f/\\]/g, '_') || 'recording';
   return `/${name}` === RECORD_PATH ? `/opened-${name}` : `/${name}`;
 }

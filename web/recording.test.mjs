@@ -24,12 +24,10 @@ import {
   readGolden,
   shownText,
   site,
-  statusText,
   suiteBrowser,
   terminalHasFocus,
   transcript,
   typeLine,
-  waitForEnd,
   waitForIdle,
   waitForText,
 } from './test_support.mjs';
