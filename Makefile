@@ -101,12 +101,12 @@ serve: web
 	node web/serve.mjs build-web/site $(PORT)
 
 # The browser tests, the page for screen readers, recordings saved and opened on the page,
-# the module under Node.js's WASI on pipes against the native program, the WASI host alone,
-# and make serve's server.
+# the games the page keeps, the module under Node.js's WASI on pipes against the native
+# program, the WASI host alone, and make serve's server.
 # The tools come first, so that the page's build finds its widget in their install.
 web-test: web-tools
 	$(MAKE) --no-print-directory web build
-	cd web && node --test browser.test.mjs accessibility.test.mjs recording.test.mjs wasi_pipes.test.mjs wasi_host.test.mjs serve.test.mjs
+	cd web && node --test browser.test.mjs accessibility.test.mjs recording.test.mjs keeping.test.mjs wasi_pipes.test.mjs wasi_host.test.mjs serve.test.mjs
 
 # eslint over the page's code, its build, server, tests and benchmark (web/eslint.config.js).
 web-lint: web-tools
