@@ -57,7 +57,7 @@ std::string digits(benchmark::State& state) {
 
 // A mission just after its briefing, seeded as `--seed 45296.78` seeds it.
 x7::MissionState briefed_mission() {
-    x7::test::TestDevice device("\n", 4529678);
+    x7::test::TestDevice device("", 4529678);
     x7::Console console(device);
     x7::MissionState s;
     x7::load_world(console, s.world);
@@ -83,10 +83,10 @@ void BM_autopilot_entry(benchmark::State& state) {
         ScriptedKeys device(keys);
         x7::Console console(device);
         state.ResumeTiming();
-        const x7::Outcome outcome = x7::engage_autopilot(console, s);
+        const x7::Action action = x7::engage_autopilot(console, s);
         state.PauseTiming();
         // Enter reached and every key echoed: the entry really was N keys long.
-        if (outcome == x7::Outcome::program_over || device.shown < keys.size()) {
+        if (action == x7::Action::program_over || device.shown < keys.size()) {
             state.SkipWithError("the entry was not read whole");
             return;
         }

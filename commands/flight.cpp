@@ -1,31 +1,29 @@
 #include "commands/flight.hpp"
 
-#include "commands/time_cost.hpp"
 #include "console/arith.hpp"
 #include "console/autopilot_line.hpp"
 #include "console/number_parse.hpp"
 #include "console/text_ops.hpp"
-#include "sim/advance.hpp"
 
 namespace x7 {
 
-Outcome change_altitude(Console& console, MissionState& s) {
+Action change_altitude(Console& console, MissionState& s) {
     const std::optional<float> order = console.prompt_number("NEW ALTITUDE");
-    if (!order) return Outcome::program_over;
+    if (!order) return Action::program_over;
     s.bomber.ordered_altitude = *order;
     // The ceiling is tested first, so the order always ends within [climb_rate, max].
     if (s.bomber.ordered_altitude > s.bomber.max_altitude)
         s.bomber.ordered_altitude = s.bomber.max_altitude;
     if (s.bomber.ordered_altitude < s.bomber.climb_rate)
         s.bomber.ordered_altitude = s.bomber.climb_rate;
-    return charge_time(console, s, 13, 15);
+    return Action::done;
 }
 
-Outcome change_course(Console& console, MissionState& s) {
+Action change_course(Console& console, MissionState& s) {
     const std::optional<float> order = console.prompt_number("NEW COURSE");
-    if (!order) return Outcome::program_over;
+    if (!order) return Action::program_over;
     s.bomber.ordered_course = *order;  // as typed: the flight turns toward any value
-    return charge_time(console, s, 13, 15);
+    return Action::done;
 }
 
 void drop_autopilot_field(std::string& line) {
@@ -57,12 +55,12 @@ constexpr int enter_code = 13;
 constexpr int delete_code = 20;
 }  // namespace
 
-Outcome engage_autopilot(Console& console, MissionState& s) {
+Action engage_autopilot(Console& console, MissionState& s) {
     console.print_text("TIME FOR  AUTO PILOT (S,M,H)? ");
     AutopilotLine line;  // one blank to start with, which is never removed
     for (;;) {
         const std::optional<std::string> key = console.wait_key();
-        if (!key) return Outcome::program_over;
+        if (!key) return Action::program_over;
         console.print_text(*key);  // every key is echoed, Enter and the delete key too
         const int code = char_code(*key);
         if (code == enter_code) break;
@@ -73,16 +71,15 @@ Outcome engage_autopilot(Console& console, MissionState& s) {
         line.append(*key);
     }
     line.append(" ");
-    s.mission.input_line = line.text();  // however long the line, what it reads as
-
-    auto [seconds, minutes, hours] = read_autopilot_fields(s.mission.input_line);
+    std::string text = line.text();  // however long the line, what it reads as
+    auto [seconds, minutes, hours] = read_autopilot_fields(text);
     if (!(seconds > 0)) seconds = 0;
     if (!(minutes > 0)) minutes = 0;
     if (!(hours > 0)) hours = 0;
     s.mission.autopilot_end_time =
-        to_single(Ext(s.mission.mission_time) + seconds + Ext(minutes) * 60 + Ext(hours) * 3600);
-    // No time cost: command_end_time lies behind mission_time, so the advance is free.
-    return advance_simulation(console, s);
+        to_single(Ext(s.mission.time) + seconds + Ext(minutes) * 60 + Ext(hours) * 3600);
+    // No time cost: command_end_time lies behind the mission time, so the advance is free.
+    return Action::done;
 }
 
 }  // namespace x7

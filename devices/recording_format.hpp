@@ -31,6 +31,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/device.hpp"
 #include "console/key.hpp"
 
 namespace x7 {
@@ -56,7 +57,6 @@ constexpr long long recorded_time(long long milliseconds) {
            : milliseconds > recording_max_milliseconds ? recording_max_milliseconds
                                                        : milliseconds;
 }
-inline constexpr long hundredths_per_day = 8'640'000;
 
 // The version line with its line end.
 std::string recording_header();

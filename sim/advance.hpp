@@ -9,7 +9,7 @@
 namespace x7 {
 
 // A free advance that runs this many steps without a stop gives the prompt back.
-constexpr int MAX_FREE_STEPS = 10000;
+constexpr int max_free_steps = 10000;
 
 // Runs steps until the stop flag (Outcome::prompt) or a mission ending.
 Outcome advance_simulation(Console& console, MissionState& s);
@@ -18,7 +18,7 @@ Outcome advance_simulation(Console& console, MissionState& s);
 void choose_next_time(Console& console, const Mission& mission, const ThreatSlots& threats,
                       StepState& step);
 // The second stage: the step's length, then altitude, course, position, fuel and
-// mission_time.
+// the mission time.
 void integrate_flight(Bomber& bomber, Mission& mission, StepState& step);
 
 }  // namespace x7

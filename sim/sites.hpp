@@ -10,6 +10,9 @@ namespace x7 {
 void scan_target_cities(Console& console, const World& world, const Bomber& bomber,
                         Mission& mission, StepState& step);
 void scan_defense_complexes(Console& console, MissionState& s);
+// KPH at which a missile of `missile_speed` KPH, launched from a site at `bearing`, closes on
+// the bomber.
+float closing_speed(const Bomber& bomber, float bearing, float missile_speed);
 // A launch from complex `site` into the highest free slot; nothing when all are taken.
 void launch_threat(Console& console, MissionState& s, int site);
 // True when the bomber heads home late enough in the mission to land.

@@ -6,10 +6,16 @@
 
 namespace x7 {
 
-// One pass over the ten slots, in slot order; may set stop_flag. crashed_flag and
-// destroyed_flag say what this pass's airbursts did: a flag left from an earlier pass does not
-// count.
-void process_threat_slots(Console& console, const Mission& mission, ThreatSlots& threats,
-                          Bomber& bomber, StepState& step);
+// What a pass over the threat slots did to the flight.
+enum class ThreatPass {
+    flies_on,   // the bomber flies on, also after an airburst it survived
+    crashed,    // an airburst threw it below ground (this wins over destruction)
+    destroyed,  // an airburst destroyed it
+};
+
+// One pass over the ten slots, in slot order; may set stop_flag. Once one airburst has
+// crashed or destroyed the bomber, no later slot acts.
+ThreatPass process_threat_slots(Console& console, const Mission& mission, ThreatSlots& threats,
+                                Bomber& bomber, StepState& step);
 
 }  // namespace x7

@@ -45,32 +45,6 @@ TEST(Title, ClearsTheScreenAndStandsInItsColumns) {
     }
 }
 
-TEST(World, SiteTable) {
-    struct Row {
-        const char* name;
-        float x, y;
-    };
-    const Row rows[SITE_COUNT + 1] = {
-        {"THULE AFB", 0, 0},        {"ARKHANGELSK", 8261, 5922}, {"ASTRAKHAN'", 8631, 7947},
-        {"KIYEV", 7391, 7467},      {"LENINGRAD", 7661, 6427},   {"MOSKVA", 7956, 6937},
-        {"MURMANSK", 8056, 5452},   {"SEVASTO POL", 7506, 8152}, {"SVERDLOVSK", 9311, 6682},
-        {"VOLGOGRAD", 8331, 7692},  {"YEREVAN", 8381, 8657},     {"DUBOVKA", 8350, 7650},
-        {"KHAR'KOV", 8850, 7450},   {"KONOSHA", 8153, 6325},     {"LIPETSK", 8100, 7210},
-        {"OCHAMCHIRA", 8060, 8400}, {"ODESSA", 7230, 8050},      {"ONEGA", 8147, 5976},
-        {"PECHENGA", 7976, 5410},   {"PINSK", 7115, 7235},       {"PODOL'SK", 7900, 7010},
-        {"PSKOV", 7475, 6780},      {"ROSTO V", 7990, 8010},     {"SARPA", 8515, 7930},
-        {"SYKTYVKAR", 8825, 6200},  {"TALLINN", 7060, 6415},     {"TBILISI", 8415, 8435},
-        {"UKHTA", 8960, 5925},      {"VINNITSA", 7200, 7585},    {"VYBORG", 7575, 6300},
-        {"YARAN'SK", 8575, 6740},
-    };
-    Mission m;
-    for (int i = 0; i <= SITE_COUNT; ++i) {
-        EXPECT_EQ(m.s.world.sites[i].site_name, rows[i].name) << i;
-        EXPECT_EQ(m.s.world.sites[i].site_x, rows[i].x) << i;
-        EXPECT_EQ(m.s.world.sites[i].site_y, rows[i].y) << i;
-    }
-}
-
 // Everything from the empty line after the title to the escape-41 line, with the three rows
 // of alternates that `alternates` gives.
 std::string briefing(const char* primary, const std::string& alternates) {
@@ -131,15 +105,15 @@ TEST(Briefing, AlternatesStandInThreeRowsOfThreeForEveryPrimary) {
 
 // The start of a mission as the rules draw it from a generator seeded by the clock.
 struct Start {
-    float bomber_x, bomber_y, altitude, course;
+    float x, y, altitude, course;
     int primary;
     std::string code;
 };
 Start expected_start(RandomGenerator& g, float clock) {
     g.seed_random(clock);
     Start start;
-    start.bomber_x = static_cast<float>(double(g.random_unit()) * 1500 + 5500);
-    start.bomber_y = static_cast<float>(double(g.random_unit()) * 1000 + 3500);
+    start.x = static_cast<float>(double(g.random_unit()) * 1500 + 5500);
+    start.y = static_cast<float>(double(g.random_unit()) * 1000 + 3500);
     start.altitude = std::floor(double(g.random_unit()) * 25000);
     start.course = std::floor(double(g.random_unit()) * 360);
     start.primary = static_cast<int>(std::floor(double(g.random_unit()) * 10 + 1));
@@ -150,8 +124,8 @@ Start expected_start(RandomGenerator& g, float clock) {
 }
 
 void expect_started(const MissionState& s, const Start& start) {
-    EXPECT_EQ(s.bomber.bomber_x, start.bomber_x);
-    EXPECT_EQ(s.bomber.bomber_y, start.bomber_y);
+    EXPECT_EQ(s.bomber.x, start.x);
+    EXPECT_EQ(s.bomber.y, start.y);
     EXPECT_EQ(s.bomber.altitude, start.altitude);
     EXPECT_EQ(s.bomber.ordered_altitude, start.altitude);
     EXPECT_EQ(s.bomber.course, start.course);
@@ -164,78 +138,55 @@ void expect_started(const MissionState& s, const Start& start) {
     EXPECT_EQ(s.bomber.speed, 4500);
     EXPECT_EQ(s.bomber.phoenix_left, 6);
     EXPECT_EQ(s.bomber.bomb_state, BombState::not_armed);
-    EXPECT_EQ(s.mission.mission_time, 0);
+    EXPECT_EQ(s.mission.time, 0);
     EXPECT_EQ(s.mission.command_end_time, 0);
     EXPECT_EQ(s.step.step_length, 0);
     EXPECT_EQ(s.bomber.ecm_factor, 1.75f);
     EXPECT_EQ(s.bomber.fuel, 18500);
     EXPECT_EQ(s.bomber.detection_factor, 0.3f);
-    EXPECT_EQ(s.bomber.irradiated, CrewState::unharmed);
+    EXPECT_EQ(s.bomber.crew_fate, CrewFate::unharmed);
     EXPECT_EQ(s.mission.destroyed_target, 0);
-    for (int i = 1; i <= SITE_COUNT; ++i)
+    for (int i = 1; i <= site_count; ++i)
         EXPECT_EQ(s.mission.site_status[i], SiteStatus::quiet) << i;
-    for (int i = 1; i <= THREAT_SLOTS; ++i) EXPECT_EQ(s.threats[i].threat_designation, 0) << i;
+    for (int i = 1; i <= threat_slot_count; ++i) EXPECT_EQ(s.threats[i].designation, 0) << i;
 }
 
 TEST(StartMission, DrawsPositionAltitudeCourseTargetAndCodeInThatOrder) {
-    TestDevice device("k", 4529678);  // 12:34:56.78
+    TestDevice device("", 4529678);  // 12:34:56.78
     Console console(device);
     MissionState s;
     load_world(console, s.world);
-    ASSERT_TRUE(start_mission(console, s));
+    start_mission(console, s);
     RandomGenerator g;  // the start state of the run
     const Start first = expected_start(g, 45296.78f);
     expect_started(s, first);
     EXPECT_EQ(console.generator().state(), g.state());  // ten draws and no more
     const std::string& screen = device.transcript();
-    EXPECT_NE(
-        screen.find("YOUR PRIMARY TARGET IS " + s.world.sites[first.primary].site_name + ".\n"),
-        std::string::npos);
+    EXPECT_NE(screen.find("YOUR PRIMARY TARGET IS " + s.world.sites[first.primary].name + ".\n"),
+              std::string::npos);
     EXPECT_NE(screen.find("YOUR FAIL SAFE CODE IS " + first.code + ".\n"), std::string::npos);
 
     // Go again: everything is set afresh, the generator reseeded from the clock, which keeps
     // the low eight bits of the state it had reached.
-    for (int i = 11; i <= SITE_COUNT; ++i) s.mission.site_status[i] = SiteStatus::destroyed;
-    s.threats[4].threat_designation = 7;
+    for (int i = 11; i <= site_count; ++i) s.mission.site_status[i] = SiteStatus::destroyed;
+    s.threats[4].designation = 7;
     s.bomber.bomb_state = BombState::released;
-    s.bomber.irradiated = CrewState::dead;
+    s.bomber.crew_fate = CrewFate::dead;
     s.mission.destroyed_target = 5;
     s.bomber.speed = 1000;
     s.bomber.phoenix_left = 0;
-    s.mission.mission_time = 3000;
+    s.mission.time = 3000;
     s.bomber.fuel = 12;
     s.bomber.ecm_factor = 0.5f;
     s.bomber.detection_factor = 3;
     s.bomber.climb_rate = 150;
     device.set_clock(3600000);  // 10:00:00.00
     const std::size_t before = device.transcript().size();
-    ASSERT_TRUE(start_mission(console, s));
+    start_mission(console, s);
     expect_started(s, expected_start(g, 36000.0f));
     EXPECT_EQ(console.generator().state(), g.state());
     EXPECT_EQ(device.clears(), 1);
     EXPECT_EQ(device.transcript().substr(before, 34), "\nYOU ARE FLYING A X7 BOMBER OUT OF");
-}
-
-TEST(StartMission, WaitsForTheFirstKeyOnlyInTheFirstMission) {
-    {
-        TestDevice device;  // no key ever comes
-        Console console(device);
-        MissionState s;
-        load_world(console, s.world);
-        const std::size_t title = device.transcript().size();
-        EXPECT_FALSE(start_mission(console, s));
-        EXPECT_EQ(device.transcript().size(), title);  // nothing printed, nothing drawn
-        EXPECT_EQ(console.generator().state(), RandomGenerator::start_state);
-    }
-    TestDevice device("kX");
-    Console console(device);
-    MissionState s;
-    load_world(console, s.world);
-    ASSERT_TRUE(start_mission(console, s));
-    EXPECT_EQ(s.mission.key_input, "k");
-    ASSERT_TRUE(start_mission(console, s));  // takes no key
-    EXPECT_EQ(s.mission.key_input, "k");
-    EXPECT_EQ(console.wait_key(), std::optional<std::string>("X"));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 // Every long option named in the text: "--seed", "--help", ...
 std::set<std::string> options_in(const std::string& text) {
     std::set<std::string> options;
-    const std::regex option(R"(--([a-z]+))");
+    const std::regex option(R"(--([a-z][a-z-]*))");
     for (std::sregex_iterator i(text.begin(), text.end(), option), end; i != end; ++i) {
         options.insert((*i)[1]);
     }
@@ -50,32 +50,50 @@ TEST(Install, ManualAgreesWithHelp) {
     // The manual writes a hyphen in an option as \-.
     const std::string manual = std::regex_replace(read_file(at.manual), std::regex(R"(\\-)"), "-");
     ASSERT_FALSE(manual.empty());
-    EXPECT_TRUE(manual.starts_with(".TH X7BOMBER 6 "));
+    EXPECT_TRUE(manual.starts_with(".TH X7BOMBER 6 \"2026\" \"x7bomber " X7_VERSION "\" "));
+    // Installed with the version and the bug-report address filled in, nothing left to fill.
+    EXPECT_NE(manual.find(".SH BUGS\n"), std::string::npos);
+    EXPECT_NE(manual.find(X7_MAINTAINER, manual.find(".SH BUGS\n")), std::string::npos);
+    EXPECT_FALSE(std::regex_search(manual, std::regex("@[A-Z_0-9]+@")));
 
     const std::size_t options_at = manual.find(".SH OPTIONS");
     const std::size_t options_end = manual.find(".SH", options_at + 1);
     ASSERT_NE(options_at, std::string::npos);
     const std::string options_section = manual.substr(options_at, options_end - options_at);
-    // Each option of the help has a paragraph of its own, and no other option has one.
+    // Each option of the help has a paragraph of its own, and no other option has one; a
+    // short form stands beside its long one in both.
     std::set<std::string> tagged;
-    const std::regex tag(R"(\.TP\n\.BI? --([a-z]+))");
+    const std::regex tag(R"(\.TP\n\.B[IR]? (?:(-[a-zA-Z]) ", " )?--([a-z-]+))");
     for (std::sregex_iterator i(options_section.begin(), options_section.end(), tag), end; i != end;
          ++i) {
-        tagged.insert((*i)[1]);
+        tagged.insert((*i)[2]);
+        if ((*i)[1].matched) {
+            const std::string pair = (*i)[1].str() + ", --" + (*i)[2].str();
+            EXPECT_NE(help.out.find("  " + pair + " "), std::string::npos) << pair;
+        }
     }
     EXPECT_EQ(tagged, options_in(help.out));
+    EXPECT_EQ(count_of(help.out, ", --"), count_of(options_section, "\", \" --"));
 
-    // The synopsis is the usage line; the range and the form of S are the same in both.
-    EXPECT_NE(manual.find(".B x7bomber\n.RB [ --seed\n.IR S ]\n.RB [ --record\n.IR FILE ]\n"
-                          ".RB [ --replay\n.I FILE\n.RB [ --speed\n.IR N ]]\n.RB [ --plain ]\n"),
-              std::string::npos);
-    EXPECT_TRUE(help.out.starts_with(
-        "Usage: x7bomber [--seed S] [--record FILE] [--replay FILE [--speed N]] [--plain]\n"));
+    // The synopsis names every option of the help.
+    const std::size_t synopsis_at = manual.find(".SH SYNOPSIS");
+    ASSERT_NE(synopsis_at, std::string::npos);
+    const std::string synopsis =
+        manual.substr(synopsis_at, manual.find(".SH", synopsis_at + 1) - synopsis_at);
+    EXPECT_EQ(options_in(synopsis), options_in(help.out));
+    EXPECT_TRUE(help.out.starts_with("Usage: x7bomber [OPTION]...\n"));
     for (const char* rule : {"0 <= S < 86400", "at most two decimals"}) {
         SCOPED_TRACE(rule);
         EXPECT_NE(help.out.find(rule), std::string::npos);
         EXPECT_NE(options_section.find(rule), std::string::npos);
     }
+    // The manual's COPYRIGHT names the licence and its holder as LICENSE does.
+    const std::string licence = read_file(std::string(X7_SOURCE_DIR) + "/LICENSE");
+    const std::size_t copyright_at = manual.find(".SH COPYRIGHT\n");
+    ASSERT_NE(copyright_at, std::string::npos);
+    const std::string copyright = manual.substr(copyright_at);
+    EXPECT_NE(copyright.find(lines_of(licence)[2]), std::string::npos) << copyright;
+    EXPECT_NE(copyright.find("MIT licence"), std::string::npos) << copyright;
     // The exit statuses the manual gives are the ones the program gives.
     const PipedRun refused = run_piped({at.program, "--bogus"}, "");
     EXPECT_EQ(refused.ending.exit_code, 2);

@@ -1,4 +1,5 @@
-// Files, lines and text for tests: golden transcripts, key scripts, manuals, screens.
+// Files, lines and text for tests: golden transcripts, key scripts, manuals, screens, and
+// folders of their own.
 #pragma once
 
 #include <filesystem>
@@ -14,19 +15,6 @@ std::string read_file(const std::string& path);
 // Writes the bytes to the file at `path`, replacing what it held.
 void write_file(const std::string& path, std::string_view bytes);
 
-// A directory for one test's files, removed with everything in it afterwards.
-class Scratch {
-public:
-    Scratch();
-    ~Scratch();
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-private:
-    std::filesystem::path dir_;
-};
-
 // The lines of a text split at "\n"; a text that ends with "\n" ends with an empty line, so
 // that the count says whether the last line was ended.
 std::vector<std::string> lines_of(std::string_view text);
@@ -40,5 +28,24 @@ std::size_t count_of(std::string_view text, std::string_view part);
 // Where the first line longer than `width` bytes begins in the text; npos when every line
 // fits. A transcript holds one byte a column.
 std::size_t first_line_wider_than(std::string_view text, std::size_t width);
+
+// A new folder under the system's temporary folder, removed with all it holds at the end.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string path(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+private:
+    std::string path_;
+};
+using Scratch = ScratchFolder;
+
+// The names of the files in a folder, sorted; empty when it cannot be read.
+std::vector<std::string> files_in(const std::string& folder);
 
 }  // namespace x7::test
