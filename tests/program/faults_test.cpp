@@ -85,6 +85,29 @@ TEST(Faults, ClosedStandardStreamsStayClosed) {
     }
 }
 
+// On a terminal with standard error closed, the game kept in the state folder stays off it:
+// the note said at the end of a replay that stopped matching goes nowhere, and the kept game
+// replays.
+TEST(Faults, AClosedStandardErrorOnATerminalKeepsTheGameWhole) {
+    ScratchFolder home;
+    const std::string edited = home.path("edited.rec");
+    write_file(edited, "x7bomber recording 1\n0 key k\n1 key k\n");
+    PtyChild child({"/usr/bin/env", "HOME=" + home.path(), "XDG_STATE_HOME=" + home.path("state"),
+                    "/bin/sh", "-c", R"(exec "$0" --replay "$1" 2>&-)", binary, edited});
+    ASSERT_TRUE(child.read_until("COMMAND? "));
+    child.send("qu\ry");
+    EXPECT_TRUE(exited_cleanly(child));
+    EXPECT_EQ(child.output().find("did not take"), std::string::npos);
+    std::vector<std::string> kept;
+    for (const std::string& name : files_in(home.path("state/x7bomber"))) {
+        if (name.ends_with(".x7rec")) kept.push_back(home.path("state/x7bomber/" + name));
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    std::string replayed;
+    EXPECT_TRUE(replays(kept[0], &replayed));
+    EXPECT_TRUE(replayed.ends_with("Quit, are you sure?(y/n)\n")) << replayed;
+}
+
 // A disk that fills up, or the file-size limit, stops the recording at its last whole line;
 // the game goes on to its end, and the failure is told once, with the line it ends at.
 TEST(Faults, ARecordingOnAFullDiskEndsAtAWholeLine) {
