@@ -3,6 +3,7 @@
 // devices/ implement it, and the in-memory test device of tests/support/.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <string_view>
 
@@ -26,6 +27,7 @@ class KeyQueue {
 public:
     void push(Key key) { keys_.push_back(key); }
     bool empty() const { return keys_.empty(); }
+    std::size_t size() const { return keys_.size(); }
     // The oldest key; with none left, `ended` once the input has ended, else `none`.
     KeyPoll take(bool input_ended) {
         if (keys_.empty())

@@ -71,7 +71,9 @@ void AnsiTerminal::decode_one() {
 }
 
 void AnsiTerminal::decode_ready() {
-    for (;;) {
+    // Only so many keys are decoded ahead: a flood of input beyond them stays with the
+    // terminal, whose full buffer then holds its sender back, and memory stays as it is.
+    while (keys_.size() < keys_ahead) {
         if (next_ == size_ && !decoder_.has_pending() && !fill(0)) return;
         decode_one();
     }
