@@ -71,9 +71,7 @@ void AnsiTerminal::decode_one() {
 }
 
 void AnsiTerminal::decode_ready() {
-    // Only so many keys are decoded ahead: a flood of input beyond them stays with the
-    // terminal, whose full buffer then holds its sender back, and memory stays as it is.
-    while (keys_.size() < keys_ahead) {
+    while (!keys_.full()) {
         if (next_ == size_ && !decoder_.has_pending() && !fill(0)) return;
         decode_one();
     }

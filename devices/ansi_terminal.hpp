@@ -31,15 +31,12 @@ protected:
     void set_wake_fd(int fd) { wake_fd_ = fd; }
     virtual void wake() {}
 
-    // The most keys decoded before the game takes them (far more than anyone types ahead).
-    static constexpr std::size_t keys_ahead = 4096;
-
 private:
     int next_byte(bool continuation) override;
     // Reads what the terminal has within timeout_ms (0: only what is there, negative: wait
     // without limit); false when nothing came.
     bool fill(long timeout_ms);
-    // Decodes the bytes the terminal has into the key queue, up to keys_ahead keys.
+    // Decodes the bytes the terminal has into the key queue, until the queue is full.
     void decode_ready();
     // One step of the decoder; a key is queued, an unmappable character beeps.
     void decode_one();

@@ -14,12 +14,6 @@
 namespace x7::test {
 namespace {
 
-class Terminal final : public AnsiTerminal {
-public:
-    using AnsiTerminal::AnsiTerminal;
-    using AnsiTerminal::keys_ahead;
-};
-
 TEST(AnsiTerminal, AFloodOfInputWaitsWithTheTerminal) {
     int keys[2];
     ASSERT_EQ(::pipe(keys), 0);
@@ -29,12 +23,12 @@ TEST(AnsiTerminal, AFloodOfInputWaitsWithTheTerminal) {
     ASSERT_EQ(::write(keys[1], flood.data(), flood.size()), static_cast<ssize_t>(flood.size()));
     ::close(keys[1]);
     {
-        Terminal terminal(keys[0], screen);
+        AnsiTerminal terminal(keys[0], screen);
         terminal.pause(0);  // a pause decodes what is there, as far as it goes
         EXPECT_EQ(terminal.poll_key().key, char_key('x'));
         int waiting = 0;
         ASSERT_EQ(::ioctl(keys[0], FIONREAD, &waiting), 0);
-        EXPECT_GE(static_cast<std::size_t>(waiting), flood.size() - Terminal::keys_ahead - 256);
+        EXPECT_GE(static_cast<std::size_t>(waiting), flood.size() - KeyQueue::most_ahead - 256);
         std::size_t taken = 1;
         for (KeyPoll poll; (poll = terminal.wait_key()).status == KeyPoll::Status::key; ++taken) {
             ASSERT_EQ(poll.key, char_key('x'));
