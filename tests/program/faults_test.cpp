@@ -161,10 +161,10 @@ TEST(Faults, ARecordingOnAFullDiskEndsAtAWholeLine) {
     }
 }
 
-// Every recording the program writes replays, however long: an autopilot entry of 1.7
-// million keys makes one larger than 16 MiB, far beyond any game of keys at the prompts.
+// Every recording the program writes replays, however long: an autopilot entry of 900000
+// Ctrl-Right keys makes one larger than 16 MiB, far beyond any game of keys at the prompts.
 TEST(Faults, AHugeRecordingReplays) {
-    const std::string keys = "\nau\n" + std::string(1'700'000, '7') + "\nqu\ny";
+    const std::string keys = "\nau\n" + repeated("\x1b[1;5C", 900'000) + "\nqu\ny";
     Scratch scratch;
     const std::string recording = scratch.path("huge.rec");
     const PipedRun recorded = run_piped({binary, "--seed", seed, "--record", recording}, keys);
