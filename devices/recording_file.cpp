@@ -75,7 +75,19 @@ LoadedRecording load_recording(const std::string& path) {
 CreatedRecording create_recording(const std::string& path) {
     CreatedRecording created;
     created.fd = ::open(path.c_str(), create_flags, 0666);
-    if (created.fd >= 0) return created;
+    if (created.fd >= 0) {
+#if !defined(_WIN32) && !defined(__wasi__)
+        // A write lock on the whole file for as long as the game runs: the kernel lets it go
+        // when the process ends, however it ends, so a watcher that finds the file unlocked
+        // knows no game writes it any more. Where locks are not to be had (some network
+        // file systems) the game is recorded all the same, without it.
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        ::fcntl(created.fd, F_SETLK, &whole);
+#endif
+        return created;
+    }
     if (errno == EEXIST) {
         created.problem = "'" + path +
                           "' exists, and a recording never replaces a file; to replace it, "
@@ -84,6 +96,18 @@ CreatedRecording create_recording(const std::string& path) {
         created.problem = "cannot create " + named(path) + ": " + std::strerror(errno);
     }
     return created;
+}
+
+bool recording_in_progress(int fd) {
+#if defined(_WIN32) || defined(__wasi__)
+    (void)fd;
+    return false;
+#else
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
+#endif
 }
 
 }  // namespace x7

@@ -31,27 +31,6 @@ namespace fs = std::filesystem;
 
 const std::string binary = X7_BINARY;
 
-// A directory for one test's files, removed with everything in it afterwards.
-class Scratch {
-public:
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "x7replay.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        if (!dir_.empty()) fs::remove_all(dir_, ignored);
-    }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-private:
-    fs::path dir_;
-};
-
-void write_file(const std::string& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // Lines of a recording that hold events of this kind (" key " or " clock ").
 std::size_t events_in(const std::string& recording, std::string_view kind) {
     std::size_t n = 0;

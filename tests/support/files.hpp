@@ -7,6 +7,23 @@
 
 namespace x7::test {
 
+// A directory for one test's files, removed with everything in it afterwards.
+class Scratch {
+public:
+    Scratch();
+    ~Scratch();
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+    const std::string& dir() const { return dir_; }
+    std::string path(const std::string& name) const { return dir_ + "/" + name; }
+
+private:
+    std::string dir_;
+};
+
+// Writes the bytes to the file at `path`, replacing it.
+void write_file(const std::string& path, std::string_view bytes);
+
 // The bytes of the file at `path`, as they are; empty when it cannot be read.
 std::string read_file(const std::string& path);
 
