@@ -10,6 +10,7 @@
 #include <deque>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
@@ -273,9 +274,11 @@ TEST(PosixIo, AWaitEndsForTheWakeAndTheReadyDescriptor) {
         ASSERT_EQ(::pipe(input), 0);
         ASSERT_EQ(::pipe(wake), 0);
         ASSERT_EQ(::pipe(ready), 0);
-        if (c.data) ASSERT_EQ(::write(input[1], "d", 1), 1);
-        if (c.wake) ASSERT_EQ(::write(wake[1], "w", 1), 1);
-        if (c.ready) ASSERT_EQ(::write(ready[1], "r", 1), 1);
+        const std::pair<bool, int> writes[] = {
+            {c.data, input[1]}, {c.wake, wake[1]}, {c.ready, ready[1]}};
+        for (const auto& [wanted, fd] : writes) {
+            if (wanted) ASSERT_EQ(::write(fd, "x", 1), 1);
+        }
         char buffer[8];
         const ReadResult got =
             posix_io::read_some_or_wake(input[0], buffer, sizeof buffer, 0, wake[0], ready[0]);
