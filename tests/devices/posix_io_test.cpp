@@ -277,7 +277,9 @@ TEST(PosixIo, AWaitEndsForTheWakeAndTheReadyDescriptor) {
         const std::pair<bool, int> writes[] = {
             {c.data, input[1]}, {c.wake, wake[1]}, {c.ready, ready[1]}};
         for (const auto& [wanted, fd] : writes) {
-            if (wanted) ASSERT_EQ(::write(fd, "x", 1), 1);
+            if (wanted) {
+                ASSERT_EQ(::write(fd, "x", 1), 1);
+            }
         }
         char buffer[8];
         const ReadResult got =
