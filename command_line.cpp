@@ -8,6 +8,7 @@ namespace x7 {
 
 const char* const usage =
     "Usage: x7bomber [--seed S] [--record FILE] [--replay FILE [--speed N]] [--plain]\n"
+    "       x7bomber --watch FILE|DIR [--plain]\n"
     "Fly the X7 bomber on an 80-column text screen.\n"
     "\n"
     "  --seed S         seed every mission from S (0 <= S < 86400, at most two decimals)\n"
@@ -17,6 +18,10 @@ const char* const usage =
     "  --replay FILE    play the game recorded in FILE again; on a terminal at its pace,\n"
     "                   and where the recording ends you play on\n"
     "  --speed N        replay N times faster (N above 0, up to 10000)\n"
+    "  --watch FILE|DIR show the game being recorded into FILE as it is played, until\n"
+    "                   it ends (Ctrl-C or q stops watching); for a folder DIR of\n"
+    "                   recordings, its game in progress, or a choice when there are\n"
+    "                   several\n"
     "  --plain          plain lines on a terminal, each written once, and the terminal's\n"
     "                   own line editing: for screen readers and braille displays (also\n"
     "                   when TERM is dumb or unset)\n"
@@ -126,7 +131,8 @@ CommandLine read_command_line(int argc, char** argv) {
             name = arg.substr(0, equals);
             value = arg.substr(equals + 1);
         }
-        if (name != "--seed" && name != "--record" && name != "--replay" && name != "--speed") {
+        if (name != "--seed" && name != "--record" && name != "--replay" && name != "--speed" &&
+            name != "--watch") {
             return refuse("unknown option '" + std::string(arg) + "'");
         }
         if (!value) {
@@ -148,9 +154,17 @@ CommandLine read_command_line(int argc, char** argv) {
             line.speed_percent = *speed;
         } else if (value->empty()) {
             return refuse("option '" + std::string(name) + "' needs a file name");
+        } else if (name == "--watch") {
+            line.watch_path = std::string(*value);
         } else {
             (name == "--record" ? line.record_path : line.replay_path) = std::string(*value);
         }
+    }
+    if (line.watch_path &&
+        (line.seed_hundredths || line.record_path || line.replay_path || line.speed_percent)) {
+        return refuse(
+            "'--watch' shows a game played elsewhere and takes no '--seed', '--record', "
+            "'--replay' or '--speed'");
     }
     if (line.replay_path && line.seed_hundredths) {
         return refuse(

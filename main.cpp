@@ -3,7 +3,8 @@
 //
 // The options wrap that device: the clock of --seed, then the replay, then the recording
 // (which so records what the game took, replayed or not). Every file is opened and checked
-// before the terminal is touched.
+// before the terminal is touched. --watch plays no game of its own: watch.cpp follows
+// another's.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "devices/forwarding_device.hpp"
 #include "devices/recording_device.hpp"
 #include "devices/recording_file.hpp"
+#include "watch.hpp"
 
 namespace {
 
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
             return refuse(line.problem + "; try 'x7bomber --help'");
         case x7::CommandLine::Action::play: break;
     }
+    if (line.watch_path) return x7::watch_game(*line.watch_path, line.plain);
 
     x7::LoadedRecording replay;
     if (line.replay_path) {

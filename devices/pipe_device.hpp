@@ -37,6 +37,10 @@ public:
     }
     bool output_failed() const override { return output_.failed(); }
 
+    // Writes what has been shown so far, now: for a game whose keys come from elsewhere,
+    // before it waits for them.
+    void write_pending() { output_.flush(); }
+
     // Writes what is left; then how the streams ended (posix_io::stream_problem).
     std::string finish_streams();
 

@@ -86,6 +86,11 @@ TEST(CommandLine, RefusedBeforeTheScreenIsTouched) {
         {{"--replay", "r", "--speed", "0.00"}, "'0.00'"},
         {{"--replay", "r", "--speed", "10000.01"}, "'10000.01'"},
         {{"--replay", "r", "--speed", "-2"}, "'-2'"},
+        {{"--watch"}, "'--watch'"},
+        {{"--watch="}, "'--watch'"},
+        {{"--watch", "w", "--seed", "5"}, "'--seed'"},
+        {{"--record=r", "--watch=w"}, "'--record'"},
+        {{"--watch", "w", "--replay", "r"}, "'--replay'"},
         {{"--replay", "r", "--speed=2x"}, "'2x'"},
     };
     for (const Case& c : cases) {
