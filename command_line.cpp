@@ -1,32 +1,48 @@
 #include "command_line.hpp"
 
 #include <string_view>
+#include <utility>
 
 #include "devices/recording_format.hpp"
 
 namespace x7 {
 
+// Every line fits 79 columns, so that no terminal of 80 wraps it.
 const char* const usage =
-    "Usage: x7bomber [--seed S] [--record FILE] [--replay FILE [--speed N]] [--plain]\n"
-    "       x7bomber --watch FILE|DIR [--plain]\n"
-    "Fly the X7 bomber on an 80-column text screen.\n"
+    "Usage: x7bomber [OPTION]...\n"
+    "Fly the X7 bomber from Thule AFB to a Soviet city through SAMs and MIGs, one\n"
+    "typed command at a time. Its manual gives every rule.\n"
     "\n"
-    "  --seed S         seed every mission from S (0 <= S < 86400, at most two decimals)\n"
-    "                   instead of the time of day; the same S and keys give the same game\n"
-    "  --record FILE    write the keys and clock readings of the game into FILE, a new\n"
-    "                   file, so that --replay can play the game again\n"
-    "  --replay FILE    play the game recorded in FILE again; on a terminal at its pace,\n"
-    "                   and where the recording ends you play on\n"
+    "  --seed S         seed every mission from S, not the time of day: S is\n"
+    "                   0 <= S < 86400, at most two decimals; the same S and keys\n"
+    "                   give the same game\n"
+    "  --record FILE    write the keys and clock readings of the game into FILE, a\n"
+    "                   new file, so that --replay can play the game again\n"
+    "  --replay FILE    play the game recorded in FILE again: on a terminal at its\n"
+    "                   pace, and where the recording ends you play on\n"
     "  --speed N        replay N times faster (N above 0, up to 10000)\n"
-    "  --watch FILE|DIR show the game being recorded into FILE as it is played, until\n"
-    "                   it ends (Ctrl-C or q stops watching); for a folder DIR of\n"
-    "                   recordings, its game in progress, or a choice when there are\n"
-    "                   several\n"
-    "  --plain          plain lines on a terminal, each written once, and the terminal's\n"
-    "                   own line editing: for screen readers and braille displays (also\n"
-    "                   when TERM is dumb or unset)\n"
-    "  --help           show this text and exit\n"
-    "  --version        show the version and exit\n";
+    "  --watch FILE|DIR show the game recorded into FILE as it is played, until it\n"
+    "                   ends (Ctrl-C or q stops watching); for a folder DIR of\n"
+    "                   recordings, its game in progress, or a choice of them\n"
+    "  --record-dir DIR record every game into a new file in DIR, named by its\n"
+    "                   UTC date and time, in place of the state folder\n"
+    "  --no-keep        on a terminal, keep neither this game nor its missions in\n"
+    "                   the state folder (~/.local/state/x7bomber)\n"
+    "  --history        list the missions played so far, and the totals\n"
+    "  --plain          plain lines on a terminal, as on a pipe, with the terminal's\n"
+    "                   own line editing: for screen readers and braille displays\n"
+    "                   (also when TERM is dumb or unset)\n"
+    "  -h, --help       show this text and exit\n"
+    "  -V, --version    show the version, the licence and where to report bugs\n";
+
+const char* const version_text =
+    "x7bomber " X7_VERSION
+    "\n"
+    "Copyright (c) 2026 the x7bomber developers\n"
+    "MIT licence: free to use, copy, change and share; see the LICENSE file.\n"
+    "Report bugs to " X7_MAINTAINER
+    ",\n"
+    "with the recording of a game that shows them.\n";
 
 namespace {
 
@@ -112,16 +128,18 @@ CommandLine read_command_line(int argc, char** argv) {
                 return refuse("unexpected argument '" + std::string(argv[i + 1]) + "'");
             break;
         }
-        if (arg == "--help") {
+        if (arg == "--help" || arg == "-h") {
             line.action = CommandLine::Action::help;
             return line;
         }
-        if (arg == "--version") {
+        if (arg == "--version" || arg == "-V") {
             line.action = CommandLine::Action::version;
             return line;
         }
-        if (arg == "--plain") {
-            line.plain = true;
+        if (arg == "--plain" || arg == "--no-keep" || arg == "--history") {
+            if (arg == "--plain") line.plain = true;
+            if (arg == "--no-keep") line.keep = false;
+            if (arg == "--history") line.action = CommandLine::Action::history;
             continue;
         }
         // --NAME VALUE or --NAME=VALUE
@@ -132,7 +150,7 @@ CommandLine read_command_line(int argc, char** argv) {
             value = arg.substr(equals + 1);
         }
         if (name != "--seed" && name != "--record" && name != "--replay" && name != "--speed" &&
-            name != "--watch") {
+            name != "--record-dir" && name != "--watch") {
             return refuse("unknown option '" + std::string(arg) + "'");
         }
         if (!value) {
@@ -154,17 +172,31 @@ CommandLine read_command_line(int argc, char** argv) {
             line.speed_percent = *speed;
         } else if (value->empty()) {
             return refuse("option '" + std::string(name) + "' needs a file name");
+        } else if (name == "--record-dir") {
+            line.record_dir = std::string(*value);
         } else if (name == "--watch") {
             line.watch_path = std::string(*value);
         } else {
             (name == "--record" ? line.record_path : line.replay_path) = std::string(*value);
         }
     }
-    if (line.watch_path &&
-        (line.seed_hundredths || line.record_path || line.replay_path || line.speed_percent)) {
-        return refuse(
-            "'--watch' shows a game played elsewhere and takes no '--seed', '--record', "
-            "'--replay' or '--speed'");
+    if (line.watch_path) {
+        // The options that play or keep a game of its own, which a watcher has not.
+        const std::pair<bool, const char*> own_game[] = {
+            {line.seed_hundredths.has_value(), "--seed"},
+            {line.record_path.has_value(), "--record"},
+            {line.replay_path.has_value(), "--replay"},
+            {line.speed_percent.has_value(), "--speed"},
+            {line.record_dir.has_value(), "--record-dir"},
+            {!line.keep, "--no-keep"},
+            {line.action == CommandLine::Action::history, "--history"},
+        };
+        for (const auto& [given, option] : own_game) {
+            if (given) {
+                return refuse("'--watch' takes no '" + std::string(option) +
+                              "': it shows a game played elsewhere");
+            }
+        }
     }
     if (line.replay_path && line.seed_hundredths) {
         return refuse(
@@ -173,6 +205,11 @@ CommandLine read_command_line(int argc, char** argv) {
     }
     if (line.speed_percent && !line.replay_path) {
         return refuse("option '--speed' sets the pace of '--replay' and needs it");
+    }
+    if (line.action == CommandLine::Action::history &&
+        (line.seed_hundredths || line.record_path || line.replay_path || line.record_dir ||
+         !line.keep)) {
+        return refuse("option '--history' lists the missions played and plays none");
     }
     return line;
 }

@@ -148,7 +148,8 @@ int watch_game(const std::string& path, bool plain) {
         case WatchDevice::Stop::none:
         case WatchDevice::Stop::left: break;
         case WatchDevice::Stop::game_stopped:
-            say("the game in '" + file + "' stopped here, before its end: no game writes it any more");
+            say("the game in '" + file +
+                "' stopped here, before its end: no game writes it any more");
             break;
         case WatchDevice::Stop::damaged:
             say(follower.problem());

@@ -83,10 +83,10 @@ void BM_autopilot_entry(benchmark::State& state) {
         ScriptedKeys device(keys);
         x7::Console console(device);
         state.ResumeTiming();
-        const x7::Outcome outcome = x7::engage_autopilot(console, s);
+        const x7::Action action = x7::engage_autopilot(console, s);
         state.PauseTiming();
         // Enter reached and every key echoed: the entry really was N keys long.
-        if (outcome == x7::Outcome::program_over || device.shown < keys.size()) {
+        if (action == x7::Action::program_over || device.shown < keys.size()) {
             state.SkipWithError("the entry was not read whole");
             return;
         }

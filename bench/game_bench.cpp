@@ -46,7 +46,7 @@ void BM_simulation_step(benchmark::State& state) {
     x7::MissionState s = mission.s;
     int steps = 0;
     for (auto _ : state) {
-        s.mission.command_end_time = s.mission.mission_time + 20;
+        s.mission.command_end_time = s.mission.time + 20;
         const x7::Outcome outcome = x7::advance_simulation(console, s);
         if (outcome != x7::Outcome::prompt || ++steps == 256) {
             state.PauseTiming();
@@ -92,7 +92,7 @@ void BM_step_bound_worst_case(benchmark::State& state) {
             state.SkipWithError("the advance stopped before its 10000 steps");
             return;
         }
-        mission_seconds = mission.s.mission.mission_time - start.mission.mission_time;
+        mission_seconds = mission.s.mission.time - start.mission.time;
         state.ResumeTiming();
     }
     state.counters["steps"] = x7::MAX_FREE_STEPS;

@@ -1,75 +1,68 @@
 #include "commands/bomb.hpp"
 
-#include "commands/time_cost.hpp"
 #include "console/arith.hpp"
 #include "console/text_ops.hpp"
 #include "game/geometry.hpp"
+#include "game/rules.hpp"
 
 namespace x7 {
 
-namespace {
-constexpr float release_range = 250;
-}  // namespace
-
-Outcome arm_bomb(Console& console, MissionState& s) {
+Action arm_bomb(Console& console, MissionState& s) {
     if (s.bomber.bomb_state == BombState::released) {
         console.print_line("BOMB ALREADY DROPPED.");
-        return charge_time(console, s, 13, 15);
+        return Action::refused;
     }
     const std::optional<std::string> entry = console.prompt_line("FAIL SAFE CODE");
-    if (!entry) return Outcome::program_over;
-    s.mission.input_line = to_upper(*entry);
-    if (s.mission.input_line == s.mission.fail_safe_code) s.bomber.bomb_state = BombState::armed;
+    if (!entry) return Action::program_over;
+    if (to_upper(*entry) == s.mission.fail_safe_code) s.bomber.bomb_state = BombState::armed;
     // The state decides, not the code: an armed bomb answers every entry with "armed".
     if (s.bomber.bomb_state == BombState::not_armed) {
         console.print_line("WRONG CODE.");
-    } else {
-        console.print_line("BOMB ARMED.");
-        s.bomber.detection_factor = to_single(Ext(s.bomber.detection_factor) * 10);
+        return Action::refused;
     }
-    return charge_time(console, s, 13, 15);
+    console.print_line("BOMB ARMED.");
+    s.bomber.detection_factor =
+        to_single(Ext(s.bomber.detection_factor) * rules::armed_detection_gain);
+    return Action::done;
 }
 
-Outcome drop_bomb(Console& console, MissionState& s) {
+Action drop_bomb(Console& console, MissionState& s) {
     if (s.bomber.bomb_state != BombState::armed) {
         console.print_line(s.bomber.bomb_state == BombState::released ? "BOMB ALREADY DROPPED."
                                                                       : "BOMB NOT ARMED.");
-        return charge_time(console, s, 13, 15);
+        return Action::refused;
     }
     const std::optional<std::string> entry = console.prompt_line("TARGET");
-    if (!entry) return Outcome::program_over;
-    s.mission.input_line = to_upper(*entry);
-    if (text_length(s.mission.input_line) < 2) {
+    if (!entry) return Action::program_over;
+    if (text_length(*entry) < 2) {
         console.print_line("IMPROPER TARGET.");
-        return charge_time(console, s, 13, 15);
+        return Action::refused;
     }
-    s.mission.input_line = first_chars(s.mission.input_line, 2);
-    const int city = find_site_by_prefix(s.world, s.mission.input_line);
+    const int city = find_site_by_prefix(s.world, first_chars(to_upper(*entry), 2));
     if (city < 1 || city > TARGET_COUNT) {  // no site, the home base or a complex
         console.print_line("IMPROPER TARGET.");
-        return charge_time(console, s, 13, 15);
+        return Action::refused;
     }
-    const std::string& name = s.world.sites[city].site_name;
-    if (compute_site_range(s.bomber, s.world.sites[city]) > release_range) {
+    const std::string& name = s.world.sites[city].name;
+    if (compute_site_range(s.bomber, s.world.sites[city]) > rules::bomb_range) {
         console.print_text(name);
         console.print_line(" NOT IN RANGE.");
-        return charge_time(console, s, 13, 15);
+        return Action::refused;
     }
     const std::optional<std::string> confirmation = console.prompt_line("CONFIRM DROP (Y/N)");
-    if (!confirmation) return Outcome::program_over;
-    s.mission.input_line = to_upper(*confirmation);
-    if (s.mission.input_line != "Y")
-        return charge_time(console, s, 13, 15);  // still armed, silently
+    if (!confirmation) return Action::program_over;
+    if (to_upper(*confirmation) != "Y") return Action::refused;  // still armed, silently
 
     console.pause_briefly();
     console.print_text(name);
     console.print_line(" DESTROYED.");
-    s.bomber.detection_factor = to_single(Ext(s.bomber.detection_factor) / 15);
+    s.bomber.detection_factor =
+        to_single(Ext(s.bomber.detection_factor) / rules::drop_detection_loss);
     s.mission.destroyed_target = city;
-    s.bomber.speed = to_single(Ext(s.bomber.speed) + 250);
-    s.bomber.climb_rate = to_single(Ext(s.bomber.climb_rate) + 50);
+    s.bomber.speed = to_single(Ext(s.bomber.speed) + rules::drop_speed_gain);
+    s.bomber.climb_rate = to_single(Ext(s.bomber.climb_rate) + rules::drop_climb_gain);
     s.bomber.bomb_state = BombState::released;
-    return charge_time(console, s, 3, 5);
+    return Action::done;
 }
 
 }  // namespace x7

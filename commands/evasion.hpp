@@ -1,13 +1,13 @@
 // Evasive action (EV) and electronic countermeasures (EC).
 #pragma once
 
+#include "commands/action.hpp"
 #include "console/console.hpp"
 #include "game/mission_state.hpp"
-#include "game/outcome.hpp"
 
 namespace x7 {
 
-Outcome evasive_action(Console& console, MissionState& s);
-Outcome use_ecm(Console& console, MissionState& s);
+Action evasive_action(Console& console, MissionState& s);
+Action use_ecm(Console& console, MissionState& s);
 
 }  // namespace x7

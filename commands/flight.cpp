@@ -1,30 +1,28 @@
 #include "commands/flight.hpp"
 
-#include "commands/time_cost.hpp"
 #include "console/arith.hpp"
 #include "console/number_parse.hpp"
 #include "console/text_ops.hpp"
-#include "sim/advance.hpp"
 
 namespace x7 {
 
-Outcome change_altitude(Console& console, MissionState& s) {
+Action change_altitude(Console& console, MissionState& s) {
     const std::optional<float> order = console.prompt_number("NEW ALTITUDE");
-    if (!order) return Outcome::program_over;
+    if (!order) return Action::program_over;
     s.bomber.ordered_altitude = *order;
     // The ceiling is tested first, so the order always ends within [climb_rate, max].
     if (s.bomber.ordered_altitude > s.bomber.max_altitude)
         s.bomber.ordered_altitude = s.bomber.max_altitude;
     if (s.bomber.ordered_altitude < s.bomber.climb_rate)
         s.bomber.ordered_altitude = s.bomber.climb_rate;
-    return charge_time(console, s, 13, 15);
+    return Action::done;
 }
 
-Outcome change_course(Console& console, MissionState& s) {
+Action change_course(Console& console, MissionState& s) {
     const std::optional<float> order = console.prompt_number("NEW COURSE");
-    if (!order) return Outcome::program_over;
+    if (!order) return Action::program_over;
     s.bomber.ordered_course = *order;  // as typed: the flight turns toward any value
-    return charge_time(console, s, 13, 15);
+    return Action::done;
 }
 
 void drop_autopilot_field(std::string& line) {
@@ -47,42 +45,41 @@ constexpr int enter_code = 13;
 constexpr int delete_code = 20;
 }  // namespace
 
-Outcome engage_autopilot(Console& console, MissionState& s) {
+Action engage_autopilot(Console& console, MissionState& s) {
     console.print_text("TIME FOR  AUTO PILOT (S,M,H)? ");
-    s.mission.input_line.assign(1, ' ');  // one blank to start with
+    std::string line(1, ' ');  // one blank to start with
     for (;;) {
         const std::optional<std::string> key = console.wait_key();
-        if (!key) return Outcome::program_over;
+        if (!key) return Action::program_over;
         console.print_text(*key);  // every key is echoed, Enter and the delete key too
         const int code = char_code(*key);
         if (code == enter_code) break;
         if (code == delete_code) {
             // The leading blank is never removed.
-            if (text_length(s.mission.input_line) > 1) s.mission.input_line.pop_back();
+            if (text_length(line) > 1) line.pop_back();
             continue;
         }
-        s.mission.input_line += *key;
+        line += *key;
     }
-    s.mission.input_line += " ";
+    line += " ";
 
     float seconds = 0, minutes = 0, hours = 0;
-    if (s.mission.input_line != " ") {
-        seconds = parse_number(s.mission.input_line);
-        drop_autopilot_field(s.mission.input_line);
+    if (line != " ") {
+        seconds = parse_number(line);
+        drop_autopilot_field(line);
     }
-    if (s.mission.input_line != " ") {
-        minutes = parse_number(s.mission.input_line);
-        drop_autopilot_field(s.mission.input_line);
+    if (line != " ") {
+        minutes = parse_number(line);
+        drop_autopilot_field(line);
     }
-    if (s.mission.input_line != " ")
-        hours = parse_number(s.mission.input_line);  // a fourth field is ignored
+    if (line != " ") hours = parse_number(line);  // a fourth field is ignored
     if (!(seconds > 0)) seconds = 0;
     if (!(minutes > 0)) minutes = 0;
     if (!(hours > 0)) hours = 0;
     s.mission.autopilot_end_time =
-        to_single(Ext(s.mission.mission_time) + seconds + Ext(minutes) * 60 + Ext(hours) * 3600);
-    // No time cost: command_end_time lies behind mission_time, so the advance is free.
-    return advance_simulation(console, s);
+        to_single(Ext(s.mission.time) + seconds + Ext(minutes) * 60 + Ext(hours) * 3600);
+    // No time cost: command_end_time lies behind the mission time, so the advance is free.
+    return Action::done;
 }
 
 }  // namespace x7

@@ -1,31 +1,31 @@
 #include "commands/phoenix.hpp"
 
-#include "commands/time_cost.hpp"
 #include "console/arith.hpp"
 #include "console/text_ops.hpp"
 #include "game/geometry.hpp"
+#include "game/rules.hpp"
 #include "game/threat_name.hpp"
 
 namespace x7 {
 
 namespace {
 
-constexpr float sam_hit_chance = 0.6f;
-
 // A missile that leaves against a complex always destroys it, even one already destroyed.
-void attack_complex(Console& console, const World& world, Bomber& bomber, Mission& mission,
+// False when the complex is out of range and no missile leaves.
+bool attack_complex(Console& console, const World& world, Bomber& bomber, Mission& mission,
                     int site) {
     const Site& complex = world.sites[site];
-    if (compute_site_range(bomber, complex) > 200) {
-        console.print_text(complex.site_name);
+    if (compute_site_range(bomber, complex) > rules::phoenix_range) {
+        console.print_text(complex.name);
         console.print_line(" OUT OF RANGE.");
-        return;
+        return false;
     }
     console.print_line("PHOENIX AWAY!");
-    console.print_text(complex.site_name);
+    console.print_text(complex.name);
     console.print_line(" DEFENSE COMPLEX DESTROYED.");
     mission.site_status[site] = SiteStatus::destroyed;
     --bomber.phoenix_left;
+    return true;
 }
 
 // The missile goes for the threat due soonest (ties to the highest slot), SAM or MIG.
@@ -35,7 +35,7 @@ void attack_threat(Console& console, const Mission& mission, ThreatSlots& threat
     for (int i = 1; i <= THREAT_SLOTS; ++i) {
         const ThreatSlot& slot = threats[i];
         if (!slot.in_flight()) continue;
-        const Ext t = Ext(slot.threat_intercept_time) - mission.mission_time;
+        const Ext t = Ext(slot.intercept_time) - mission.time;
         if (!(t > best_time)) {
             chosen = i;
             best_time = t;
@@ -43,47 +43,47 @@ void attack_threat(Console& console, const Mission& mission, ThreatSlots& threat
     }
     console.print_line("PHOENIX AWAY!");
     --bomber.phoenix_left;  // spent whatever follows
-    if (chosen == 0 || best_time > 10) {
+    if (chosen == 0 || best_time > rules::phoenix_reach) {
         console.print_line("MISSED!");
         return;
     }
     ThreatSlot& target = threats[chosen];
-    const bool hit = is_mig(target.threat_designation) || console.random_unit() <= sam_hit_chance;
+    const bool hit = is_mig(target.designation) || console.random_unit() <= rules::sam_hit_chance;
     if (!hit) {
         console.print_line("MISSED!");
         return;
     }
-    print_threat_name(console, target.threat_designation);
+    print_threat_name(console, target.designation);
     console.print_line("DESTROYED!");
-    target.threat_designation = FREE_SLOT;
+    target.designation = FREE_SLOT;
 }
 
 }  // namespace
 
-Outcome launch_phoenix(Console& console, MissionState& s) {
+Action launch_phoenix(Console& console, MissionState& s) {
     if (s.bomber.phoenix_left == 0) {
         console.print_line("NO MORE MISSILES!");
-        return charge_time(console, s, 3, 5);
+        return Action::refused;
     }
     const std::optional<std::string> entry = console.prompt_line("PHOENIX MISSILE ARMED. TARGET");
-    if (!entry) return Outcome::program_over;
-    s.mission.input_line = first_chars(to_upper(*entry), 3);
-    const std::string& target = s.mission.input_line;
+    if (!entry) return Action::program_over;
+    const std::string target = first_chars(to_upper(*entry), 3);
     // The word does not choose the kind: all four attack the threat due soonest.
     if (target == "M" || target == "MIG" || target == "S" || target == "SAM") {
         attack_threat(console, s.mission, s.threats, s.bomber);
-    } else if (target == "N" || text_length(target) < 2) {
-        console.print_line("INVALID TARGET.");  // no missile spent
-    } else {
-        s.mission.input_line = first_chars(s.mission.input_line, 2);
-        const int site = find_site_by_prefix(s.world, s.mission.input_line);
-        if (site < TARGET_COUNT + 1) {
-            console.print_line("INVALID TARGET.");  // no site, the home base, or a city
-        } else {
-            attack_complex(console, s.world, s.bomber, s.mission, site);
-        }
+        return Action::done;
     }
-    return charge_time(console, s, 3, 5);
+    if (target == "N" || text_length(target) < 2) {
+        console.print_line("INVALID TARGET.");  // no missile spent
+        return Action::refused;
+    }
+    const int site = find_site_by_prefix(s.world, first_chars(target, 2));
+    if (site < TARGET_COUNT + 1) {
+        console.print_line("INVALID TARGET.");  // no site, the home base, or a city
+        return Action::refused;
+    }
+    return attack_complex(console, s.world, s.bomber, s.mission, site) ? Action::done
+                                                                       : Action::refused;
 }
 
 }  // namespace x7

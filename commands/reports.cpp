@@ -1,9 +1,9 @@
 #include "commands/reports.hpp"
 
-#include "commands/time_cost.hpp"
 #include "console/arith.hpp"
 #include "console/text_ops.hpp"
 #include "game/geometry.hpp"
+#include "game/rules.hpp"
 #include "game/threat_name.hpp"
 
 namespace x7 {
@@ -14,9 +14,9 @@ bool list_contacts(Console& console, const ThreatSlots& threats, const Mission& 
         const ThreatSlot& slot = threats[i];
         if (!slot.in_flight()) continue;
         any = true;
-        print_threat_name(console, slot.threat_designation);
+        print_threat_name(console, slot.designation);
         console.print_text("INTERCEPTS IN");
-        console.print_number(to_single(Ext(slot.threat_intercept_time) - mission.mission_time));
+        console.print_number(to_single(Ext(slot.intercept_time) - mission.time));
         console.print_line("SECONDS.");
     }
     return any;
@@ -26,7 +26,7 @@ void report_site_position(Console& console, const World& world, const Bomber& bo
     const Site& target = world.sites[site];
     const float range = compute_site_range(bomber, target);
     const float bearing = compute_site_bearing(bomber, target);
-    console.print_text(target.site_name);
+    console.print_text(target.name);
     console.print_text(" BEARS");
     console.print_number(to_single(floor_int(Ext(bearing) * 10) / 10));
     console.print_text("T RANGE");
@@ -34,7 +34,7 @@ void report_site_position(Console& console, const World& world, const Bomber& bo
     console.print_line("KM.");
 }
 
-Outcome status_report(Console& console, MissionState& s) {
+Action status_report(Console& console, MissionState& s) {
     console.print_text("COURSE");
     console.print_number(to_single(floor_int(s.bomber.course)));  // only the course is rounded
     console.print_text("T     SPEED");
@@ -47,38 +47,36 @@ Outcome status_report(Console& console, MissionState& s) {
     console.print_line("KM");
     if (s.bomber.bomb_state != BombState::released) {
         console.print_text("PRIMARY TARGET: ");
-        console.print_line(s.world.sites[s.mission.primary_target].site_name);
+        console.print_line(s.world.sites[s.mission.primary_target].name);
     }
     console.print_number(static_cast<float>(s.bomber.phoenix_left));
     console.print_line("PHOENIX LEFT.");
-    return charge_time(console, s, 20, 21);
+    return Action::done;
 }
 
-Outcome radar_report(Console& console, MissionState& s) {
+Action radar_report(Console& console, MissionState& s) {
     console.print_line("CONTACTS:");
     if (!list_contacts(console, s.threats, s.mission)) console.print_line("   NO CONTACTS.");
-    return charge_time(console, s, 5, 11);
+    return Action::done;
 }
 
-Outcome navigation_report(Console& console, MissionState& s) {
+Action navigation_report(Console& console, MissionState& s) {
     const std::optional<std::string> entry = console.prompt_line("WHERE TO");
-    if (!entry) return Outcome::program_over;
-    s.mission.input_line = *entry;
-    if (text_length(s.mission.input_line) < 2) {
+    if (!entry) return Action::program_over;
+    if (text_length(*entry) < 2) {
         console.print_line("NOT ON THE MAP.");
-    } else {
-        s.mission.input_line = first_chars(to_upper(s.mission.input_line), 2);
-        const int site = find_site_by_prefix(s.world, s.mission.input_line);
-        if (site == NO_SITE) {
-            console.print_line("NOT ON THE MAP.");
-        } else {
-            report_site_position(console, s.world, s.bomber, site);
-        }
+        return Action::refused;
     }
-    return charge_time(console, s, 40, 41);
+    const int site = find_site_by_prefix(s.world, first_chars(to_upper(*entry), 2));
+    if (site == NO_SITE) {
+        console.print_line("NOT ON THE MAP.");
+        return Action::refused;
+    }
+    report_site_position(console, s.world, s.bomber, site);
+    return Action::done;
 }
 
-Outcome search_for_complex(Console& console, MissionState& s) {
+Action search_for_complex(Console& console, MissionState& s) {
     int best_site = 0;
     float best_range = 10000;
     for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i) {
@@ -88,7 +86,8 @@ Outcome search_for_complex(Console& console, MissionState& s) {
         if (s.mission.site_status[i] == SiteStatus::destroyed) continue;
         const Ext d =
             std::fabs(Ext(s.bomber.course) - compute_site_bearing(s.bomber, s.world.sites[i]));
-        if (d <= 45 || d >= 315) {  // within 45 degrees of the course, also across north
+        if (d <= rules::search_arc ||
+            d >= 360 - rules::search_arc) {  // within 45 degrees of the course, also across north
             best_site = i;
             best_range = range;
         }
@@ -98,7 +97,7 @@ Outcome search_for_complex(Console& console, MissionState& s) {
     } else {
         console.print_line("NO COMPLEX FOUND.");
     }
-    return charge_time(console, s, 40, 41);
+    return Action::done;
 }
 
 }  // namespace x7

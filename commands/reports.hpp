@@ -2,9 +2,9 @@
 // list shown before every prompt.
 #pragma once
 
+#include "commands/action.hpp"
 #include "console/console.hpp"
 #include "game/mission_state.hpp"
-#include "game/outcome.hpp"
 
 namespace x7 {
 
@@ -12,9 +12,9 @@ namespace x7 {
 bool list_contacts(Console& console, const ThreatSlots& threats, const Mission& mission);
 // "<name> BEARS <b> T RANGE <r> KM." for `site`.
 void report_site_position(Console& console, const World& world, const Bomber& bomber, int site);
-Outcome status_report(Console& console, MissionState& s);
-Outcome radar_report(Console& console, MissionState& s);
-Outcome navigation_report(Console& console, MissionState& s);
-Outcome search_for_complex(Console& console, MissionState& s);
+Action status_report(Console& console, MissionState& s);
+Action radar_report(Console& console, MissionState& s);
+Action navigation_report(Console& console, MissionState& s);
+Action search_for_complex(Console& console, MissionState& s);
 
 }  // namespace x7

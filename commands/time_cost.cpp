@@ -5,9 +5,10 @@
 
 namespace x7 {
 
-Outcome charge_time(Console& console, MissionState& s, int a, int b) {
-    s.mission.command_end_time =
-        to_single(Ext(s.mission.mission_time) + a + floor_int(Ext(console.random_unit()) * b));
+Outcome charge_time(Console& console, MissionState& s, TimeCost cost) {
+    const int spread = cost.most - cost.least + 1;
+    s.mission.command_end_time = to_single(Ext(s.mission.time) + cost.least +
+                                           floor_int(Ext(console.random_unit()) * spread));
     return advance_simulation(console, s);
 }
 

@@ -1,5 +1,6 @@
-// The time cost that ends every command but the autopilot: the command's action takes a + a
-// draw of 0 .. b-1 whole seconds of mission time, and the simulation then runs to its end.
+// The time cost that ends every command but the autopilot: the command's action takes a
+// whole number of seconds of mission time, drawn from its range, and the simulation then
+// runs to its end.
 #pragma once
 
 #include "console/console.hpp"
@@ -8,7 +9,13 @@
 
 namespace x7 {
 
-// command_end_time = mission_time + a + a draw of 0 .. b-1 whole seconds; then the advance.
-Outcome charge_time(Console& console, MissionState& s, int a, int b);
+// A range of whole seconds of mission time, least and most included.
+struct TimeCost {
+    int least = 0;
+    int most = 0;
+};
+
+// command_end_time = mission time + least + a draw of 0 .. most - least; then the advance.
+Outcome charge_time(Console& console, MissionState& s, TimeCost cost);
 
 }  // namespace x7

@@ -1,10 +1,13 @@
 #include "commands/turn.hpp"
 
+#include <cassert>
+
 #include "commands/command_table.hpp"
 #include "commands/reports.hpp"
 #include "commands/time_cost.hpp"
 #include "console/text_ops.hpp"
 #include "game/escape_line.hpp"
+#include "sim/advance.hpp"
 
 namespace x7 {
 
@@ -14,7 +17,21 @@ Outcome list_legal_commands(Console& console, MissionState& s) {
         console.print_line(std::string(row.code) + "  TO  " + std::string(row.purpose));
     }
     // A mistyped command costs mission time like any other.
-    return charge_time(console, s, 3, 5);
+    return charge_time(console, s, legal_list_cost);
+}
+
+Outcome run_command(Console& console, MissionState& s, const CommandRow& command) {
+    switch (command.handler(console, s)) {
+        case Action::done:
+            if (!command.cost) return advance_simulation(console, s);
+            return charge_time(console, s, *command.cost);
+        case Action::refused:
+            assert(command.refusal);
+            return charge_time(console, s, *command.refusal);
+        case Action::crashed: return Outcome::crashed;
+        case Action::program_over: return Outcome::program_over;
+    }
+    return Outcome::program_over;
 }
 
 bool confirm_quit(Console& console) {
@@ -28,17 +45,15 @@ Outcome command_prompt(Console& console, MissionState& s) {
     list_contacts(console, s.threats, s.mission);
     const std::optional<std::string> entry = console.prompt_line("COMMAND");
     if (!entry) return Outcome::program_over;
-    s.mission.input_line = *entry;
-    if (text_length(s.mission.input_line) < 2) return list_legal_commands(console, s);
+    if (text_length(*entry) < 2) return list_legal_commands(console, s);
 
     print_escape_line(console, 40);
-    s.mission.input_line = to_upper(s.mission.input_line);
-    const std::string code = first_chars(s.mission.input_line, 2);
+    const std::string code = first_chars(to_upper(*entry), 2);
     // A declined quit goes on to the lookup, where QU is no code: the legal list follows.
     if (code == "QU" && !confirm_quit(console)) return Outcome::program_over;
     const CommandRow* command = find_command(code);
     if (!command) return list_legal_commands(console, s);
-    return command->handler(console, s);
+    return run_command(console, s, *command);
 }
 
 }  // namespace x7

@@ -2,6 +2,7 @@
 // table, the quit question and the legal list.
 #pragma once
 
+#include "commands/command_table.hpp"
 #include "console/console.hpp"
 #include "game/mission_state.hpp"
 #include "game/outcome.hpp"
@@ -11,6 +12,8 @@ namespace x7 {
 // One turn, from the escape-41 line to the end of the advance its command started.
 Outcome command_prompt(Console& console, MissionState& s);
 Outcome list_legal_commands(Console& console, MissionState& s);
+// The command's action, then the mission time its row gives for the way the action ended.
+Outcome run_command(Console& console, MissionState& s, const CommandRow& command);
 // False when the answer is y or Y (the program ends) or no key can come.
 bool confirm_quit(Console& console);
 

@@ -32,6 +32,7 @@ PlayDevice play_device(std::unique_ptr<Concrete> device, bool terminal) {
     Concrete* concrete = device.get();
     play.device = std::move(device);
     play.terminal = terminal;
+    play.person = terminal;
     play.finish = [concrete] { return concrete->finish_streams(); };
     return play;
 }
@@ -80,6 +81,16 @@ void prepare_standard_streams() {
 #endif
 }
 
+bool person_at_terminal() {
+#if defined(__wasi__)
+    return false;
+#elif defined(_WIN32)
+    return WindowsConsoleDevice::available();
+#else
+    return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+#endif
+}
+
 PlayDevice choose_device(bool plain) {
     PlayDevice play = terminal_device(plain);
     if (play.device) return play;
@@ -91,6 +102,7 @@ PlayDevice choose_device(bool plain) {
         std::make_unique<PipeDevice>(STDIN_FILENO, STDOUT_FILENO,
                                      cooked ? KeyArrival::by_line : KeyArrival::by_byte),
         false);
+    play.person = cooked;
 #if defined(_WIN32)
     play.utf8_output = std::move(utf8_output);
 #endif

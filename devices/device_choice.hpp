@@ -41,11 +41,17 @@ struct PlayDevice {
     std::unique_ptr<Utf8ConsoleOutput> utf8_output;
     std::unique_ptr<Device> device;
     bool terminal = false;  // a person at a terminal or console, with the live echo
+    bool person = false;    // a person types the keys: also plain lines on a terminal
     // The device's last output (on a terminal, a fresh line); then what failed on a stream,
     // as a message, or nothing.
     std::function<std::string()> finish;
 };
 
 PlayDevice choose_device(bool plain);
+
+// True when a person plays at a terminal (or on Windows a console): standard input and
+// output are both one, with plain lines or not. The web edition's terminal is the page's,
+// which keeps its own games, so there it is false. Asks without touching the terminal.
+bool person_at_terminal();
 
 }  // namespace x7

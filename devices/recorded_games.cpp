@@ -46,10 +46,10 @@ RecordedGames list_recorded_games(const std::string& dir) {
         if (fd < 0) continue;
         struct stat status {};
         if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && begins_as_recording(fd)) {
-            list.games.push_back(RecordedGame{prefix + std::string(name), std::string(name),
-                                              status.st_mtim.tv_sec * 1'000'000'000LL +
-                                                  status.st_mtim.tv_nsec,
-                                              recording_in_progress(fd)});
+            list.games.push_back(
+                RecordedGame{prefix + std::string(name), std::string(name),
+                             status.st_mtim.tv_sec * 1'000'000'000LL + status.st_mtim.tv_nsec,
+                             recording_in_progress(fd)});
         }
         ::close(fd);
     }

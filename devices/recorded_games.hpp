@@ -9,10 +9,10 @@
 namespace x7 {
 
 struct RecordedGame {
-    std::string path;          // the folder's path and the file's name
-    std::string name;          // the file's name
+    std::string path;              // the folder's path and the file's name
+    std::string name;              // the file's name
     std::int64_t modified_ns = 0;  // when its last line was written, since 1970
-    bool in_progress = false;  // its game still runs
+    bool in_progress = false;      // its game still runs
 };
 
 struct RecordedGames {

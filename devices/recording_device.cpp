@@ -116,7 +116,7 @@ void ReplayDevice::wait_until(std::int64_t until) {
 
 KeyPoll ReplayDevice::next_key(KeyCall call) {
     if (const RecordedEvent* event = next_of(RecordedEvent::Kind::key)) {
-        if (pace_.paced && in_entry_ && event->key == char_key(code::ctrl_c)) {
+        if (pace_.hands_over() && in_entry_ && event->key == char_key(code::ctrl_c)) {
             hand_over();  // the Ctrl-C that stopped the recorded game
         } else if (pace_.paced && call == KeyCall::poll &&
                    live_.milliseconds() < due(event->milliseconds)) {
@@ -130,7 +130,7 @@ KeyPoll ReplayDevice::next_key(KeyCall call) {
             }
         }
     }
-    if (!pace_.paced) return KeyPoll{KeyPoll::Status::ended, {}};
+    if (!pace_.hands_over()) return KeyPoll{KeyPoll::Status::ended, {}};
     return call == KeyCall::poll   ? inner_.poll_key()
            : call == KeyCall::wait ? inner_.wait_key()
                                    : inner_.wait_answer_key();

@@ -59,10 +59,14 @@ private:
 };
 
 // How a replay keeps time: on pipes it keeps none (the transcript comes at once); on a
-// terminal each event waits for its time in the recording, divided by the speed.
+// terminal each event waits for its time in the recording, divided by the speed. Plain
+// lines on a terminal keep no time either, but a person types there, who takes over.
 struct ReplayPace {
     bool paced = false;        // a person watches: wait, and take over at the end
     long speed_percent = 100;  // 100 is the recorded pace, 200 twice as fast
+    bool person = false;       // a person takes over at the end, also when nothing waits
+
+    bool hands_over() const { return paced || person; }
 };
 
 // Hands the recorded keys and clock readings to the game in order, and to the device only
@@ -70,8 +74,9 @@ struct ReplayPace {
 // next event, and Ctrl-C ends the replay there. When the recording ends (or is ended) on a
 // terminal, the person at it takes over: keys, clock and pauses are the device's again. A
 // Ctrl-C recorded at a line entry stopped the recorded game and is where a replay on a
-// terminal hands over, so that a game stopped that way goes on. On pipes the end of the
-// recording is the end of the input.
+// terminal hands over, so that a game stopped that way goes on. Plain lines on a terminal
+// replay at once and hand over the same way. On pipes the end of the recording is the end
+// of the input.
 //
 // It is also the clock of a new recording made beside it: the recorded times while it
 // replays, then the time since the hand-over added to the last of them.

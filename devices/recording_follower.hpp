@@ -55,7 +55,7 @@ private:
     int fd_ = -1;
     int notify_fd_ = -1;
     std::string path_;
-    std::string pending_;     // bytes read; those from taken_ on are not yet taken as lines
+    std::string pending_;  // bytes read; those from taken_ on are not yet taken as lines
     std::size_t taken_ = 0;
     std::size_t lines_ = 0;   // whole lines taken, the version line included
     long long earliest_ = 0;  // the time of the last event taken

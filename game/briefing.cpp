@@ -3,6 +3,7 @@
 #include "console/arith.hpp"
 #include "console/text_ops.hpp"
 #include "game/escape_line.hpp"
+#include "game/rules.hpp"
 
 namespace x7 {
 
@@ -14,36 +15,39 @@ int draw_below(Console& console, int range) {
 }
 
 void set_mission_fields(MissionState& s) {
-    s.bomber.max_altitude = 25000;
-    s.bomber.climb_rate = 100;
-    s.bomber.turn_rate = 10;
-    s.bomber.speed = 4500;
-    s.bomber.phoenix_left = 6;
+    s.bomber.max_altitude = rules::max_altitude;
+    s.bomber.climb_rate = rules::start_climb_rate;
+    s.bomber.turn_rate = rules::turn_rate;
+    s.bomber.speed = rules::start_speed;
+    s.bomber.phoenix_left = rules::start_phoenix;
     s.bomber.bomb_state = BombState::not_armed;
-    s.mission.mission_time = 0;
+    s.mission.time = 0;
     s.mission.command_end_time = 0;
     s.step.step_length = 0;
-    s.bomber.ecm_factor = 1.75f;
+    s.bomber.ecm_factor = rules::start_ecm;
 }
 
 // Every draw in this order: position, altitude, course, target, the five letters.
 void draw_random_start(Console& console, MissionState& s) {
-    s.bomber.bomber_x = to_single(Ext(console.random_unit()) * 1500 + 5500);
-    s.bomber.bomber_y = to_single(Ext(console.random_unit()) * 1000 + 3500);
+    s.bomber.x =
+        to_single(Ext(console.random_unit()) * rules::start_x_spread + rules::start_x_least);
+    s.bomber.y =
+        to_single(Ext(console.random_unit()) * rules::start_y_spread + rules::start_y_least);
     for (int i = 1; i <= SITE_COUNT; ++i) s.mission.site_status[i] = SiteStatus::quiet;
-    s.bomber.altitude = static_cast<float>(draw_below(console, 25000));
+    s.bomber.altitude = static_cast<float>(draw_below(console, rules::start_altitude_below));
     s.bomber.ordered_altitude = s.bomber.altitude;
-    s.bomber.irradiated = CrewState::unharmed;
-    s.bomber.course = static_cast<float>(draw_below(console, 360));
+    s.bomber.crew_fate = CrewFate::unharmed;
+    s.bomber.course = static_cast<float>(draw_below(console, rules::start_course_below));
     s.bomber.ordered_course = s.bomber.course;
     s.mission.primary_target =
         static_cast<int>(floor_int(Ext(console.random_unit()) * TARGET_COUNT + 1));
     s.mission.destroyed_target = 0;
-    s.bomber.fuel = 18500;
-    for (int i = 1; i <= THREAT_SLOTS; ++i) s.threats[i].threat_designation = FREE_SLOT;
+    s.bomber.fuel = rules::start_fuel;
+    for (int i = 1; i <= THREAT_SLOTS; ++i) s.threats[i].designation = FREE_SLOT;
     s.mission.fail_safe_code.clear();
-    for (int i = 0; i < 5; ++i) s.mission.fail_safe_code += char_text(65 + draw_below(console, 26));
-    s.bomber.detection_factor = 0.3f;
+    for (int i = 0; i < rules::fail_safe_letters; ++i)
+        s.mission.fail_safe_code += char_text(65 + draw_below(console, 26));
+    s.bomber.detection_factor = rules::start_detection;
 }
 
 // Names in columns 1, 13 and 25. A row is ended after its third name, except where
@@ -56,7 +60,7 @@ void print_three_columns(Console& console, const World& world, int first, int la
         if (i == skip) continue;
         k = k + 1;
         console.tab_to((k - 1) * 12 + 1);
-        console.print_text(world.sites[i].site_name);
+        console.print_text(world.sites[i].name);
         if (k >= 3) {
             k = 0;
             if (end_row(i)) console.print_line("");
@@ -72,12 +76,12 @@ void print_briefing(Console& console, const World& world, const Mission& mission
     console.print_line("THULE AFB. YOU ARE IN AN ALERT STATUS");
     console.print_line("ORBITING OVER THE ARCTIC");
     console.print_line("");
-    console.pause_seconds(3);
+    console.pause_seconds(rules::briefing_pause);
     console.print_line("***** FLASH *****");
     console.print_line("HOT WAR HOT WAR HOT WAR");
     console.print_line("");
     console.print_text("YOUR PRIMARY TARGET IS ");
-    console.print_text(world.sites[mission.primary_target].site_name);
+    console.print_text(world.sites[mission.primary_target].name);
     console.print_line(".");
     console.print_text("YOUR FAIL SAFE CODE IS ");
     console.print_text(mission.fail_safe_code);

@@ -4,29 +4,25 @@
 
 #include "console/arith.hpp"
 #include "console/text_ops.hpp"
+#include "game/rules.hpp"
 
 namespace x7 {
 
-namespace {
-// Bearings use this approximation of pi; the flight integration uses another.
-constexpr float bearing_pi = 3.1415f;
-}  // namespace
-
 float compute_site_range(const Bomber& bomber, const Site& site) {
-    const Ext dx = Ext(bomber.bomber_x) - site.site_x;
-    const Ext dy = Ext(bomber.bomber_y) - site.site_y;
+    const Ext dx = Ext(bomber.x) - site.x;
+    const Ext dy = Ext(bomber.y) - site.y;
     return to_single(std::sqrt(dx * dx + dy * dy));
 }
 
 float compute_site_bearing(const Bomber& bomber, const Site& site) {
     // The site lies -dx east and -dy south of the bomber.
-    const Ext dx = Ext(bomber.bomber_x) - site.site_x;
-    const Ext dy = Ext(bomber.bomber_y) - site.site_y;
+    const Ext dx = Ext(bomber.x) - site.x;
+    const Ext dy = Ext(bomber.y) - site.y;
     Ext bearing;
     if (dy == 0) {
         bearing = dx <= 0 ? 90 : 270;  // due east, also on the site itself; due west
     } else {
-        bearing = std::atan(-dx / dy) * 180 / Ext(bearing_pi);
+        bearing = std::atan(-dx / dy) * 180 / Ext(rules::bearing_pi);
         if (dy < 0) bearing += 180;
         if (dx > 0 && dy > 0) bearing += 360;
     }
@@ -36,7 +32,7 @@ float compute_site_bearing(const Bomber& bomber, const Site& site) {
 int find_site_by_prefix(const World& world, std::string_view key) {
     int found = NO_SITE;
     for (int t = 0; t <= SITE_COUNT; ++t) {
-        if (first_chars(world.sites[t].site_name, 2) == key) found = t;
+        if (first_chars(world.sites[t].name, 2) == key) found = t;
     }
     return found;
 }

@@ -9,12 +9,12 @@ namespace {
 
 void crash_bomber(Console& console, Bomber& bomber) {
     console.print_line("X7 CRASHES IN TO  HILLSIDE.");
-    bomber.irradiated = CrewState::dead;
+    bomber.crew_fate = CrewFate::dead;
 }
 
 void lose_bomber(Console& console, Bomber& bomber) {
     console.print_line("X7 DESTROYED.");
-    bomber.irradiated = CrewState::dead;
+    bomber.crew_fate = CrewFate::dead;
 }
 
 // The landing changes nothing else: the crew keeps what the airbursts gave it, and the
@@ -51,7 +51,7 @@ bool mission_summary(Console& console, const World& world, const Bomber& bomber,
         console.print_text(mission.destroyed_target == mission.primary_target ? "PRIMARY"
                                                                               : "SECONDARY");
         console.print_text(" TARGET, ");
-        console.print_text(world.sites[mission.destroyed_target].site_name);
+        console.print_text(world.sites[mission.destroyed_target].name);
         console.print_line(" DESTROYED.");
     }
     console.print_line("DEFENSE COMPLEXES DESTROYED:");
@@ -59,20 +59,19 @@ bool mission_summary(Console& console, const World& world, const Bomber& bomber,
     for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i) {
         if (mission.site_status[i] != SiteStatus::destroyed) continue;
         console.tab_to(4);
-        console.print_line(world.sites[i].site_name);
+        console.print_line(world.sites[i].name);
         listed = true;
     }
     if (!listed) {
         console.tab_to(4);
         console.print_line("NONE");
     }
-    if (bomber.irradiated == CrewState::exposed)
+    if (bomber.crew_fate == CrewFate::exposed)
         console.print_line("CREW WILL DIE FROM RADIATION EXPOSURE.");
-    if (bomber.irradiated == CrewState::dead) console.print_line("CREW DEAD.");
+    if (bomber.crew_fate == CrewFate::dead) console.print_line("CREW DEAD.");
     const std::optional<std::string> answer = console.prompt_line("GO AGAIN (Y/N)");
     if (!answer) return false;
-    mission.input_line = to_upper(*answer);
-    return mission.input_line == "Y";
+    return to_upper(*answer) == "Y";
 }
 
 }  // namespace x7

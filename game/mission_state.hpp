@@ -25,8 +25,8 @@ enum class SiteStatus { quiet, announced, destroyed };
 // The bomb only moves forward: not armed, armed, released.
 enum class BombState { not_armed, armed, released };
 
-// The fate of the crew: unharmed, exposed to a nuclear airburst, dead.
-enum class CrewState { unharmed, exposed, dead };
+// The fate of the crew: unharmed, exposed to a nuclear airburst (it will die of it), dead.
+enum class CrewFate { unharmed, exposed, dead };
 
 // Threat designations: 0 a free slot, 1 .. 9 a SAM, the odd numbers 21 .. 33 a MIG.
 constexpr int FREE_SLOT = 0;
@@ -38,16 +38,16 @@ constexpr int MIG_COUNT = 7;  // every second number from MIG_FIRST
 constexpr bool is_mig(int designation) { return designation > 10; }
 
 struct Site {
-    std::string site_name;  // as printed
-    float site_x = 0;       // km east of the home base
-    float site_y = 0;       // km south of the home base
+    std::string name;  // as printed
+    float x = 0;       // km east of the home base
+    float y = 0;       // km south of the home base
 };
 
 struct ThreatSlot {
-    int threat_designation = FREE_SLOT;  // FREE_SLOT, a SAM or a MIG designation
-    float threat_intercept_time = 0;     // mission time (s) the threat reaches the bomber;
-                                         // kept, and ignored, once the slot is freed
-    bool in_flight() const { return threat_designation != FREE_SLOT; }
+    int designation = FREE_SLOT;  // FREE_SLOT, a SAM or a MIG designation
+    float intercept_time = 0;     // mission time (s) the threat reaches the bomber;
+                                  // kept, and ignored, once the slot is freed
+    bool in_flight() const { return designation != FREE_SLOT; }
 };
 
 // The map: set once per run by load_world, read-only from then on.
@@ -62,8 +62,8 @@ struct Bomber {
     float climb_rate = 0;                         // m/s; also the lowest altitude an order accepts
     float turn_rate = 0;                          // degrees per second
     float speed = 0;                              // ground speed, KPH
-    float bomber_x = 0;                           // km east of the home base
-    float bomber_y = 0;                           // km south of the home base
+    float x = 0;                                  // km east of the home base
+    float y = 0;                                  // km south of the home base
     float altitude = 0;                           // m
     float ordered_altitude = 0;                   // m, the altitude it climbs or descends toward
     float course = 0;                             // degrees
@@ -73,21 +73,20 @@ struct Bomber {
     BombState bomb_state = BombState::not_armed;  // only moves forward
     float ecm_factor = 0;                         // ECM effectiveness, wears down with each use
     float detection_factor = 0;                   // factor in the sites' launch chance
-    CrewState irradiated = CrewState::unharmed;   // the fate of the crew
+    CrewFate crew_fate = CrewFate::unharmed;      // the crew: unharmed, exposed or dead
 };
 
 // The threats in flight, by slot: [1..10], [0] unused.
 using ThreatSlots = std::array<ThreatSlot, THREAT_SLOTS + 1>;
 
-// The mission's clock, its target and what has been announced, and the lines typed.
+// The mission's clock, its target and what has been announced.
 struct Mission {
-    float mission_time = 0;                                // s since the mission started
+    float time = 0;                                        // s since the mission started
     int primary_target = 0;                                // site index 1 .. 10
     int destroyed_target = 0;                              // site index of the bombed city, 0 none
     std::string fail_safe_code;                            // five capital letters that arm the bomb
     std::array<SiteStatus, SITE_COUNT + 1> site_status{};  // by site index; [0] stays quiet
     std::string key_input;         // the first key of the run; never emptied again
-    std::string input_line;        // the last line typed; the autopilot's working buffer
     float command_end_time = 0;    // s, mission time the last command's action ends
     float autopilot_end_time = 0;  // s, mission time the autopilot stops
 };

@@ -3,46 +3,39 @@
 #include <cmath>
 
 #include "console/arith.hpp"
+#include "game/rules.hpp"
 #include "sim/sites.hpp"
 #include "sim/threats.hpp"
 
 namespace x7 {
-
-namespace {
-// The flight integration's approximation of pi; bearings use another.
-constexpr float flight_pi = 3.14159f;
-}  // namespace
 
 void choose_next_time(Console& console, const Mission& mission, const ThreatSlots& threats,
                       StepState& step) {
     step.next_time = mission.command_end_time;
     step.stop_flag = true;
     // A command step runs exactly to the command's end, shortened for nothing. Once it has
-    // run, mission_time stands at the command's end, and every later step is free.
-    if (mission.command_end_time > mission.mission_time) return;
+    // run, the mission time stands at the command's end, and every later step is free.
+    if (mission.command_end_time > mission.time) return;
 
     step.stop_flag = false;
-    step.next_time =
-        to_single(Ext(mission.mission_time) + floor_int(Ext(console.random_unit()) * 301));
+    step.next_time = to_single(
+        Ext(mission.time) + floor_int(Ext(console.random_unit()) * (rules::free_step_longest + 1)));
     for (int i = 1; i <= THREAT_SLOTS; ++i) {
         const ThreatSlot& slot = threats[i];
         if (!slot.in_flight()) continue;
-        if (slot.threat_intercept_time < step.next_time)
-            step.next_time = slot.threat_intercept_time;
+        if (slot.intercept_time < step.next_time) step.next_time = slot.intercept_time;
         // Ten seconds before the intercept, while that still lies ahead: the warning.
-        const Ext warning = Ext(slot.threat_intercept_time) - 10;
-        if (warning > mission.mission_time && warning < step.next_time)
-            step.next_time = to_single(warning);
+        const Ext warning = Ext(slot.intercept_time) - rules::phoenix_reach;
+        if (warning > mission.time && warning < step.next_time) step.next_time = to_single(warning);
     }
-    if (mission.autopilot_end_time > mission.mission_time &&
-        step.next_time >= mission.autopilot_end_time) {
+    if (mission.autopilot_end_time > mission.time && step.next_time >= mission.autopilot_end_time) {
         step.next_time = mission.autopilot_end_time;
         step.stop_flag = true;
     }
 }
 
 void integrate_flight(Bomber& bomber, Mission& mission, StepState& step) {
-    step.step_length = to_single(Ext(step.next_time) - mission.mission_time);
+    step.step_length = to_single(Ext(step.next_time) - mission.time);
     const Ext dt = step.step_length;
     step.climb_step = to_single(Ext(bomber.climb_rate) * dt);
     step.turn_step = to_single(Ext(bomber.turn_rate) * dt);
@@ -69,14 +62,12 @@ void integrate_flight(Bomber& bomber, Mission& mission, StepState& step) {
         if (bomber.course > 360) bomber.course = to_single(Ext(bomber.course) - 360);
     }
 
-    const Ext radians = Ext(bomber.course) * Ext(flight_pi) / 180;
-    bomber.bomber_x =
-        to_single(Ext(bomber.bomber_x) + std::sin(radians) * bomber.speed * dt / 3600);
+    const Ext radians = Ext(bomber.course) * Ext(rules::flight_pi) / 180;
+    bomber.x = to_single(Ext(bomber.x) + std::sin(radians) * bomber.speed * dt / 3600);
     bomber.fuel =
         to_single(Ext(bomber.fuel) - floor_int(dt * bomber.speed / 3600));  // whole km a step
-    bomber.bomber_y =
-        to_single(Ext(bomber.bomber_y) - std::cos(radians) * bomber.speed * dt / 3600);
-    mission.mission_time = step.next_time;
+    bomber.y = to_single(Ext(bomber.y) - std::cos(radians) * bomber.speed * dt / 3600);
+    mission.time = step.next_time;
 }
 
 Outcome advance_simulation(Console& console, MissionState& s) {

@@ -18,7 +18,7 @@ Outcome advance_simulation(Console& console, MissionState& s);
 void choose_next_time(Console& console, const Mission& mission, const ThreatSlots& threats,
                       StepState& step);
 // The second stage: the step's length, then altitude, course, position, fuel and
-// mission_time.
+// the mission time.
 void integrate_flight(Bomber& bomber, Mission& mission, StepState& step);
 
 }  // namespace x7

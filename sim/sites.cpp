@@ -4,22 +4,16 @@
 
 #include "console/arith.hpp"
 #include "game/geometry.hpp"
+#include "game/rules.hpp"
 #include "game/threat_name.hpp"
 
 namespace x7 {
 
 namespace {
 
-constexpr float launch_pi = 3.1415f;
-constexpr float sam_chance = 0.5f;
-constexpr float eighth = 0.125f;
-constexpr float bomb_range = 250;
-constexpr float phoenix_range = 200;
-constexpr float radar_range = 750;
-
 // The site's name followed by a notice, on one line.
 void print_notice(Console& console, const Site& site, const char* notice) {
-    console.print_text(site.site_name);
+    console.print_text(site.name);
     console.print_line(notice);
 }
 
@@ -31,13 +25,13 @@ void scan_target_cities(Console& console, const World& world, const Bomber& bomb
         const Site& city = world.sites[i];
         SiteStatus& status = mission.site_status[i];
         const float range = compute_site_range(bomber, city);
-        if (range <= bomb_range && status == SiteStatus::quiet) {
+        if (range <= rules::bomb_range && status == SiteStatus::quiet) {
             print_notice(console, city, " IN BOMB RANGE.");
             status = SiteStatus::announced;
             step.stop_flag = true;
         }
         // At exactly 250 km both notices come in the same step.
-        if (status == SiteStatus::announced && range >= bomb_range) {
+        if (status == SiteStatus::announced && range >= rules::bomb_range) {
             print_notice(console, city, " NO LONGER IN BOMB RANGE.");
             status = SiteStatus::quiet;
         }
@@ -50,24 +44,25 @@ void scan_defense_complexes(Console& console, MissionState& s) {
         SiteStatus& status = s.mission.site_status[i];
         if (status == SiteStatus::destroyed) continue;
         // Outside the square no complex can be within the circle: no range needed.
-        if (std::fabs(Ext(s.bomber.bomber_x) - complex.site_x) > radar_range ||
-            std::fabs(Ext(s.bomber.bomber_y) - complex.site_y) > radar_range) {
+        if (std::fabs(Ext(s.bomber.x) - complex.x) > rules::radar_range ||
+            std::fabs(Ext(s.bomber.y) - complex.y) > rules::radar_range) {
             continue;
         }
         const float range = compute_site_range(s.bomber, complex);
-        if (range > radar_range) continue;
-        if (range <= phoenix_range && s.bomber.phoenix_left != 0 &&
+        if (range > rules::radar_range) continue;
+        if (range <= rules::phoenix_range && s.bomber.phoenix_left != 0 &&
             status != SiteStatus::announced) {
             status = SiteStatus::announced;
             print_notice(console, complex, " BASE IN PHOENIX RANGE.");
             s.step.stop_flag = true;
         }
-        if (status == SiteStatus::announced && range >= phoenix_range) {
+        if (status == SiteStatus::announced && range >= rules::phoenix_range) {
             print_notice(console, complex, " BASE OUT OF MISSILE RANGE.");
             status = SiteStatus::quiet;
         }
-        const Ext chance = std::pow(Ext(s.bomber.altitude), Ext(eighth)) *
-                           s.bomber.detection_factor * s.step.step_length / 300;
+        const Ext chance = std::pow(Ext(s.bomber.altitude), Ext(rules::launch_chance_root)) *
+                           s.bomber.detection_factor * s.step.step_length /
+                           rules::launch_chance_seconds;
         if (console.random_unit() <= chance) launch_threat(console, s, i);
     }
 }
@@ -81,20 +76,20 @@ void launch_threat(Console& console, MissionState& s, int site) {
     if (free_slot == 0) return;
     ThreatSlot& slot = s.threats[free_slot];
 
-    if (console.random_unit() <= sam_chance) {
-        slot.threat_designation =
+    if (console.random_unit() <= rules::sam_chance) {
+        slot.designation =
             static_cast<int>(floor_int(Ext(console.random_unit()) * SAM_COUNT + SAM_FIRST));
-        s.step.missile_speed = 6500;
+        s.step.missile_speed = rules::sam_speed;
     } else {
-        slot.threat_designation =
+        slot.designation =
             static_cast<int>(floor_int(Ext(console.random_unit()) * MIG_COUNT)) * 2 + MIG_FIRST;
-        s.step.missile_speed = 5000;
+        s.step.missile_speed = rules::mig_speed;
     }
 
     const Site& complex = s.world.sites[site];
     const float bearing = compute_site_bearing(s.bomber, complex);
     // The complex's bearing relative to the heading, in radians, not reduced to any range.
-    const Ext a = (Ext(bearing) - s.bomber.course) * Ext(launch_pi) / 180;
+    const Ext a = (Ext(bearing) - s.bomber.course) * Ext(rules::launch_pi) / 180;
     const Ext missile = s.step.missile_speed;
     if (a != 0) {
         const Ext across = Ext(s.bomber.speed) * std::sin(a);
@@ -104,12 +99,12 @@ void launch_threat(Console& console, MissionState& s, int site) {
         s.step.closing_speed = to_single(std::sqrt(missile * missile));  // head-on: the bomber's
     }                                                                    // own motion left out
     const float range = compute_site_range(s.bomber, complex);
-    slot.threat_intercept_time = to_single(Ext(s.mission.mission_time) +
-                                           floor_int(Ext(range) / s.step.closing_speed * 3600 + 1));
+    slot.intercept_time =
+        to_single(Ext(s.mission.time) + floor_int(Ext(range) / s.step.closing_speed * 3600 + 1));
 
-    console.print_text(complex.site_name);
+    console.print_text(complex.name);
     console.print_text(" LAUNCHES A ");
-    print_threat_name(console, slot.threat_designation);
+    print_threat_name(console, slot.designation);
     console.print_line(".");
     s.step.stop_flag = true;
 }
@@ -119,7 +114,8 @@ bool check_return_to_base(const World& world, const Bomber& bomber, const Missio
     const float bearing = compute_site_bearing(bomber, home);
     const float range = compute_site_range(bomber, home);
     const Ext d = std::fabs(Ext(bomber.course) - bearing);
-    return (d < 30 || d > 330) && range < 6500 && mission.mission_time > 2000;
+    return (d < rules::landing_arc || d > 360 - rules::landing_arc) &&
+           range < rules::landing_range && mission.time > rules::landing_after;
 }
 
 }  // namespace x7

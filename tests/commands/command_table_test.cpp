@@ -1,6 +1,7 @@
 // The command table against what the README, the manual and the page tell a player: each
-// names every command, in the legal list's order, and QU last. A command added, dropped or
-// moved in the table and not in a document (or the reverse) fails here.
+// names every command, in the legal list's order, and QU last, and the README and the manual
+// give each command's time as its row does. A command added, dropped, moved or given another
+// cost in the table and not in a document (or the reverse) fails here.
 #include "commands/command_table.hpp"
 
 #include <regex>
@@ -14,6 +15,35 @@
 namespace x7::test {
 namespace {
 
+// A range of seconds as a document writes it, with its dash.
+std::string seconds(TimeCost cost, const std::string& dash) {
+    return std::to_string(cost.least) + dash + std::to_string(cost.most) + " s";
+}
+
+// Each command's line as the README's table has it: code, mission time, refused.
+std::vector<std::string> readme_rows() {
+    std::vector<std::string> rows;
+    for (const CommandRow& row : command_table) {
+        rows.push_back(std::string(row.code) + " | " +
+                       (row.cost ? seconds(*row.cost, "-") : "as given") + " | " +
+                       (row.refusal ? seconds(*row.refusal, "-") : "—"));
+    }
+    rows.push_back("QU | — | " + seconds(legal_list_cost, "-"));  // declined: the legal list
+    return rows;
+}
+
+// The same as the manual's time line under each command.
+std::vector<std::string> manual_rows() {
+    std::vector<std::string> rows;
+    for (const CommandRow& row : command_table) {
+        std::string times = row.cost ? seconds(*row.cost, "\\(en") : "as given";
+        if (row.refusal) times += ", refused " + seconds(*row.refusal, "\\(en");
+        rows.push_back(std::string(row.code) + " | " + times);
+    }
+    rows.push_back("QU | declined, " + seconds(legal_list_cost, "\\(en"));
+    return rows;
+}
+
 std::vector<std::string> table_codes() {
     std::vector<std::string> codes;
     for (const CommandRow& row : command_table) codes.emplace_back(row.code);
@@ -21,10 +51,10 @@ std::vector<std::string> table_codes() {
     return codes;
 }
 
-// The first capture of every match of `pattern` inside the part of `text` that runs from
-// `from` to `to`, in order.
-std::vector<std::string> codes_in(const std::string& text, const std::string& from,
-                                  const std::string& to, const std::regex& pattern) {
+// Every match of `pattern` inside the part of `text` that runs from `from` to `to`, in
+// order, as its captures joined by " | ".
+std::vector<std::string> rows_in(const std::string& text, const std::string& from,
+                                 const std::string& to, const std::regex& pattern) {
     const std::size_t start = text.find(from);
     if (start == std::string::npos) {
         ADD_FAILURE() << "no " << from;
@@ -32,11 +62,13 @@ std::vector<std::string> codes_in(const std::string& text, const std::string& fr
     }
     const std::size_t end = text.find(to, start + from.size());
     const std::string part = text.substr(start, end == std::string::npos ? end : end - start);
-    std::vector<std::string> codes;
+    std::vector<std::string> rows;
     for (std::sregex_iterator i(part.begin(), part.end(), pattern), last; i != last; ++i) {
-        codes.push_back((*i)[1]);
+        std::string row = (*i)[1];
+        for (std::size_t c = 2; c < i->size(); ++c) row += " | " + (*i)[c].str();
+        rows.push_back(row);
     }
-    return codes;
+    return rows;
 }
 
 // Every code finds its own row (so no two rows share a code); QU, a site's prefix and
@@ -46,24 +78,33 @@ TEST(CommandTable, EachCodeFindsItsRow) {
     for (const char* none : {"QU", "TH", "co", "C", ""}) EXPECT_EQ(find_command(none), nullptr);
 }
 
+// Each document names every command in the table's order, QU last; the README's table and
+// the manual also give each one's mission time and what a refusal takes, as the table does.
+// The page's how-to names the commands only: it has no time column to check.
 TEST(CommandTable, TheDocumentsListTheSameCommands) {
     const std::string source = X7_SOURCE_DIR;
     struct Document {
         const char* path;
         const char* from;  // the list runs from here to `to`
         const char* to;
-        std::regex code;  // one command code
+        std::regex row;  // one command: its code, then what the document says of its time
+        std::vector<std::string> expected;
     };
     const Document documents[] = {
-        {"/README.md", "| Command | What it does |", "\n\n", std::regex("\\n\\| `([A-Z]{2})` \\|")},
+        {"/README.md", "| Command | What it does |", "\n\n",
+         std::regex("\\n\\| `([A-Z]{2})` \\| [^|\\n]* \\| ([^|\\n]*) \\| ([^|\\n]*) \\|"),
+         readme_rows()},
         {"/doc/x7bomber.6", ".SH COMMANDS", "\n.SH ",
-         std::regex("\\.TP(?: 6)?\\n\\.B ([A-Z]{2})\\n")},
-        {"/web/index.html", "<p class=\"how-to\">", "</p>", std::regex("<code>([A-Z]{2})</code>")},
+         std::regex(
+             "\\.TP(?: 6)?\\n\\.B ([A-Z]{2})\\n(?:(?!\\.TP)[^\\n]*\\n)*?\\.br\\n([^\\n]*)\\n"),
+         manual_rows()},
+        {"/web/index.html", "<p class=\"how-to\">", "</p>", std::regex("<code>([A-Z]{2})</code>"),
+         table_codes()},
     };
     for (const Document& document : documents) {
         const std::string text = read_file(source + document.path);
         ASSERT_FALSE(text.empty()) << document.path;
-        EXPECT_EQ(codes_in(text, document.from, document.to, document.code), table_codes())
+        EXPECT_EQ(rows_in(text, document.from, document.to, document.row), document.expected)
             << document.path;
     }
 }

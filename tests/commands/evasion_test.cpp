@@ -46,7 +46,7 @@ TEST(EvasiveAction, ChanceToLoseEachThreat) {
                 EXPECT_EQ(m.output(), head + (c.designation > 10
                                                   ? "MIG- 25 LOSES TARGET  - RETURNS  TO  BASE.\n"
                                                   : "SAM- 3 LOSES TARGET.\n"));
-                EXPECT_EQ(m.s.threats[6].threat_designation, 0);
+                EXPECT_EQ(m.s.threats[6].designation, 0);
             } else {
                 EXPECT_EQ(m.output().substr(0, head.size()), head);
                 EXPECT_EQ(m.output().find("LOSES TARGET"), std::string::npos);
@@ -77,7 +77,7 @@ TEST(Ecm, ChanceToJamEachThreat) {
                 EXPECT_EQ(m.output(),
                           head + (c.designation > 10 ? "MIG- 25 LOSES TARGET - RETURNS  TO  BASE.\n"
                                                      : "SAM- 3  SELF DESTRUCTS.\n"));
-                EXPECT_EQ(m.s.threats[6].threat_designation, 0);
+                EXPECT_EQ(m.s.threats[6].designation, 0);
             } else {
                 EXPECT_EQ(m.output().substr(0, head.size()), head);
                 EXPECT_EQ(m.output().find("SELF DESTRUCTS"), std::string::npos);
@@ -96,8 +96,8 @@ TEST(Ecm, EverySlotHasItsOwnDraw) {
     m.turn("EC\n");
     EXPECT_EQ(m.output(), turn_head("EC", contact(3, 100) + contact(25, 100)) +
                               "MIG- 25 LOSES TARGET - RETURNS  TO  BASE.\n");
-    EXPECT_EQ(m.s.threats[2].threat_designation, 3);
-    EXPECT_EQ(m.s.threats[7].threat_designation, 0);
+    EXPECT_EQ(m.s.threats[2].designation, 3);
+    EXPECT_EQ(m.s.threats[7].designation, 0);
 }
 
 TEST(Ecm, WearsDownWithEveryUse) {
@@ -170,7 +170,7 @@ TEST(EvasiveAction, IntoTheGroundWithoutTimeCostOrThreatTests) {
     Mission m;
     m.s.bomber.altitude = m.s.bomber.ordered_altitude = 150;
     m.set_slot(1, 3, 100);
-    m.s.mission.mission_time = 42;
+    m.s.mission.time = 42;
     m.s.mission.command_end_time = 7;
     m.find_draws([](RandomGenerator& g) {
         g.random_unit();
@@ -184,9 +184,9 @@ TEST(EvasiveAction, IntoTheGroundWithoutTimeCostOrThreatTests) {
     g.random_unit();
     EXPECT_EQ(m.generator().state(), g.state());  // the two altitude draws only
     EXPECT_LT(m.s.bomber.altitude, 0);
-    EXPECT_EQ(m.s.mission.mission_time, 42);
+    EXPECT_EQ(m.s.mission.time, 42);
     EXPECT_EQ(m.s.mission.command_end_time, 7);  // no time cost charged
-    EXPECT_EQ(m.s.threats[1].threat_designation, 3);
+    EXPECT_EQ(m.s.threats[1].designation, 3);
 }
 
 }  // namespace

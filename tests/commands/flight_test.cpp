@@ -81,7 +81,7 @@ TEST(Autopilot, EntriesAndTheTimeTheyGive) {
         EXPECT_EQ(m.s.mission.autopilot_end_time, row.seconds) << row.keys;
         // The free advance stops at the autopilot's end; with no end it runs its bound.
         if (row.seconds > 0) {
-            EXPECT_EQ(m.s.mission.mission_time, row.seconds) << row.keys;
+            EXPECT_EQ(m.s.mission.time, row.seconds) << row.keys;
         }
     }
 }
@@ -91,12 +91,12 @@ TEST(Autopilot, EntriesAndTheTimeTheyGive) {
 TEST(Autopilot, AFreeAdvanceThatStopsForAWarning) {
     Mission m;
     m.turn("CO\n0\n");
-    const float start = m.s.mission.mission_time;
+    const float start = m.s.mission.time;
     ASSERT_EQ(m.s.step.step_length, start);  // one command step, from mission time 0
     m.set_slot(3, 25, 50);
     m.turn("AU\n100\n");
     EXPECT_EQ(m.s.mission.autopilot_end_time, start + 100);
-    EXPECT_EQ(m.s.mission.mission_time, start + 40);
+    EXPECT_EQ(m.s.mission.time, start + 40);
     EXPECT_EQ(m.output(), turn_head("AU", "MIG- 25 INTERCEPTS IN 50 SECONDS.\n") +
                               "TIME FOR  AUTO PILOT (S,M,H)? 100\nMIG- 25 IN PHOENIX RANGE.\n");
 }

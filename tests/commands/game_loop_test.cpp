@@ -46,8 +46,8 @@ TEST(GameLoop, GoAgainStartsTheNextBriefingDirectly) {
                                             "YOU ARE FLYING A X7 BOMBER OUT OF\n"),
               std::string::npos);
     // The new mission is set up afresh and waits at its first prompt.
-    EXPECT_EQ(game.state.bomber.irradiated, CrewState::unharmed);
-    EXPECT_EQ(game.state.mission.mission_time, 0);
+    EXPECT_EQ(game.state.bomber.crew_fate, CrewFate::unharmed);
+    EXPECT_EQ(game.state.mission.time, 0);
     EXPECT_GE(game.state.bomber.altitude, 0);
     const std::string waiting = "GOOD LUCK!\n\x1b)\n\x1b)\nCOMMAND? ";
     EXPECT_EQ(screen.substr(screen.size() - waiting.size()), waiting);

@@ -118,9 +118,9 @@ TEST(Phoenix, EveryWordForAThreatAttacksTheOneDueSoonest) {
                       asked + entry +
                       "\nPHOENIX AWAY!\nMIG- 23 DESTROYED!\nMIG- 27 IN PHOENIX RANGE.\n")
             << entry;
-        EXPECT_EQ(m.s.threats[5].threat_designation, 0) << entry;
-        EXPECT_EQ(m.s.threats[5].threat_intercept_time, 5) << entry;  // left as it was
-        EXPECT_EQ(m.s.threats[1].threat_designation, 27) << entry;
+        EXPECT_EQ(m.s.threats[5].designation, 0) << entry;
+        EXPECT_EQ(m.s.threats[5].intercept_time, 5) << entry;  // left as it was
+        EXPECT_EQ(m.s.threats[1].designation, 27) << entry;
     }
 }
 
@@ -129,14 +129,13 @@ TEST(Phoenix, EveryWordForAThreatAttacksTheOneDueSoonest) {
 TEST(Phoenix, ATimeToGoJustOverTenSecondsIsOutOfReach) {
     Mission m;
     quiet_sky(m);
-    m.s.mission.mission_time = 0.1f;
+    m.s.mission.time = 0.1f;
     m.s.threats[4] = {25, static_cast<float>(double(0.1f) + 10)};  // launched at 0.1 s
-    ASSERT_GT(double(m.s.threats[4].threat_intercept_time) - double(m.s.mission.mission_time),
-              10.0);
+    ASSERT_GT(double(m.s.threats[4].intercept_time) - double(m.s.mission.time), 10.0);
     m.turn("PH\nM\n");
     EXPECT_EQ(m.output(), turn_head("PH", "MIG- 25 INTERCEPTS IN 10 SECONDS.\n") + asked +
                               "M\nPHOENIX AWAY!\nMISSED!\nMIG- 25 IN PHOENIX RANGE.\n");
-    EXPECT_EQ(m.s.threats[4].threat_designation, 25);
+    EXPECT_EQ(m.s.threats[4].designation, 25);
 }
 
 TEST(Phoenix, SixMissilesThenNoMore) {

@@ -60,7 +60,7 @@ TEST(RadarReport, NothingInFlight) {
 
 TEST(RadarReport, ContactsInSlotOrderBeforeThePromptAndInTheReport) {
     Mission m;
-    m.s.mission.mission_time = 100;
+    m.s.mission.time = 100;
     m.set_slot(2, 25, 300.5f);
     m.set_slot(5, 3, 12);  // due sooner, listed later
     m.draw_next(0);        // a 5 s step: the SAM is then 7 s away

@@ -45,7 +45,7 @@ TEST(Turn, EntriesThatGetTheLegalList) {
         m.draw_next(draw_at(0.5));  // 3 + floor(0.5 * 5) = 5 s
         EXPECT_EQ(m.turn(row.keys), Outcome::prompt) << row.keys;
         EXPECT_EQ(m.output(), row.screen + legal_list) << row.keys;
-        EXPECT_EQ(m.s.mission.mission_time, 5) << row.keys;
+        EXPECT_EQ(m.s.mission.time, 5) << row.keys;
     }
 }
 
@@ -55,7 +55,7 @@ TEST(Turn, QuitAnsweredYesEndsTheProgramWithoutShowingTheKey) {
         const std::uint32_t state = m.generator().state();
         EXPECT_EQ(m.turn(std::string(entry) + "\ny"), Outcome::program_over);
         EXPECT_EQ(m.output(), turn_head(entry) + "Quit, are you sure?(y/n)\n");
-        EXPECT_EQ(m.s.mission.mission_time, 0);
+        EXPECT_EQ(m.s.mission.time, 0);
         EXPECT_EQ(m.generator().state(), state);  // no time cost drawn
     }
 }
@@ -88,7 +88,7 @@ TEST(Turn, TwoEscapeLinesStandBeforeTheFirstPrompt) {
 }
 
 // For every command and outcome: the mission time after the command is
-// mission_time + a + floor(u * b), u being the draw after the `before` draws the command
+// mission time + a + floor(u * b), u being the draw after the `before` draws the command
 // makes itself. Near MOSKVA the complexes draw too, but only after the time is set.
 TEST(ChargeTime, EveryCommandAndOutcomeCostsItsPair) {
     const auto armed = [](Mission& m) { m.s.bomber.bomb_state = BombState::armed; };
@@ -140,10 +140,10 @@ TEST(ChargeTime, EveryCommandAndOutcomeCostsItsPair) {
             Mission m;
             if (row.setup) row.setup(m);
             m.draw_next(n, row.before + 1);
-            const float expected = static_cast<float>(m.s.mission.mission_time + row.a +
+            const float expected = static_cast<float>(m.s.mission.time + row.a +
                                                       std::floor(double(draw_of(n)) * row.b));
             m.turn(row.keys);
-            EXPECT_EQ(m.s.mission.mission_time, expected) << row.keys << " draw " << n;
+            EXPECT_EQ(m.s.mission.time, expected) << row.keys << " draw " << n;
             EXPECT_EQ(m.s.step.step_length, expected) << row.keys << " draw " << n;  // one step
         }
     }

@@ -340,6 +340,46 @@ TEST(ReplayDevice, OnATerminalThePlayerTakesOver) {
     }
 }
 
+// Plain lines on a terminal: the recording is handed over at once, with no wait and no
+// pause, and where it ends (or at the Ctrl-C that stopped it in a line entry) the person
+// at the keyboard plays on.
+TEST(ReplayDevice, OnPlainLinesThePersonTakesOverWithoutWaiting) {
+    const Key ctrl_c = char_key(code::ctrl_c);
+    struct Case {
+        const char* name;
+        std::vector<RecordedEvent> events;
+        std::vector<Key> keys;  // the game gets
+    };
+    const Case cases[] = {
+        {"at the end of the recording",
+         three_keys,
+         {char_key('a'), char_key('b'), char_key('c'), char_key('z')}},
+        {"at the recorded Ctrl-C of a line entry",
+         {key_at(1000, char_key('s')), key_at(2000, ctrl_c), key_at(3000, char_key('x'))},
+         {char_key('s'), char_key('z')}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PretendClock clock;
+        PretendTerminal terminal(clock, {{5000, char_key('z')}});
+        ReplayDevice replay(terminal, c.events, ReplayPace{false, 100, true}, clock);
+        replay.show_entry("", 0, 10);
+        replay.pause(3021);
+        std::vector<Key> keys;
+        std::vector<std::int64_t> at;
+        for (KeyPoll poll; (poll = replay.wait_key()).status == KeyPoll::Status::key;) {
+            keys.push_back(poll.key);
+            at.push_back(clock.now);
+        }
+        EXPECT_EQ(keys, c.keys);
+        // Every replayed key at once; the person's when pressed.
+        std::vector<std::int64_t> expected(c.keys.size() - 1, 0);
+        expected.push_back(5000);
+        EXPECT_EQ(at, expected);
+        EXPECT_TRUE(terminal.pauses.empty());
+    }
+}
+
 // A pause lasts as recorded: its length over the speed, or less when the recorded player
 // pressed a key to end it, which is then the next event.
 TEST(ReplayDevice, APauseLastsAsItDidWhenRecorded) {

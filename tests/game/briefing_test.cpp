@@ -65,9 +65,9 @@ TEST(World, SiteTable) {
     };
     Mission m;
     for (int i = 0; i <= SITE_COUNT; ++i) {
-        EXPECT_EQ(m.s.world.sites[i].site_name, rows[i].name) << i;
-        EXPECT_EQ(m.s.world.sites[i].site_x, rows[i].x) << i;
-        EXPECT_EQ(m.s.world.sites[i].site_y, rows[i].y) << i;
+        EXPECT_EQ(m.s.world.sites[i].name, rows[i].name) << i;
+        EXPECT_EQ(m.s.world.sites[i].x, rows[i].x) << i;
+        EXPECT_EQ(m.s.world.sites[i].y, rows[i].y) << i;
     }
 }
 
@@ -131,15 +131,15 @@ TEST(Briefing, AlternatesStandInThreeRowsOfThreeForEveryPrimary) {
 
 // The start of a mission as the rules draw it from a generator seeded by the clock.
 struct Start {
-    float bomber_x, bomber_y, altitude, course;
+    float x, y, altitude, course;
     int primary;
     std::string code;
 };
 Start expected_start(RandomGenerator& g, float clock) {
     g.seed_random(clock);
     Start start;
-    start.bomber_x = static_cast<float>(double(g.random_unit()) * 1500 + 5500);
-    start.bomber_y = static_cast<float>(double(g.random_unit()) * 1000 + 3500);
+    start.x = static_cast<float>(double(g.random_unit()) * 1500 + 5500);
+    start.y = static_cast<float>(double(g.random_unit()) * 1000 + 3500);
     start.altitude = std::floor(double(g.random_unit()) * 25000);
     start.course = std::floor(double(g.random_unit()) * 360);
     start.primary = static_cast<int>(std::floor(double(g.random_unit()) * 10 + 1));
@@ -150,8 +150,8 @@ Start expected_start(RandomGenerator& g, float clock) {
 }
 
 void expect_started(const MissionState& s, const Start& start) {
-    EXPECT_EQ(s.bomber.bomber_x, start.bomber_x);
-    EXPECT_EQ(s.bomber.bomber_y, start.bomber_y);
+    EXPECT_EQ(s.bomber.x, start.x);
+    EXPECT_EQ(s.bomber.y, start.y);
     EXPECT_EQ(s.bomber.altitude, start.altitude);
     EXPECT_EQ(s.bomber.ordered_altitude, start.altitude);
     EXPECT_EQ(s.bomber.course, start.course);
@@ -164,17 +164,17 @@ void expect_started(const MissionState& s, const Start& start) {
     EXPECT_EQ(s.bomber.speed, 4500);
     EXPECT_EQ(s.bomber.phoenix_left, 6);
     EXPECT_EQ(s.bomber.bomb_state, BombState::not_armed);
-    EXPECT_EQ(s.mission.mission_time, 0);
+    EXPECT_EQ(s.mission.time, 0);
     EXPECT_EQ(s.mission.command_end_time, 0);
     EXPECT_EQ(s.step.step_length, 0);
     EXPECT_EQ(s.bomber.ecm_factor, 1.75f);
     EXPECT_EQ(s.bomber.fuel, 18500);
     EXPECT_EQ(s.bomber.detection_factor, 0.3f);
-    EXPECT_EQ(s.bomber.irradiated, CrewState::unharmed);
+    EXPECT_EQ(s.bomber.crew_fate, CrewFate::unharmed);
     EXPECT_EQ(s.mission.destroyed_target, 0);
     for (int i = 1; i <= SITE_COUNT; ++i)
         EXPECT_EQ(s.mission.site_status[i], SiteStatus::quiet) << i;
-    for (int i = 1; i <= THREAT_SLOTS; ++i) EXPECT_EQ(s.threats[i].threat_designation, 0) << i;
+    for (int i = 1; i <= THREAT_SLOTS; ++i) EXPECT_EQ(s.threats[i].designation, 0) << i;
 }
 
 TEST(StartMission, DrawsPositionAltitudeCourseTargetAndCodeInThatOrder) {
@@ -188,21 +188,20 @@ TEST(StartMission, DrawsPositionAltitudeCourseTargetAndCodeInThatOrder) {
     expect_started(s, first);
     EXPECT_EQ(console.generator().state(), g.state());  // ten draws and no more
     const std::string& screen = device.transcript();
-    EXPECT_NE(
-        screen.find("YOUR PRIMARY TARGET IS " + s.world.sites[first.primary].site_name + ".\n"),
-        std::string::npos);
+    EXPECT_NE(screen.find("YOUR PRIMARY TARGET IS " + s.world.sites[first.primary].name + ".\n"),
+              std::string::npos);
     EXPECT_NE(screen.find("YOUR FAIL SAFE CODE IS " + first.code + ".\n"), std::string::npos);
 
     // Go again: everything is set afresh, the generator reseeded from the clock, which keeps
     // the low eight bits of the state it had reached.
     for (int i = 11; i <= SITE_COUNT; ++i) s.mission.site_status[i] = SiteStatus::destroyed;
-    s.threats[4].threat_designation = 7;
+    s.threats[4].designation = 7;
     s.bomber.bomb_state = BombState::released;
-    s.bomber.irradiated = CrewState::dead;
+    s.bomber.crew_fate = CrewFate::dead;
     s.mission.destroyed_target = 5;
     s.bomber.speed = 1000;
     s.bomber.phoenix_left = 0;
-    s.mission.mission_time = 3000;
+    s.mission.time = 3000;
     s.bomber.fuel = 12;
     s.bomber.ecm_factor = 0.5f;
     s.bomber.detection_factor = 3;

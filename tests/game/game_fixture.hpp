@@ -74,17 +74,17 @@ struct Mission {
     Mission& operator=(const Mission&) = delete;
 
     void place_bomber(float x, float y) {
-        s.bomber.bomber_x = x;
-        s.bomber.bomber_y = y;
+        s.bomber.x = x;
+        s.bomber.y = y;
     }
     // The bomber `east` km east and `south` km south of site i.
     void place_near(int site, double east, double south) {
-        s.bomber.bomber_x = static_cast<float>(s.world.sites[site].site_x + east);
-        s.bomber.bomber_y = static_cast<float>(s.world.sites[site].site_y + south);
+        s.bomber.x = static_cast<float>(s.world.sites[site].x + east);
+        s.bomber.y = static_cast<float>(s.world.sites[site].y + south);
     }
     void set_slot(int slot, int designation, float due_in) {
-        s.threats[slot].threat_designation = designation;
-        s.threats[slot].threat_intercept_time = s.mission.mission_time + due_in;
+        s.threats[slot].designation = designation;
+        s.threats[slot].intercept_time = s.mission.time + due_in;
     }
 
     RandomGenerator& generator() { return console.generator(); }

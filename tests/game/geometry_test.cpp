@@ -28,8 +28,8 @@ TEST(MapGeometry, WorkedExamplesOfBearingAndRange) {
     Mission m;
     for (const Row& row : rows) {
         m.place_bomber(row.bomber_x, row.bomber_y);
-        m.s.world.sites[1].site_x = row.site_x;
-        m.s.world.sites[1].site_y = row.site_y;
+        m.s.world.sites[1].x = row.site_x;
+        m.s.world.sites[1].y = row.site_y;
         SCOPED_TRACE(testing::Message() << "site at " << row.site_x << "," << row.site_y << " from "
                                         << row.bomber_x << "," << row.bomber_y);
         EXPECT_NEAR(compute_site_bearing(m.s.bomber, m.s.world.sites[1]), row.bearing,
@@ -42,7 +42,7 @@ TEST(MapGeometry, WorkedExamplesOfBearingAndRange) {
 TEST(SiteLookup, EveryPrefixFindsItsOwnRow) {
     Mission m;
     for (int site = 0; site <= SITE_COUNT; ++site) {
-        const std::string prefix = m.s.world.sites[site].site_name.substr(0, 2);
+        const std::string prefix = m.s.world.sites[site].name.substr(0, 2);
         EXPECT_EQ(find_site_by_prefix(m.s.world, prefix), site) << prefix;
     }
 }
@@ -59,9 +59,9 @@ TEST(SiteLookup, KeysAndWhatTheyFind) {
     for (const Row& row : rows) {
         EXPECT_EQ(find_site_by_prefix(m.s.world, row.key), row.site) << row.key;
     }
-    EXPECT_EQ(m.s.world.sites[7].site_name, "SEVASTO POL");
-    EXPECT_EQ(m.s.world.sites[1].site_name, "ARKHANGELSK");
-    EXPECT_EQ(m.s.world.sites[0].site_name, "THULE AFB");
+    EXPECT_EQ(m.s.world.sites[7].name, "SEVASTO POL");
+    EXPECT_EQ(m.s.world.sites[1].name, "ARKHANGELSK");
+    EXPECT_EQ(m.s.world.sites[0].name, "THULE AFB");
 }
 
 }  // namespace

@@ -19,12 +19,12 @@ TEST(MissionEnd, EndingsAndSummaries) {
         std::function<void(Mission&)> setup;
         const char* answer;
         std::string screen;
-        CrewState irradiated;
+        CrewFate crew_fate;
     };
     const Row rows[] = {
         {"landing after a bombed primary, crew exposed", Outcome::returned_home,
          [](Mission& m) {
-             m.s.bomber.irradiated = CrewState::exposed;
+             m.s.bomber.crew_fate = CrewFate::exposed;
              m.s.mission.destroyed_target = 5;
              m.s.mission.site_status[11] = SiteStatus::destroyed;  // DUBOVKA
              m.s.mission.site_status[19] = SiteStatus::destroyed;  // PINSK
@@ -40,26 +40,26 @@ TEST(MissionEnd, EndingsAndSummaries) {
          "   PINSK\n"
          "CREW WILL DIE FROM RADIATION EXPOSURE.\n"
          "GO AGAIN (Y/N)? N\n",
-         CrewState::exposed},
+         CrewFate::exposed},
         {"empty tanks", Outcome::out_of_fuel, [](Mission&) {}, "",
          "X7 RUNS OUT OF FUEL.\n"
          "X7 CRASHES IN TO  HILLSIDE.\n" +
              std::string(no_complex) +
              "CREW DEAD.\n"
              "GO AGAIN (Y/N)? \n",
-         CrewState::dead},
+         CrewFate::dead},
         {"crash after an exposure", Outcome::crashed,
-         [](Mission& m) { m.s.bomber.irradiated = CrewState::exposed; }, "N",
+         [](Mission& m) { m.s.bomber.crew_fate = CrewFate::exposed; }, "N",
          "X7 CRASHES IN TO  HILLSIDE.\n" + std::string(no_complex) +
              "CREW DEAD.\n"
              "GO AGAIN (Y/N)? N\n",
-         CrewState::dead},
+         CrewFate::dead},
         {"destroyed after an exposure", Outcome::destroyed,
-         [](Mission& m) { m.s.bomber.irradiated = CrewState::exposed; }, "N",
+         [](Mission& m) { m.s.bomber.crew_fate = CrewFate::exposed; }, "N",
          "X7 DESTROYED.\n" + std::string(no_complex) +
              "CREW DEAD.\n"
              "GO AGAIN (Y/N)? N\n",
-         CrewState::dead},
+         CrewFate::dead},
         {"landing after a bombed alternate, crew unharmed", Outcome::returned_home,
          [](Mission& m) {
              m.s.mission.destroyed_target = 3;
@@ -73,7 +73,7 @@ TEST(MissionEnd, EndingsAndSummaries) {
          "DEFENSE COMPLEXES DESTROYED:\n"
          "   YARAN'SK\n"
          "GO AGAIN (Y/N)? N\n",
-         CrewState::unharmed},
+         CrewFate::unharmed},
         {"range home equal to the fuel left", Outcome::returned_home,
          [](Mission& m) {
              m.place_bomber(3000, 4000);  // 5000 km from home
@@ -84,7 +84,7 @@ TEST(MissionEnd, EndingsAndSummaries) {
          "X7 LANDS AT THULE AFB.\n"
          "MISSION COMPLETE.\n" +
              std::string(no_complex) + "GO AGAIN (Y/N)? N\n",
-         CrewState::unharmed},
+         CrewFate::unharmed},
         {"fuel left greater than the range home", Outcome::returned_home,
          [](Mission& m) {
              m.place_bomber(3000, 4000);
@@ -94,7 +94,7 @@ TEST(MissionEnd, EndingsAndSummaries) {
          "X7 LANDS AT THULE AFB.\n"
          "MISSION COMPLETE.\n" +
              std::string(no_complex) + "GO AGAIN (Y/N)? N\n",
-         CrewState::unharmed},
+         CrewFate::unharmed},
     };
     for (const Row& row : rows) {
         Mission m;
@@ -103,7 +103,7 @@ TEST(MissionEnd, EndingsAndSummaries) {
         m.device.add_keys(std::string(row.answer) + "\n");
         EXPECT_FALSE(end_mission(m.console, m.s, row.ending)) << row.what;
         EXPECT_EQ(m.output(), row.screen) << row.what;
-        EXPECT_EQ(m.s.bomber.irradiated, row.irradiated) << row.what;
+        EXPECT_EQ(m.s.bomber.crew_fate, row.crew_fate) << row.what;
         EXPECT_EQ(m.s.bomber.fuel, fuel) << row.what;  // the landing does not refuel
     }
 }

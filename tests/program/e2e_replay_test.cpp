@@ -136,7 +136,7 @@ void expect_clean_end(PtyChild& child) {
 // Without --seed, so the clock seeds both missions; edited entries (Backspace, Home and an
 // overwrite, Left and Del), several commands, a mission to its end and a second one.
 TEST(Replay, ALiveGameReplaysToTheSameScreens) {
-    Scratch scratch;
+    ScratchFolder scratch;
     const std::string recording = scratch.path("live.rec");
     RecordedPlayer player(recording);
     const auto step = [&](const std::string& keys, std::size_t missions) {
@@ -200,7 +200,7 @@ class StoppedGame : public ::testing::TestWithParam<Stop> {};
 // replay, the whole game replays on pipes as the terminal showed it.
 TEST_P(StoppedGame, ResumesWhereItStopped) {
     const Stop& stop = GetParam();
-    Scratch scratch;
+    ScratchFolder scratch;
     const std::string first = scratch.path("first.rec");
     const std::string whole = scratch.path("whole.rec");
     std::vector<std::string> before;
@@ -254,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Replay, StoppedGame, ::testing::ValuesIn(stops),
 // Recorded on pipes, each golden game replays to its golden transcript, and recording the
 // replay gives the recording again, byte for byte.
 TEST(Replay, GoldenGamesRecordedAndReplayedOnPipes) {
-    Scratch scratch;
+    ScratchFolder scratch;
     int games = 0;
     for (const auto& entry : fs::directory_iterator(X7_TRANSCRIPTS)) {
         if (entry.path().extension() != ".keys") continue;
@@ -278,7 +278,7 @@ TEST(Replay, GoldenGamesRecordedAndReplayedOnPipes) {
 }
 
 TEST(Replay, DamagedRecordingsAreRefused) {
-    Scratch scratch;
+    ScratchFolder scratch;
     const std::string header = "x7bomber recording 1\n";
     struct Case {
         const char* name;  // the file's name in the scratch directory
@@ -336,7 +336,7 @@ TEST(Replay, DamagedRecordingsAreRefused) {
 }
 
 TEST(Replay, RecordingNeverReplacesAFile) {
-    Scratch scratch;
+    ScratchFolder scratch;
     const std::string existing = scratch.path("kept");
     write_file(existing, "a letter, not a recording\n");
     const std::string link = scratch.path("link");

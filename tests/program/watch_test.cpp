@@ -140,7 +140,7 @@ class LockedRecording : public ::testing::TestWithParam<GameEnd> {};
 // The recording is locked for as long as its game runs, however the game ends.
 TEST_P(LockedRecording, WhileItsGameRuns) {
     const GameEnd& end = GetParam();
-    Scratch scratch;
+    ScratchFolder scratch;
     const std::string recording = scratch.path("game.rec");
     Player player(recording);
     ASSERT_TRUE(player.type("k"));
@@ -162,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Watch, LockedRecording, ::testing::ValuesIn(game_ends),
 // screen for screen; the keys typed at its own terminal never reach the game; it ends
 // with the game, its terminal as it was.
 TEST(Watch, OnATerminalTheWatcherSeesThePlayersScreen) {
-    Scratch scratch;
+    ScratchFolder scratch;
     const std::string recording = scratch.path("game.rec");
     Player player(recording);
     ASSERT_TRUE(player.type("k"));
@@ -191,7 +191,7 @@ TEST(Watch, OnATerminalTheWatcherSeesThePlayersScreen) {
 TEST(Watch, CtrlCOrQStopsWatching) {
     for (const std::string key : {"\x03", "q"}) {
         SCOPED_TRACE(::testing::PrintToString(key));
-        Scratch scratch;
+        ScratchFolder scratch;
         const std::string recording = scratch.path("game.rec");
         Player player(recording);
         ASSERT_TRUE(player.type("k"));
@@ -210,7 +210,7 @@ TEST(Watch, CtrlCOrQStopsWatching) {
 TEST(Watch, OnPipesTheTranscriptFollowsTheGame) {
     for (const GameEnd& end : game_ends) {
         SCOPED_TRACE(end.name);
-        Scratch scratch;
+        ScratchFolder scratch;
         const std::string recording = scratch.path("game.rec");
         Player player(recording);
         ASSERT_TRUE(player.type("k"));
@@ -235,8 +235,8 @@ TEST(Watch, OnPipesTheTranscriptFollowsTheGame) {
 // A folder: its one game in progress; a choice by number among several; the latest game
 // when none is in progress; nothing to watch in a folder without recordings.
 TEST(Watch, AFolderOffersItsGamesInProgress) {
-    Scratch scratch;
-    const std::string dir = scratch.dir();
+    ScratchFolder scratch;
+    const std::string dir = scratch.path();
     EXPECT_EQ(run_piped({binary, "--watch", dir}, "").ending.exit_code, 2);
     write_file(scratch.path("old.rec"), "x7bomber recording 1\n0 key Enter\n0 clock 100.00\n");
     age_file(scratch.path("old.rec"), 3600);
@@ -295,7 +295,7 @@ TEST(Watch, AFolderOffersItsGamesInProgress) {
 // A line that is not a recording's ends the watching with the file and the line named; a
 // line cut off at the end of a game that no longer runs is not an event.
 TEST(Watch, ADamagedRecordingIsNamedWhereItIsDamaged) {
-    Scratch scratch;
+    ScratchFolder scratch;
     const std::string header = "x7bomber recording 1\n0 key Enter\n0 clock 100.00\n";
     write_file(scratch.path("bad.rec"), header + "5 key s\n6 kee t\n");
     const PipedRun bad = run_piped({binary, "--watch", scratch.path("bad.rec")}, "");

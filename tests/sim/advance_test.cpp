@@ -29,14 +29,14 @@ TEST(FlightIntegration, TurnsAlongTheShorterArc) {
         m.s.bomber.speed = 0;
         m.s.bomber.course = row.course;
         m.s.bomber.ordered_course = row.ordered;
-        m.s.mission.mission_time = 100;
+        m.s.mission.time = 100;
         m.s.step.next_time = 100 + row.dt;
         integrate_flight(m.s.bomber, m.s.mission, m.s.step);
         EXPECT_EQ(m.s.bomber.course, row.after) << row.course << " toward " << row.ordered;
         EXPECT_EQ(m.s.bomber.ordered_course, row.ordered);
         EXPECT_EQ(m.s.step.turn_step, 10 * row.dt);
         EXPECT_EQ(m.s.step.step_length, row.dt);
-        EXPECT_EQ(m.s.mission.mission_time, 100 + row.dt);
+        EXPECT_EQ(m.s.mission.time, 100 + row.dt);
     }
 }
 
@@ -67,8 +67,8 @@ TEST(FlightIntegration, ClimbsMovesAndBurnsWholeKilometres) {
         SCOPED_TRACE(testing::Message() << "speed " << row.speed << " course " << row.course);
         EXPECT_EQ(m.s.bomber.altitude, row.after_altitude);
         EXPECT_EQ(m.s.step.climb_step, 100 * row.dt);
-        EXPECT_NEAR(m.s.bomber.bomber_x, 6000 + row.east, 0.001);
-        EXPECT_NEAR(m.s.bomber.bomber_y, 4000 - row.north, 0.001);
+        EXPECT_NEAR(m.s.bomber.x, 6000 + row.east, 0.001);
+        EXPECT_NEAR(m.s.bomber.y, 4000 - row.north, 0.001);
         EXPECT_EQ(m.s.bomber.fuel, 1000 - row.fuel_burned);
     }
 }
@@ -80,10 +80,10 @@ TEST(FlightIntegration, FuelExactlyZeroFliesOnTheNextBurnEndsTheMission) {
     EXPECT_EQ(advance_simulation(m.console, m.s), Outcome::prompt);
     EXPECT_EQ(m.s.bomber.fuel, 0);
     m.s.bomber.speed = 100;
-    m.s.mission.command_end_time = m.s.mission.mission_time + 30;  // 0.83 km: nothing burned
+    m.s.mission.command_end_time = m.s.mission.time + 30;  // 0.83 km: nothing burned
     EXPECT_EQ(advance_simulation(m.console, m.s), Outcome::prompt);
     EXPECT_EQ(m.s.bomber.fuel, 0);
-    m.s.mission.command_end_time = m.s.mission.mission_time + 40;  // 1.1 km
+    m.s.mission.command_end_time = m.s.mission.time + 40;  // 1.1 km
     EXPECT_EQ(advance_simulation(m.console, m.s), Outcome::out_of_fuel);
     EXPECT_EQ(m.s.bomber.fuel, -1);
     EXPECT_EQ(m.output(), "");
@@ -117,7 +117,7 @@ TEST(ChooseNextTime, FreeStepsAreCutForThreatsAndTheAutopilot) {
     };
     for (const Row& row : rows) {
         Mission m;
-        m.s.mission.mission_time = 100;
+        m.s.mission.time = 100;
         m.s.mission.command_end_time = 20;  // long past: a free step
         m.s.mission.autopilot_end_time = row.autopilot_end;
         if (row.due1 != none) m.set_slot(1, 3, row.due1 - 100);
@@ -131,7 +131,7 @@ TEST(ChooseNextTime, FreeStepsAreCutForThreatsAndTheAutopilot) {
 
 TEST(ChooseNextTime, ACommandStepIsNeverCut) {
     Mission m;
-    m.s.mission.mission_time = 100;
+    m.s.mission.time = 100;
     m.s.mission.command_end_time = 130;
     m.s.mission.autopilot_end_time = 110;
     m.set_slot(4, 3, 5);
@@ -151,7 +151,7 @@ TEST(Advance, AFreeAdvanceWithNothingToStopItEndsAfterTenThousandSteps) {
     g.set_state(start);
     for (int i = 0; i < 10000; ++i) g.random_unit();  // one draw a free step, nothing else
     EXPECT_EQ(m.generator().state(), g.state());
-    EXPECT_GT(m.s.mission.mission_time, 0);
+    EXPECT_GT(m.s.mission.time, 0);
     EXPECT_EQ(m.output(), "");
 }
 

@@ -48,15 +48,15 @@ TEST(Launch, WorkedExamplesOfTheInterceptTime) {
         if (row.where == east) m.place_near(pinsk, -437, 0);
         if (row.where == south) m.place_near(pinsk, 0, -437);
         m.s.bomber.course = m.s.bomber.ordered_course = row.course;
-        m.s.mission.mission_time = 1000;
+        m.s.mission.time = 1000;
         m.find_draws(row.sam ? sam_4 : mig_25);
         launch_threat(m.console, m.s, pinsk);
         SCOPED_TRACE(testing::Message()
                      << (row.sam ? "SAM " : "MIG ") << row.where << " course " << row.course);
         EXPECT_EQ(m.output(),
                   row.sam ? "PINSK LAUNCHES A SAM- 4 .\n" : "PINSK LAUNCHES A MIG- 25 .\n");
-        EXPECT_EQ(m.s.threats[10].threat_designation, row.sam ? 4 : 25);
-        EXPECT_EQ(m.s.threats[10].threat_intercept_time, 1000 + row.after);
+        EXPECT_EQ(m.s.threats[10].designation, row.sam ? 4 : 25);
+        EXPECT_EQ(m.s.threats[10].intercept_time, 1000 + row.after);
         EXPECT_EQ(m.s.step.missile_speed, row.sam ? 6500 : 5000);
         EXPECT_NEAR(m.s.step.closing_speed, row.closing_speed, 0.005);
         EXPECT_TRUE(m.s.step.stop_flag);
@@ -66,12 +66,12 @@ TEST(Launch, WorkedExamplesOfTheInterceptTime) {
 TEST(Launch, TakesTheHighestFreeSlotAndNothingWhenAllAreTaken) {
     Mission m;
     m.place_near(pinsk, 0, 437);
-    m.s.threats[10].threat_designation = 7;
-    m.s.threats[8].threat_designation = 9;
+    m.s.threats[10].designation = 7;
+    m.s.threats[8].designation = 9;
     m.find_draws(mig_25);
     launch_threat(m.console, m.s, pinsk);
-    EXPECT_EQ(m.s.threats[9].threat_designation, 25);
-    EXPECT_EQ(m.s.threats[10].threat_designation, 7);
+    EXPECT_EQ(m.s.threats[9].designation, 25);
+    EXPECT_EQ(m.s.threats[10].designation, 7);
 
     for (int i = 1; i <= THREAT_SLOTS; ++i) m.s.threats[i] = {3, 5000};
     m.clear_output();
@@ -81,7 +81,7 @@ TEST(Launch, TakesTheHighestFreeSlotAndNothingWhenAllAreTaken) {
     EXPECT_EQ(m.output(), "");
     EXPECT_FALSE(m.s.step.stop_flag);
     EXPECT_EQ(m.generator().state(), state);
-    for (int i = 1; i <= THREAT_SLOTS; ++i) EXPECT_EQ(m.s.threats[i].threat_intercept_time, 5000);
+    for (int i = 1; i <= THREAT_SLOTS; ++i) EXPECT_EQ(m.s.threats[i].intercept_time, 5000);
 }
 
 TEST(Launch, TwoComplexesLaunchIntoSlotsTenThenNine) {
@@ -89,7 +89,7 @@ TEST(Launch, TwoComplexesLaunchIntoSlotsTenThenNine) {
     m.place_bomber(8900, 5700);       // SYKTYVKAR 505 km, UKHTA 233 km, every other complex beyond
     m.s.bomber.detection_factor = 3;  // armed: every complex in reach launches
     m.s.step.step_length = 100;
-    m.s.mission.mission_time = 500;
+    m.s.mission.time = 500;
     m.find_draws([](RandomGenerator& g) {
         g.random_unit();
         if (!sam_4(g)) return false;
@@ -98,10 +98,10 @@ TEST(Launch, TwoComplexesLaunchIntoSlotsTenThenNine) {
     });
     scan_defense_complexes(m.console, m.s);
     EXPECT_EQ(m.output(), "SYKTYVKAR LAUNCHES A SAM- 4 .\nUKHTA LAUNCHES A MIG- 25 .\n");
-    EXPECT_EQ(m.s.threats[10].threat_designation, 4);
-    EXPECT_EQ(m.s.threats[9].threat_designation, 25);
-    EXPECT_GT(m.s.threats[10].threat_intercept_time, 500);
-    EXPECT_GT(m.s.threats[9].threat_intercept_time, 500);
+    EXPECT_EQ(m.s.threats[10].designation, 4);
+    EXPECT_EQ(m.s.threats[9].designation, 25);
+    EXPECT_GT(m.s.threats[10].intercept_time, 500);
+    EXPECT_GT(m.s.threats[9].intercept_time, 500);
 }
 
 // p = altitude^0.125 x detection_factor x dt / 300, and a launch when the draw is not above
@@ -130,7 +130,7 @@ TEST(LaunchChance, DrawAgainstTheEighthRootOfTheAltitude) {
         m.draw_next(row.draw);
         scan_defense_complexes(m.console, m.s);
         SCOPED_TRACE(testing::Message() << "draw " << row.draw << " dt " << row.dt);
-        EXPECT_EQ(m.s.threats[10].threat_designation != 0, row.launches);
+        EXPECT_EQ(m.s.threats[10].designation != 0, row.launches);
         EXPECT_EQ(m.output().rfind("PECHENGA LAUNCHES A ", 0) == 0, row.launches);
         if (!row.launches) {
             EXPECT_EQ(m.output(), "");
@@ -233,7 +233,7 @@ TEST(ReturnToBase, HeadingHomeLateAndNearEnough) {
         Mission m;
         m.place_bomber(row.bomber_x, row.bomber_y);
         m.s.bomber.course = m.s.bomber.ordered_course = row.course;
-        m.s.mission.mission_time = row.time;
+        m.s.mission.time = row.time;
         EXPECT_EQ(check_return_to_base(m.s.world, m.s.bomber, m.s.mission), row.holds)
             << row.bomber_x << "," << row.bomber_y << " course " << row.course << " at "
             << row.time;

@@ -30,14 +30,14 @@ TEST(ThreatSlots, WarnTenSecondsAheadBurstWhenDue) {
     };
     for (const Row& row : rows) {
         Mission m;
-        m.s.mission.mission_time = 100;
+        m.s.mission.time = 100;
         m.s.threats[6] = {row.designation, row.due};
         m.s.step.stop_flag = false;
         process_threat_slots(m.console, m.s.mission, m.s.threats, m.s.bomber, m.s.step);
         EXPECT_EQ(m.output(), row.screen) << row.due;
         EXPECT_EQ(m.s.step.stop_flag, row.stop) << row.due;
-        EXPECT_EQ(m.s.threats[6].threat_designation != 0, row.still_in_flight) << row.due;
-        EXPECT_EQ(m.s.threats[6].threat_intercept_time, row.due);  // never re-timed or cleared
+        EXPECT_EQ(m.s.threats[6].designation != 0, row.still_in_flight) << row.due;
+        EXPECT_EQ(m.s.threats[6].intercept_time, row.due);  // never re-timed or cleared
     }
 }
 
@@ -46,7 +46,7 @@ TEST(ThreatSlots, WarnTenSecondsAheadBurstWhenDue) {
 TEST(ThreatSlots, FlagsOfAnEarlierPassAreCleared) {
     for (const bool crashed : {false, true}) {
         Mission m;
-        m.s.mission.mission_time = 100;
+        m.s.mission.time = 100;
         m.s.threats[4] = {3, 105};
         m.s.step.destroyed_flag = !crashed;
         m.s.step.crashed_flag = crashed;
@@ -66,15 +66,15 @@ TEST(Airburst, FiveDrawsMagnitudeDirectionFuelSpeedDestruction) {
         m.s.bomber.ordered_altitude = 15000;
         m.s.bomber.fuel = 9000;
         m.s.bomber.speed = 4500;
-        m.s.mission.mission_time = 100;
+        m.s.mission.time = 100;
         m.s.threats[2] = {25, 100};
         process_threat_slots(m.console, m.s.mission, m.s.threats, m.s.bomber, m.s.step);
         const double direction = u2 < 0.5 ? 1 : u2 > 0.5 ? -1 : 0;
         const float altitude = static_cast<float>(20000 + std::floor(u1 * 3000.0) * direction);
         SCOPED_TRACE(testing::Message() << "state " << state);
         EXPECT_EQ(m.output(), "NUCLEAR AIRBURST!!!\n");
-        EXPECT_EQ(m.s.bomber.irradiated, CrewState::exposed);
-        EXPECT_EQ(m.s.threats[2].threat_designation, 0);
+        EXPECT_EQ(m.s.bomber.crew_fate, CrewFate::exposed);
+        EXPECT_EQ(m.s.threats[2].designation, 0);
         EXPECT_EQ(m.s.bomber.altitude, altitude);
         EXPECT_EQ(m.s.bomber.ordered_altitude, altitude);  // holds where the blast left it
         EXPECT_EQ(m.s.bomber.fuel, std::floor(u3 * 9000.0));
@@ -121,8 +121,7 @@ TEST(Airburst, HowTheAdvanceEnds) {
             return (g.random_unit() < 0.15f) == row.destroyed;
         });
         EXPECT_EQ(advance_simulation(m.console, m.s), row.outcome) << row.what;
-        EXPECT_EQ(m.s.mission.mission_time, 10)
-            << row.what;  // the command step runs its full length
+        EXPECT_EQ(m.s.mission.time, 10) << row.what;  // the command step runs its full length
         EXPECT_EQ(m.output(), "NUCLEAR AIRBURST!!!\n") << row.what;
         EXPECT_EQ(m.s.bomber.altitude, row.altitude_after) << row.what;
     }
@@ -139,7 +138,7 @@ TEST(Airburst, TwoInOneStepBurstInSlotOrderUnlessTheFirstEndsTheFlight) {
     };
     for (const bool first_ends : {false, true}) {
         Mission m;
-        m.s.mission.mission_time = 100;
+        m.s.mission.time = 100;
         m.s.threats[3] = {3, 100};
         m.s.threats[8] = {25, 99};
         m.find_draws([&](RandomGenerator& g) { return five(g, first_ends) && five(g, false); });
@@ -151,9 +150,9 @@ TEST(Airburst, TwoInOneStepBurstInSlotOrderUnlessTheFirstEndsTheFlight) {
         EXPECT_EQ(m.generator().state(), g.state()) << first_ends;
         EXPECT_EQ(m.output(), first_ends ? "NUCLEAR AIRBURST!!!\n"
                                          : "NUCLEAR AIRBURST!!!\nNUCLEAR AIRBURST!!!\n");
-        EXPECT_EQ(m.s.threats[3].threat_designation, 0);
+        EXPECT_EQ(m.s.threats[3].designation, 0);
         // After a destroying burst the later slot neither bursts nor warns, and stays.
-        EXPECT_EQ(m.s.threats[8].threat_designation, first_ends ? 25 : 0);
+        EXPECT_EQ(m.s.threats[8].designation, first_ends ? 25 : 0);
     }
 }
 

@@ -1,4 +1,5 @@
-// Files, lines and text for tests: golden transcripts, key scripts, manuals, screens.
+// Files, lines and text for tests: golden transcripts, key scripts, manuals, screens, and
+// folders of their own.
 #pragma once
 
 #include <string>
@@ -6,23 +7,6 @@
 #include <vector>
 
 namespace x7::test {
-
-// A directory for one test's files, removed with everything in it afterwards.
-class Scratch {
-public:
-    Scratch();
-    ~Scratch();
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    const std::string& dir() const { return dir_; }
-    std::string path(const std::string& name) const { return dir_ + "/" + name; }
-
-private:
-    std::string dir_;
-};
-
-// Writes the bytes to the file at `path`, replacing it.
-void write_file(const std::string& path, std::string_view bytes);
 
 // The bytes of the file at `path`, as they are; empty when it cannot be read.
 std::string read_file(const std::string& path);
@@ -37,5 +21,26 @@ std::size_t count_of(std::string_view text, std::string_view part);
 // Where the first line longer than `width` bytes begins in the text; npos when every line
 // fits. A transcript holds one byte a column.
 std::size_t first_line_wider_than(std::string_view text, std::size_t width);
+
+// Writes the bytes to the file at `path`, replacing it.
+void write_file(const std::string& path, std::string_view bytes);
+
+// A new folder under the system's temporary folder, removed with all it holds at the end.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string path(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+private:
+    std::string path_;
+};
+
+// The names of the files in a folder, sorted; empty when it cannot be read.
+std::vector<std::string> files_in(const std::string& folder);
 
 }  // namespace x7::test
