@@ -5,7 +5,8 @@
 // the kept game --resume goes on with), then the recording and the kept copy (which so
 // record what the game took, replayed or not). The game reports each mission's end, which
 // goes to the log of missions. Every file is opened and checked before the terminal is
-// touched; --history and --cast play nothing on it.
+// touched; --history and --cast play nothing on it, and --watch plays no game of its own:
+// watch.cpp follows another's.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "devices/recording_device.hpp"
 #include "devices/recording_file.hpp"
 #include "silent_replays.hpp"
+#include "watch.hpp"
 
 namespace {
 
@@ -99,6 +101,7 @@ int main(int argc, char** argv) {
         case x7::CommandLine::Action::history: return show_history();
         case x7::CommandLine::Action::play: break;
     }
+    if (line.watch_path) return x7::watch_game(*line.watch_path, line.plain);
 
     // The game to replay: a recording named, or the newest kept one that did not end.
     std::optional<std::string> replay_path = line.replay_path;

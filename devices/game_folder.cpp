@@ -9,9 +9,6 @@
 #include <tuple>
 
 #include <dirent.h>
-#if !defined(_WIN32) && !defined(__wasi__)
-#include <sys/file.h>
-#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,19 +170,6 @@ NewGameFile create_game_file(const std::string& folder) {
     }
     game.problem = "no free name for a new game in " + named(folder);
     return game;
-}
-
-bool hold_game(int fd) {
-#if defined(_WIN32) || defined(__wasi__)
-    (void)fd;
-    return true;
-#else
-    int result;
-    do {
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    return result == 0 || errno != EWOULDBLOCK;
-#endif
 }
 
 std::vector<std::string> kept_games(const std::string& folder) {

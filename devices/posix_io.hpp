@@ -37,7 +37,8 @@ struct ReadResult {
         timed_out,  // nothing came within the time allowed
         ended,      // end of file
         failed,     // `error` says why (a hang-up, a closed descriptor, ...)
-        woken       // the wake descriptor was readable first: nothing was read
+        woken,      // the wake descriptor was readable first: nothing was read
+        ready       // the other watched descriptor was readable first: nothing was read
     };
     Status status = Status::ended;
     std::size_t size = 0;
@@ -81,12 +82,15 @@ void sleep_ms(long milliseconds);
 #if !defined(_WIN32)
 // The waits above that also watch wake_fd (unless negative), a pipe that signal handlers
 // write to, and end as soon as it is readable (the wake bytes are the caller's to drain):
-// the read as `woken`, having read nothing, the sleep returning true.
+// the read as `woken`, having read nothing, the sleep returning true. The read also ends as
+// `ready`, having read nothing, as soon as ready_fd (unless negative) is readable: a file
+// being followed that has changed, say. The caller reads or drains it.
 // A pipe, both ends at descriptor 3 or above, closed on exec and non-blocking; false with
 // errno set when it cannot be made.
 bool open_pipe(int ends[2]);
 
-ReadResult read_some_or_wake(int fd, void* buffer, std::size_t size, long timeout_ms, int wake_fd);
+ReadResult read_some_or_wake(int fd, void* buffer, std::size_t size, long timeout_ms, int wake_fd,
+                             int ready_fd = -1);
 bool sleep_ms_or_wake(long milliseconds, int wake_fd);
 #endif
 
