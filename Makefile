@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
 
-.PHONY: all build play test sanitize format install package fuzz bench bench-build web serve web-test web-bench \
+.PHONY: all build play-build play test sanitize format install uninstall package fuzz bench bench-build web serve web-test web-bench web-lint \
         windows dist clean
 
 all: build
@@ -16,10 +16,13 @@ build:
 	cmake --preset test -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
-# The game alone, optimised, in a build of its own that needs no test libraries.
-play:
+# The game alone, optimised, in a build of its own that needs no test libraries (nor tmux):
+# what `make play` starts and `make install` installs.
+play-build:
 	cmake --preset play
 	cmake --build --preset play -j $(JOBS)
+
+play: play-build
 	./build-play/x7bomber
 
 test: build
@@ -37,8 +40,13 @@ format:
 	git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format -i
 	[ ! -d web/node_modules ] || (cd web && npx prettier --write --log-level warn .)
 
-install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# PREFIX/bin/x7bomber, stripped, and its manual PREFIX/share/man/man6/x7bomber.6; `make
+# uninstall` with the same PREFIX removes exactly those files.
+install: play-build
+	cmake --install build-play --prefix "$(PREFIX)" --strip
+
+uninstall: play-build
+	cmake -DBUILD=build-play -DPREFIX="$(PREFIX)" -P cmake/uninstall.cmake
 
 # A Debian package of the game, in $(BUILD).
 package: build
@@ -76,6 +84,11 @@ serve: web
 # and the module under Node.js's WASI on pipes against the native program.
 web-test: web build
 	cd web && node --test browser.test.mjs accessibility.test.mjs recording.test.mjs wasi_pipes.test.mjs
+
+# eslint over the page's code, its build, server, tests and benchmark (web/eslint.config.js).
+web-lint:
+	[ web/node_modules/.package-lock.json -nt web/package-lock.json ] || (cd web && npm ci --no-audit --no-fund)
+	cd web && npx eslint .
 
 # Key-to-screen time of the page against a bare terminal-widget page, in Chromium and Firefox.
 web-bench: web

@@ -6,22 +6,39 @@
 
 namespace x7 {
 
+// Every line fits 79 columns, so that no terminal of 80 wraps it.
 const char* const usage =
-    "Usage: x7bomber [--seed S] [--record FILE] [--replay FILE [--speed N]] [--plain]\n"
-    "Fly the X7 bomber on an 80-column text screen.\n"
+    "Usage: x7bomber [OPTION]...\n"
+    "Fly the X7 bomber from Thule AFB to a Soviet city through SAMs and MIGs, one\n"
+    "typed command at a time. Its manual gives every rule.\n"
     "\n"
-    "  --seed S         seed every mission from S (0 <= S < 86400, at most two decimals)\n"
-    "                   instead of the time of day; the same S and keys give the same game\n"
-    "  --record FILE    write the keys and clock readings of the game into FILE, a new\n"
-    "                   file, so that --replay can play the game again\n"
-    "  --replay FILE    play the game recorded in FILE again; on a terminal at its pace,\n"
-    "                   and where the recording ends you play on\n"
+    "  --seed S         seed every mission from S, not the time of day: S is\n"
+    "                   0 <= S < 86400, at most two decimals; the same S and keys\n"
+    "                   give the same game\n"
+    "  --record FILE    write the keys and clock readings of the game into FILE, a\n"
+    "                   new file, so that --replay can play the game again\n"
+    "  --replay FILE    play the game recorded in FILE again: on a terminal at its\n"
+    "                   pace, and where the recording ends you play on\n"
     "  --speed N        replay N times faster (N above 0, up to 10000)\n"
-    "  --plain          plain lines on a terminal, each written once, and the terminal's\n"
-    "                   own line editing: for screen readers and braille displays (also\n"
-    "                   when TERM is dumb or unset)\n"
-    "  --help           show this text and exit\n"
-    "  --version        show the version and exit\n";
+    "  --record-dir DIR record every game into a new file in DIR, named by its\n"
+    "                   UTC date and time, in place of the state folder\n"
+    "  --no-keep        on a terminal, keep neither this game nor its missions in\n"
+    "                   the state folder (~/.local/state/x7bomber)\n"
+    "  --history        list the missions played so far, and the totals\n"
+    "  --plain          plain lines on a terminal, as on a pipe, with the terminal's\n"
+    "                   own line editing: for screen readers and braille displays\n"
+    "                   (also when TERM is dumb or unset)\n"
+    "  -h, --help       show this text and exit\n"
+    "  -V, --version    show the version, the licence and where to report bugs\n";
+
+const char* const version_text =
+    "x7bomber " X7_VERSION
+    "\n"
+    "Copyright (c) 2026 the x7bomber developers\n"
+    "MIT licence: free to use, copy, change and share; see the LICENSE file.\n"
+    "Report bugs to " X7_MAINTAINER
+    ",\n"
+    "with the recording of a game that shows them.\n";
 
 namespace {
 
@@ -107,16 +124,18 @@ CommandLine read_command_line(int argc, char** argv) {
                 return refuse("unexpected argument '" + std::string(argv[i + 1]) + "'");
             break;
         }
-        if (arg == "--help") {
+        if (arg == "--help" || arg == "-h") {
             line.action = CommandLine::Action::help;
             return line;
         }
-        if (arg == "--version") {
+        if (arg == "--version" || arg == "-V") {
             line.action = CommandLine::Action::version;
             return line;
         }
-        if (arg == "--plain") {
-            line.plain = true;
+        if (arg == "--plain" || arg == "--no-keep" || arg == "--history") {
+            if (arg == "--plain") line.plain = true;
+            if (arg == "--no-keep") line.keep = false;
+            if (arg == "--history") line.action = CommandLine::Action::history;
             continue;
         }
         // --NAME VALUE or --NAME=VALUE
@@ -126,7 +145,8 @@ CommandLine read_command_line(int argc, char** argv) {
             name = arg.substr(0, equals);
             value = arg.substr(equals + 1);
         }
-        if (name != "--seed" && name != "--record" && name != "--replay" && name != "--speed") {
+        if (name != "--seed" && name != "--record" && name != "--replay" && name != "--speed" &&
+            name != "--record-dir") {
             return refuse("unknown option '" + std::string(arg) + "'");
         }
         if (!value) {
@@ -148,6 +168,8 @@ CommandLine read_command_line(int argc, char** argv) {
             line.speed_percent = *speed;
         } else if (value->empty()) {
             return refuse("option '" + std::string(name) + "' needs a file name");
+        } else if (name == "--record-dir") {
+            line.record_dir = std::string(*value);
         } else {
             (name == "--record" ? line.record_path : line.replay_path) = std::string(*value);
         }
@@ -159,6 +181,11 @@ CommandLine read_command_line(int argc, char** argv) {
     }
     if (line.speed_percent && !line.replay_path) {
         return refuse("option '--speed' sets the pace of '--replay' and needs it");
+    }
+    if (line.action == CommandLine::Action::history &&
+        (line.seed_hundredths || line.record_path || line.replay_path || line.record_dir ||
+         !line.keep)) {
+        return refuse("option '--history' lists the missions played and plays none");
     }
     return line;
 }

@@ -7,16 +7,19 @@
 
 namespace x7 {
 
-extern const char* const usage;
+extern const char* const usage;         // --help
+extern const char* const version_text;  // --version: the version, licence and bug address
 
 struct CommandLine {
-    enum class Action { play, help, version, refuse };
+    enum class Action { play, history, help, version, refuse };
     Action action = Action::play;
     std::optional<long> seed_hundredths;     // --seed S, in hundredths of a second
     std::optional<std::string> record_path;  // --record FILE
     std::optional<std::string> replay_path;  // --replay FILE
     std::optional<long> speed_percent;       // --speed N, as N times 100
     bool plain = false;                      // --plain: plain lines on a terminal too
+    std::optional<std::string> record_dir;   // --record-dir DIR: every game a new file in DIR
+    bool keep = true;                        // false for --no-keep: nothing kept this run
     std::string problem;                     // what is wrong, when refused
 };
 

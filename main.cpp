@@ -2,11 +2,12 @@
 // the game.
 //
 // The options wrap that device: the clock of --seed, then the replay, then the recording
-// (which so records what the game took, replayed or not). Every file is opened and checked
-// before the terminal is touched.
+// and the kept copy (which so record what the game took, replayed or not). Every file is
+// opened and checked before the terminal is touched.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,8 @@
 #include "commands/game_loop.hpp"
 #include "devices/device_choice.hpp"
 #include "devices/forwarding_device.hpp"
+#include "devices/game_keeping.hpp"
+#include "devices/mission_history.hpp"
 #include "devices/recording_device.hpp"
 #include "devices/recording_file.hpp"
 
@@ -38,6 +41,28 @@ int write_out(const char* text) {
     return 1;
 }
 
+// A recording that could not be written whole: it ends at its last whole line.
+void say_write_failed(const x7::RecordingDevice& recording, const std::string& path) {
+    say("write error: " + path + ": " + std::strerror(recording.write_error()) +
+        " (the recording ends at line " + std::to_string(recording.lines_written()) + ")");
+}
+
+// The missions kept in the state folder, listed on standard output.
+int show_history() {
+    const x7::StateFolder folder = x7::state_folder();
+    if (folder.path.empty()) {
+        say("no missions are kept here: " +
+            (folder.problem.empty() ? std::string("no state folder") : folder.problem));
+        return 1;
+    }
+    const x7::HistoryText history = x7::read_history(x7::history_path(folder.path));
+    if (!history.problem.empty()) {
+        say(history.problem);
+        return 1;
+    }
+    return write_out(x7::list_history(history.text).c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,9 +70,10 @@ int main(int argc, char** argv) {
     const x7::CommandLine line = x7::read_command_line(argc, argv);
     switch (line.action) {
         case x7::CommandLine::Action::help: return write_out(x7::usage);
-        case x7::CommandLine::Action::version: return write_out("x7bomber " X7_VERSION "\n");
+        case x7::CommandLine::Action::version: return write_out(x7::version_text);
         case x7::CommandLine::Action::refuse:
             return refuse(line.problem + "; try 'x7bomber --help'");
+        case x7::CommandLine::Action::history: return show_history();
         case x7::CommandLine::Action::play: break;
     }
 
@@ -62,6 +88,10 @@ int main(int argc, char** argv) {
         if (record.fd < 0) return refuse(record.problem);
     }
 
+    x7::GameKeeping keeping =
+        x7::prepare_keeping(line.record_dir, line.keep && x7::person_at_terminal());
+    if (!keeping.refusal.empty()) return refuse(keeping.refusal);
+
     x7::PlayDevice play = x7::choose_device(line.plain);
     x7::Device* top = play.device.get();
     std::optional<x7::SeededClockDevice> seeded;
@@ -69,19 +99,26 @@ int main(int argc, char** argv) {
     x7::LiveClock live;
     std::optional<x7::ReplayDevice> replaying;
     if (line.replay_path) {
-        top = &replaying.emplace(*top, std::move(replay.events),
-                                 x7::ReplayPace{play.terminal, line.speed_percent.value_or(100)},
-                                 live);
+        x7::RecordingFile& file = *replay.file;
+        top = &replaying.emplace(
+            *top, [&file] { return file.next(); },
+            x7::ReplayPace{play.terminal, line.speed_percent.value_or(100), play.person}, live);
     }
+    x7::GameClock& clock = replaying ? static_cast<x7::GameClock&>(*replaying) : live;
     std::optional<x7::RecordingDevice> recording;
-    if (line.record_path) {
-        x7::GameClock& clock = replaying ? static_cast<x7::GameClock&>(*replaying) : live;
-        top = &recording.emplace(*top, record.fd, clock);
-    }
+    if (line.record_path) top = &recording.emplace(*top, record.fd, clock);
+    std::optional<x7::RecordingDevice> kept;
+    if (keeping.game.fd >= 0) top = &kept.emplace(*top, keeping.game.fd, clock);
 
     x7::Console console(*top);
     x7::MissionState state;
-    x7::play_game(console, state);
+    std::string history_problem;
+    const auto write_down = [&](const x7::MissionReport& report) {
+        if (keeping.history.empty() || !history_problem.empty()) return;
+        history_problem =
+            x7::append_history(keeping.history, x7::history_line(report, std::time(nullptr)));
+    };
+    x7::play_game(console, state, write_down);
     const std::string streams = play.finish();  // on a terminal, a fresh line
     play.device.reset();                        // on a terminal or console, the settings restored
 
@@ -92,16 +129,30 @@ int main(int argc, char** argv) {
         status = 1;
     }
     if (recording && recording->write_error() != 0) {
-        say("writing the recording '" + *line.record_path + "' failed after line " +
-            std::to_string(recording->lines_written()) + ": " +
-            std::strerror(recording->write_error()));
+        say_write_failed(*recording, *line.record_path);
         status = 1;
     }
+    if (kept && kept->write_error() != 0) {
+        say_write_failed(*kept, keeping.game.path);
+        if (line.record_dir) status = 1;
+    }
+    // A state folder that keeps nothing costs the player no game, only this line.
+    if (!keeping.problem.empty()) say("this game was not kept: " + keeping.problem);
+    if (!history_problem.empty()) say(history_problem);
     if (replaying && replaying->mismatch_line()) {
         say(*line.replay_path + ":" + std::to_string(*replaying->mismatch_line()) +
             ": the game did not take this event, and the replay ended there (a recording of "
             "another version, or edited)");
+        // On a terminal the player played on from there; on pipes the replay is all there is.
+        if (!play.terminal) status = 1;
+    }
+    if (replay.file) {
+        if (const std::string late = replay.file->problem(*line.replay_path); !late.empty()) {
+            say(late);
+            status = 1;
+        }
     }
     if (record.fd >= 0) ::close(record.fd);
+    if (keeping.game.fd >= 0) ::close(keeping.game.fd);
     return status;
 }

@@ -2,11 +2,14 @@
 #pragma once
 
 #include "console/console.hpp"
+#include "game/mission_report.hpp"
 #include "game/mission_state.hpp"
 
 namespace x7 {
 
-// Plays until the program ends; the stack does not grow with turns or missions.
-void play_game(Console& console, MissionState& s);
+// Plays until the program ends; the stack does not grow with turns or missions. Each
+// mission that was begun is reported as it ends (before its summary), also one ended by
+// the player stopping the game.
+void play_game(Console& console, MissionState& s, const MissionReported& reported = {});
 
 }  // namespace x7

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "devices/pipe_device.hpp"
+#include "devices/posix_io.hpp"
 #if defined(__wasi__)
 #include "devices/wasi_device.hpp"
 #elif defined(_WIN32)
@@ -32,6 +33,7 @@ PlayDevice play_device(std::unique_ptr<Concrete> device, bool terminal) {
     Concrete* concrete = device.get();
     play.device = std::move(device);
     play.terminal = terminal;
+    play.person = terminal;
     play.finish = [concrete] { return concrete->finish_streams(); };
     return play;
 }
@@ -78,6 +80,17 @@ void prepare_standard_streams() {
 #if defined(_WIN32)
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::_setmode(fd, _O_BINARY);
 #endif
+    posix_io::ignore_file_size_limit();
+}
+
+bool person_at_terminal() {
+#if defined(__wasi__)
+    return false;
+#elif defined(_WIN32)
+    return WindowsConsoleDevice::available();
+#else
+    return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+#endif
 }
 
 PlayDevice choose_device(bool plain) {
@@ -91,6 +104,7 @@ PlayDevice choose_device(bool plain) {
         std::make_unique<PipeDevice>(STDIN_FILENO, STDOUT_FILENO,
                                      cooked ? KeyArrival::by_line : KeyArrival::by_byte),
         false);
+    play.person = cooked;
 #if defined(_WIN32)
     play.utf8_output = std::move(utf8_output);
 #endif

@@ -25,8 +25,9 @@ namespace x7 {
 class Utf8ConsoleOutput;
 
 // Makes the standard streams carry bytes unchanged: on Windows binary mode (no CR before a
-// line end, no Ctrl-Z as the end of the input); nothing elsewhere. Called before anything
-// is read or written.
+// line end, no Ctrl-Z as the end of the input). A write past the file-size limit then fails
+// (EFBIG), to be reported, rather than killing the program. Called before anything is read
+// or written.
 void prepare_standard_streams();
 
 // The device the game is played on, and how it ends.
@@ -41,11 +42,17 @@ struct PlayDevice {
     std::unique_ptr<Utf8ConsoleOutput> utf8_output;
     std::unique_ptr<Device> device;
     bool terminal = false;  // a person at a terminal or console, with the live echo
+    bool person = false;    // a person types the keys: also plain lines on a terminal
     // The device's last output (on a terminal, a fresh line); then what failed on a stream,
     // as a message, or nothing.
     std::function<std::string()> finish;
 };
 
 PlayDevice choose_device(bool plain);
+
+// True when a person plays at a terminal (or on Windows a console): standard input and
+// output are both one, with plain lines or not. The web edition's terminal is the page's,
+// which keeps its own games, so there it is false. Asks without touching the terminal.
+bool person_at_terminal();
 
 }  // namespace x7

@@ -17,9 +17,18 @@ public:
     PipeDevice(int in_fd, int out_fd, KeyArrival arrival = KeyArrival::by_byte);
     ~PipeDevice() override;
 
-    void show_char(unsigned char c) override { output_.append_glyph(c); }
-    void show_text(std::string_view text) override { output_.append_glyphs(text); }
-    void line_end() override { output_.append("\n"); }
+    void show_char(unsigned char c) override {
+        output_.append_glyph(c);
+        at_line_start_ = false;
+    }
+    void show_text(std::string_view text) override {
+        output_.append_glyphs(text);
+        if (!text.empty()) at_line_start_ = false;
+    }
+    void line_end() override {
+        output_.append("\n");
+        at_line_start_ = true;
+    }
     void clear_screen() override {}
     void bell() override {}
     void set_cursor_shape(CursorShape) override {}
@@ -37,7 +46,10 @@ public:
     }
     bool output_failed() const override { return output_.failed(); }
 
-    // Writes what is left; then how the streams ended (posix_io::stream_problem).
+    // Writes what is left; then how the streams ended (posix_io::stream_problem). On a
+    // terminal in its own cooked mode it first moves to a fresh line when the cursor is not
+    // at the start of one (after Ctrl-D at a prompt), so that the shell's prompt does not run
+    // on after the game's; a transcript gets nothing more.
     std::string finish_streams();
 
 private:
@@ -52,6 +64,10 @@ private:
     std::size_t size_ = 0;
     bool input_ended_ = false;  // end of file or a read error
     int read_error_ = 0;        // the errno of the failed read, else 0
+    bool cooked_terminal_;      // keys come by_line: the terminal echoes them
+    // Whether the terminal's cursor is at the start of a line: after the last of what was
+    // written and, on a cooked terminal, of what it echoed as it was typed.
+    bool at_line_start_ = true;
 };
 
 }  // namespace x7

@@ -43,8 +43,7 @@ cp "build-dist/package/cpack/x7bomber_${version}_amd64.deb" dist/
 linux=x7bomber-$version-linux-x86_64
 mkdir "build-dist/stage/$linux"
 strip -o "build-dist/stage/$linux/x7bomber" build-dist/static/x7bomber
-cp doc/x7bomber.6 README.md "build-dist/stage/$linux/"
-cp doc/copyright "build-dist/stage/$linux/COPYRIGHT"
+cp build-dist/static/doc/x7bomber.6 README.md LICENSE "build-dist/stage/$linux/"
 tar -C build-dist/stage --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$epoch" \
     -cf - "$linux" | gzip -9n > "dist/$linux.tar.gz"
 

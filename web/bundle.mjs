@@ -86,15 +86,15 @@ const replaceOnce = (pattern, replacement) => {
   html = html.replace(pattern, () => replacement);
 };
 replaceOnce(
-  /<link rel="stylesheet" href="xterm\/xterm\.css">/,
+  /<link\s+rel="stylesheet"\s+href="xterm\/xterm\.css"\s*\/?>/,
   `<style>\n${inline(read('xterm/xterm.css'), 'xterm.css')}</style>`,
 );
 replaceOnce(
-  /<link rel="stylesheet" href="page\.css">/,
+  /<link\s+rel="stylesheet"\s+href="page\.css"\s*\/?>/,
   `<style>\n${inline(read('page.css'), 'page.css')}</style>`,
 );
 replaceOnce(
-  /<script type="module" src="page\.js"[^>]*><\/script>/,
+  /<script\s+type="module"\s+src="page\.js"[^>]*>\s*<\/script>/,
   `<script>\n${inline(widget, 'xterm.js')}</script>\n` +
     `  <script type="application/octet-stream" id="x7-wasm">${wasm}</script>\n` +
     `  <script>\n${inline(script, "the page's modules")}</script>`,

@@ -137,6 +137,7 @@ const RECORD_PATH = '/x7bomber.x7rec';
 // The name under which a recording the player opens is given to the program, which names it
 // in what it says about the file: the file's own name, with no directory in it.
 function replayPath(fileName) {
+  // eslint-disable-next-line no-control-regex -- control characters are what it replaces
   const name = fileName.replace(/[\x00-\x1f\x7f/\\]/g, '_') || 'recording';
   return `/${name}` === RECORD_PATH ? `/opened-${name}` : `/${name}`;
 }

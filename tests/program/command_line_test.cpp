@@ -1,10 +1,12 @@
-// The command line of the program: --help, --version, --seed, and everything refused.
+// The command line of the program: --help, --version, their short forms, --seed, and
+// everything refused.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "tests/support/child_process.hpp"
+#include "tests/support/files.hpp"
 
 namespace x7::test {
 namespace {
@@ -23,10 +25,14 @@ TEST(CommandLine, HelpAndVersion) {
     };
     const Case cases[] = {
         {{"--help"}, true},
+        {{"-h"}, true},
         {{"--version"}, false},
+        {{"-V"}, false},
         {{"--help", "--bogus"}, true},
+        {{"-h", "--bogus"}, true},
         {{"--help", "--version"}, true},
         {{"--version", "--help"}, false},
+        {{"-V", "-h"}, false},
         {{"--seed", "12", "--version"}, false},
         {{"--version", "--seed", "abc"}, false},
     };
@@ -36,15 +42,33 @@ TEST(CommandLine, HelpAndVersion) {
         EXPECT_EQ(r.ending.exit_code, 0);
         EXPECT_EQ(r.err, "");
         if (c.help) {
-            EXPECT_TRUE(
-                r.out.starts_with("Usage: x7bomber [--seed S] [--record FILE] [--replay FILE "
-                                  "[--speed N]] [--plain]\n"))
-                << r.out;
-            EXPECT_NE(r.out.find("--version"), std::string::npos);
+            EXPECT_TRUE(r.out.starts_with("Usage: x7bomber [OPTION]...\n")) << r.out;
+            EXPECT_NE(r.out.find("-V, --version"), std::string::npos);
         } else {
-            EXPECT_EQ(r.out, "x7bomber " X7_VERSION "\n");
+            EXPECT_TRUE(r.out.starts_with("x7bomber " X7_VERSION "\n")) << r.out;
         }
     }
+}
+
+// Both texts fit a terminal of 80 columns without wrapping: no line is longer than 79.
+// --version names the licence, its holder as LICENSE names it, and the bug-report address
+// that the package and the manual give.
+TEST(CommandLine, HelpAndVersionFitEightyColumnsAndNameLicenceAndAddress) {
+    const PipedRun help = run({"--help"});
+    const PipedRun version = run({"--version"});
+    for (const PipedRun* r : {&help, &version}) {
+        ASSERT_EQ(r->ending.exit_code, 0);
+        ASSERT_TRUE(r->out.ends_with("\n"));
+        const std::size_t wide = first_line_wider_than(r->out, 79);
+        EXPECT_EQ(wide, std::string::npos) << r->out.substr(wide, r->out.find('\n', wide) - wide);
+        EXPECT_EQ(r->out.find('\t'), std::string::npos);
+    }
+    const std::string licence = read_file(std::string(X7_SOURCE_DIR) + "/LICENSE");
+    ASSERT_TRUE(licence.starts_with("MIT License\n\nCopyright (c) ")) << licence;
+    const std::string holder = lines_of(licence)[2];
+    EXPECT_NE(version.out.find("\n" + holder + "\n"), std::string::npos) << version.out;
+    EXPECT_NE(version.out.find("MIT licence"), std::string::npos) << version.out;
+    EXPECT_NE(version.out.find(X7_MAINTAINER), std::string::npos) << version.out;
 }
 
 TEST(CommandLine, RefusedBeforeTheScreenIsTouched) {
@@ -56,7 +80,9 @@ TEST(CommandLine, RefusedBeforeTheScreenIsTouched) {
         {{"--bogus"}, "'--bogus'"},
         {{"--bogus", "--help"}, "'--bogus'"},
         {{"play"}, "'play'"},
-        {{"-h"}, "'-h'"},
+        {{"-x"}, "'-x'"},
+        {{"-hV"}, "'-hV'"},
+        {{"-help"}, "'-help'"},
         {{"--seed"}, "'--seed'"},
         {{"--seed="}, "''"},
         {{"--seed", "86400"}, "'86400'"},

@@ -16,7 +16,7 @@ namespace {
 // Every long option named in the text: "--seed", "--help", ...
 std::set<std::string> options_in(const std::string& text) {
     std::set<std::string> options;
-    const std::regex option(R"(--([a-z]+))");
+    const std::regex option(R"(--([a-z][a-z-]*))");
     for (std::sregex_iterator i(text.begin(), text.end(), option), end; i != end; ++i) {
         options.insert((*i)[1]);
     }
@@ -50,27 +50,36 @@ TEST(Install, ManualAgreesWithHelp) {
     // The manual writes a hyphen in an option as \-.
     const std::string manual = std::regex_replace(read_file(at.manual), std::regex(R"(\\-)"), "-");
     ASSERT_FALSE(manual.empty());
-    EXPECT_TRUE(manual.starts_with(".TH X7BOMBER 6 "));
+    EXPECT_TRUE(manual.starts_with(".TH X7BOMBER 6 \"2026\" \"x7bomber " X7_VERSION "\" "));
+    // Installed with the version and the bug-report address filled in.
+    EXPECT_EQ(manual.find('@'), manual.find(X7_MAINTAINER) + std::string(X7_MAINTAINER).find('@'));
 
     const std::size_t options_at = manual.find(".SH OPTIONS");
     const std::size_t options_end = manual.find(".SH", options_at + 1);
     ASSERT_NE(options_at, std::string::npos);
     const std::string options_section = manual.substr(options_at, options_end - options_at);
-    // Each option of the help has a paragraph of its own, and no other option has one.
+    // Each option of the help has a paragraph of its own, and no other option has one; a
+    // short form stands beside its long one in both.
     std::set<std::string> tagged;
-    const std::regex tag(R"(\.TP\n\.BI? --([a-z]+))");
+    const std::regex tag(R"(\.TP\n\.B[IR]? (?:(-[a-zA-Z]) ", " )?--([a-z-]+))");
     for (std::sregex_iterator i(options_section.begin(), options_section.end(), tag), end; i != end;
          ++i) {
-        tagged.insert((*i)[1]);
+        tagged.insert((*i)[2]);
+        if ((*i)[1].matched) {
+            const std::string pair = (*i)[1].str() + ", --" + (*i)[2].str();
+            EXPECT_NE(help.out.find("  " + pair + " "), std::string::npos) << pair;
+        }
     }
     EXPECT_EQ(tagged, options_in(help.out));
+    EXPECT_EQ(count_of(help.out, ", --"), count_of(options_section, "\", \" --"));
 
-    // The synopsis is the usage line; the range and the form of S are the same in both.
-    EXPECT_NE(manual.find(".B x7bomber\n.RB [ --seed\n.IR S ]\n.RB [ --record\n.IR FILE ]\n"
-                          ".RB [ --replay\n.I FILE\n.RB [ --speed\n.IR N ]]\n.RB [ --plain ]\n"),
-              std::string::npos);
-    EXPECT_TRUE(help.out.starts_with(
-        "Usage: x7bomber [--seed S] [--record FILE] [--replay FILE [--speed N]] [--plain]\n"));
+    // The synopsis names every option of the help.
+    const std::size_t synopsis_at = manual.find(".SH SYNOPSIS");
+    ASSERT_NE(synopsis_at, std::string::npos);
+    const std::string synopsis =
+        manual.substr(synopsis_at, manual.find(".SH", synopsis_at + 1) - synopsis_at);
+    EXPECT_EQ(options_in(synopsis), options_in(help.out));
+    EXPECT_TRUE(help.out.starts_with("Usage: x7bomber [OPTION]...\n"));
     for (const char* rule : {"0 <= S < 86400", "at most two decimals"}) {
         SCOPED_TRACE(rule);
         EXPECT_NE(help.out.find(rule), std::string::npos);

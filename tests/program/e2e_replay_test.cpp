@@ -31,27 +31,6 @@ namespace fs = std::filesystem;
 
 const std::string binary = X7_BINARY;
 
-// A directory for one test's files, removed with everything in it afterwards.
-class Scratch {
-public:
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "x7replay.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) dir_ = pattern;
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        if (!dir_.empty()) fs::remove_all(dir_, ignored);
-    }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
-
-private:
-    fs::path dir_;
-};
-
-void write_file(const std::string& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
 // Lines of a recording that hold events of this kind (" key " or " clock ").
 std::size_t events_in(const std::string& recording, std::string_view kind) {
     std::size_t n = 0;
@@ -157,7 +136,7 @@ void expect_clean_end(PtyChild& child) {
 // Without --seed, so the clock seeds both missions; edited entries (Backspace, Home and an
 // overwrite, Left and Del), several commands, a mission to its end and a second one.
 TEST(Replay, ALiveGameReplaysToTheSameScreens) {
-    Scratch scratch;
+    ScratchFolder scratch;
     const std::string recording = scratch.path("live.rec");
     RecordedPlayer player(recording);
     const auto step = [&](const std::string& keys, std::size_t missions) {
@@ -221,7 +200,7 @@ class StoppedGame : public ::testing::TestWithParam<Stop> {};
 // replay, the whole game replays on pipes as the terminal showed it.
 TEST_P(StoppedGame, ResumesWhereItStopped) {
     const Stop& stop = GetParam();
-    Scratch scratch;
+    ScratchFolder scratch;
     const std::string first = scratch.path("first.rec");
     const std::string whole = scratch.path("whole.rec");
     std::vector<std::string> before;
@@ -275,7 +254,7 @@ INSTANTIATE_TEST_SUITE_P(Replay, StoppedGame, ::testing::ValuesIn(stops),
 // Recorded on pipes, each golden game replays to its golden transcript, and recording the
 // replay gives the recording again, byte for byte.
 TEST(Replay, GoldenGamesRecordedAndReplayedOnPipes) {
-    Scratch scratch;
+    ScratchFolder scratch;
     int games = 0;
     for (const auto& entry : fs::directory_iterator(X7_TRANSCRIPTS)) {
         if (entry.path().extension() != ".keys") continue;
@@ -299,7 +278,7 @@ TEST(Replay, GoldenGamesRecordedAndReplayedOnPipes) {
 }
 
 TEST(Replay, DamagedRecordingsAreRefused) {
-    Scratch scratch;
+    ScratchFolder scratch;
     const std::string header = "x7bomber recording 1\n";
     struct Case {
         const char* name;  // the file's name in the scratch directory
@@ -357,7 +336,7 @@ TEST(Replay, DamagedRecordingsAreRefused) {
 }
 
 TEST(Replay, RecordingNeverReplacesAFile) {
-    Scratch scratch;
+    ScratchFolder scratch;
     const std::string existing = scratch.path("kept");
     write_file(existing, "a letter, not a recording\n");
     const std::string link = scratch.path("link");

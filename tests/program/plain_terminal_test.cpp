@@ -101,5 +101,45 @@ INSTANTIATE_TEST_SUITE_P(Streams, PlainTerminal,
                                            Plain{"plain", {}, {"--plain"}}),
                          [](const auto& plain) { return std::string(plain.param.name); });
 
+// Ctrl-D ends the input of a cooked terminal. The program then ends with status 0 and leaves
+// the cursor at the start of a line, so that the shell's prompt starts on its own line: also
+// after what was typed and echoed before the Ctrl-D.
+TEST(PlainTerminalEnd, CtrlDLeavesTheCursorOnAFreshLine) {
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;  // the last line is typed without Enter, then Ctrl-D
+        std::string ending;       // how the terminal's output ends
+    };
+    const Case cases[] = {
+        {"at COMMAND?", {{"CHANGE\r\n", "", true}, {"COMMAND? ", ""}}, "COMMAND? \r\n"},
+        {"inside an entry", {{"CHANGE\r\n", "", true}, {"COMMAND? ", "st"}}, "COMMAND? st\r\n"},
+        {"after the quit key",
+         {{"CHANGE\r\n", "", true}, {"COMMAND? ", "qu"}, {"(y/n)\r\n", "y", true}},
+         "(y/n)\r\ny\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PtyChild child({binary, "--plain", "--seed", "45296.78"});
+        std::size_t read = 0;
+        for (std::size_t i = 0; i < c.steps.size(); ++i) {
+            ASSERT_TRUE(child.read_until(c.steps[i].wait_for, read));
+            read = child.output().size();
+            const bool last = i + 1 == c.steps.size();
+            child.send(c.steps[i].line + (last ? "" : "\n"));
+            if (!last) {
+                ASSERT_TRUE(child.read_until(c.steps[i].line + "\r\n", read));
+            }
+        }
+        // A Ctrl-D after typed characters sends them; a second one ends the input.
+        child.send("\x04");
+        if (!c.steps.back().line.empty()) {
+            ASSERT_TRUE(child.read_until(c.steps.back().line, read));
+            child.send("\x04");
+        }
+        EXPECT_TRUE(exited_cleanly(child));
+        EXPECT_TRUE(child.output().ends_with(c.ending)) << child.output().substr(read);
+    }
+}
+
 }  // namespace
 }  // namespace x7::test

@@ -24,6 +24,16 @@ namespace {
 constexpr auto limit = std::chrono::seconds(20);
 using Clock = std::chrono::steady_clock;
 
+// No program a test runs keeps games or missions in the state folder of whoever runs the
+// tests: HOME and XDG_STATE_HOME name a folder of this test run's own, removed with it. A
+// test that looks into the state folder gives its child one of its own (with env).
+[[maybe_unused]] const bool state_folder_isolated = [] {
+    static const ScratchFolder home;
+    ::setenv("HOME", home.path().c_str(), 1);
+    ::setenv("XDG_STATE_HOME", home.path("state").c_str(), 1);
+    return true;
+}();
+
 int milliseconds_left(Clock::time_point deadline) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
@@ -216,6 +226,12 @@ void PtyChild::send(std::string_view bytes) {
 }
 
 void PtyChild::kill(int sig) { ::kill(pid_, sig); }
+
+void PtyChild::hang_up() {
+    read_written();
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+}
 
 bool PtyChild::read_some(int timeout_ms) {
     pollfd ready{master_, POLLIN, 0};

@@ -1,0 +1,191 @@
+#include "devices/game_folder.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+#include <tuple>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "devices/recording_file.hpp"
+
+namespace x7 {
+
+namespace {
+
+#if defined(_WIN32)
+constexpr char separator = '\\';
+#else
+constexpr char separator = '/';
+#endif
+
+constexpr std::string_view game_suffix = ".x7rec";
+// "2026-12-24T23-59-01Z-": a digit at every 0, the rest as it stands.
+constexpr std::string_view game_prefix_shape = "0000-00-00T00-00-00Z-";
+
+bool is_game_name(std::string_view name) {
+    if (name.size() <= game_prefix_shape.size() + game_suffix.size()) return false;
+    if (!name.ends_with(game_suffix)) return false;
+    for (std::size_t i = 0; i < game_prefix_shape.size(); ++i) {
+        const bool digit = name[i] >= '0' && name[i] <= '9';
+        if (game_prefix_shape[i] == '0' ? !digit : name[i] != game_prefix_shape[i]) return false;
+    }
+    return true;
+}
+
+std::string in_folder(const std::string& folder, std::string_view name) {
+    return folder + separator + std::string(name);
+}
+
+bool exists(const std::string& path) {
+    struct stat status {};
+#if defined(_WIN32)
+    return ::stat(path.c_str(), &status) == 0;
+#else
+    return ::lstat(path.c_str(), &status) == 0;  // a dangling link takes its name too
+#endif
+}
+
+int make_folder(const std::string& path, bool own) {
+#if defined(_WIN32)
+    (void)own;
+    return ::mkdir(path.c_str());
+#else
+    return ::mkdir(path.c_str(), own ? 0700 : 0755);
+#endif
+}
+
+long process_id() {
+#if defined(__wasi__)
+    return 1;  // one program in its sandbox
+#else
+    return static_cast<long>(::getpid());
+#endif
+}
+
+std::string named(const std::string& path) { return "the folder '" + path + "'"; }
+
+}  // namespace
+
+StateFolder state_folder() {
+    StateFolder folder;
+#if defined(__wasi__)
+    // The page keeps its own history of missions.
+#elif defined(_WIN32)
+    const char* local = std::getenv("LOCALAPPDATA");
+    if (local != nullptr && *local != '\0') {
+        folder.path = std::string(local) + "\\x7bomber";
+    } else {
+        folder.problem = "LOCALAPPDATA is not set";
+    }
+#else
+    const char* state = std::getenv("XDG_STATE_HOME");
+    const char* home = std::getenv("HOME");
+    if (state != nullptr && state[0] == '/') {
+        folder.path = std::string(state) + "/x7bomber";
+    } else if (home != nullptr && home[0] == '/') {
+        folder.path = std::string(home) + "/.local/state/x7bomber";
+    } else {
+        folder.problem = "neither XDG_STATE_HOME nor HOME is an absolute path";
+    }
+#endif
+    return folder;
+}
+
+std::string make_state_folder(const std::string& path) {
+    // Each missing folder from the top down; the ones above the game's own are the usual
+    // folders of a home (~/.local/state), readable by others as they usually are.
+    for (std::size_t at = path.find(separator, 1); at != std::string::npos;
+         at = path.find(separator, at + 1)) {
+        const std::string above = path.substr(0, at);
+        if (make_folder(above, false) != 0 && errno != EEXIST) {
+            return "cannot make " + named(above) + ": " + std::strerror(errno);
+        }
+    }
+    if (make_folder(path, true) != 0 && errno != EEXIST) {
+        return "cannot make " + named(path) + ": " + std::strerror(errno);
+    }
+    return check_game_folder(path);
+}
+
+std::string check_game_folder(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) {
+        return "cannot use " + named(path) + ": " + std::strerror(errno);
+    }
+    if (!S_ISDIR(status.st_mode)) return named(path) + " is not a folder";
+#if defined(_WIN32)
+    constexpr int wanted = W_OK;  // X_OK is no access mode there
+#else
+    constexpr int wanted = W_OK | X_OK;
+#endif
+    if (::access(path.c_str(), wanted) != 0) {
+        return "cannot write in " + named(path) + ": " + std::strerror(errno);
+    }
+    return {};
+}
+
+std::string game_file_name(std::time_t utc, long process, int attempt) {
+    char stamp[32] = "1970-01-01T00-00-00Z";
+    if (const std::tm* t = std::gmtime(&utc)) {
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H-%M-%SZ", t);
+    }
+    std::string name = std::string(stamp) + "-" + std::to_string(process);
+    if (attempt > 1) name += "-" + std::to_string(attempt);
+    return name + std::string(game_suffix);
+}
+
+NewGameFile create_game_file(const std::string& folder) {
+    NewGameFile game;
+    const std::time_t now = std::time(nullptr);
+    // Another game of this process, or of one before it with the same number, took the
+    // name in this second: the next one is tried, up to a bound that only a folder full of
+    // such names reaches.
+    for (int attempt = 1; attempt <= 1000; ++attempt) {
+        game.path = in_folder(folder, game_file_name(now, process_id(), attempt));
+        CreatedRecording created = create_recording(game.path);
+        if (created.fd >= 0) {
+            game.fd = created.fd;
+            return game;
+        }
+        if (!exists(game.path)) {
+            game.problem = std::move(created.problem);
+            return game;
+        }
+    }
+    game.problem = "no free name for a new game in " + named(folder);
+    return game;
+}
+
+std::vector<std::string> kept_games(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            if (is_game_name(entry->d_name)) names.emplace_back(entry->d_name);
+        }
+        ::closedir(dir);
+    }
+    // By the second each began, then the shorter name first (the first try, and a smaller
+    // process number).
+    const auto order = [](const std::string& name) {
+        return std::tuple(std::string_view(name).substr(0, game_prefix_shape.size()), name.size(),
+                          std::string_view(name));
+    };
+    std::sort(names.begin(), names.end(),
+              [&](const std::string& a, const std::string& b) { return order(a) < order(b); });
+    for (std::string& name : names) name = in_folder(folder, name);
+    return names;
+}
+
+void prune_games(const std::string& folder, std::size_t keep) {
+    const std::vector<std::string> games = kept_games(folder);
+    if (games.size() <= keep) return;
+    for (std::size_t i = 0; i < games.size() - keep; ++i) ::unlink(games[i].c_str());
+}
+
+}  // namespace x7

@@ -1,0 +1,28 @@
+// Where a run keeps its game, decided before the screen is touched: every game into the
+// folder of --record-dir; else, for a person at a terminal, into the state folder, whose
+// oldest games beyond the newest 100 are removed first, with the log of missions beside
+// them. Pipes keep nothing.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "devices/game_folder.hpp"
+
+namespace x7 {
+
+struct GameKeeping {
+    NewGameFile game;     // the file the game is recorded into; fd below 0 for none
+    std::string history;  // the log of missions that the game's missions are added to, or ""
+    std::string problem;  // why the state folder keeps nothing this time, told after the game
+    std::string refusal;  // why the folder of --record-dir takes no game: the run is refused
+};
+
+// `kept` is true when the state folder keeps this run's game (a person at a terminal, and
+// not --no-keep).
+GameKeeping prepare_keeping(const std::optional<std::string>& record_dir, bool kept);
+
+// The log of missions in a state folder.
+std::string history_path(const std::string& folder);
+
+}  // namespace x7

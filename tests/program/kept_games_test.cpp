@@ -1,0 +1,208 @@
+// Games kept by the real program: every game played at a terminal into the state folder,
+// listed by --history and resumed by --resume; every game into the folder of --record-dir;
+// nothing at all from a game on pipes.
+#include <csignal>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/child_process.hpp"
+#include "tests/support/files.hpp"
+#include "tests/support/terminal_checks.hpp"
+
+namespace x7::test {
+namespace {
+
+const std::string binary = X7_BINARY;
+const std::string transcripts = X7_TRANSCRIPTS;
+
+// A golden game: its options and keys as a pipe takes them, and its transcript.
+struct Golden {
+    std::vector<std::string> args;
+    std::string keys;
+    std::string out;
+};
+
+Golden golden(const std::string& name) {
+    const std::string base = transcripts + "/" + name;
+    Golden game{{}, read_file(base + ".keys"), read_file(base + ".out")};
+    std::string args = read_file(base + ".args");
+    while (args.ends_with('\n')) args.pop_back();
+    for (std::size_t start = 0, blank; start < args.size(); start = blank + 1) {
+        blank = std::min(args.find(' ', start), args.size());
+        game.args.push_back(args.substr(start, blank - start));
+    }
+    return game;
+}
+
+// The program with HOME and XDG_STATE_HOME in `home`, and the arguments.
+std::vector<std::string> in_home(const ScratchFolder& home, std::vector<std::string> args) {
+    std::vector<std::string> command = {"/usr/bin/env", "HOME=" + home.path(),
+                                        "XDG_STATE_HOME=" + home.path("state"), binary};
+    command.insert(command.end(), args.begin(), args.end());
+    return command;
+}
+
+std::string state_of(const ScratchFolder& home) { return home.path("state/x7bomber"); }
+
+// The recordings in a folder, as paths, by name.
+std::vector<std::string> recordings_in(const std::string& folder) {
+    std::vector<std::string> games;
+    for (const std::string& name : files_in(folder)) {
+        if (name.ends_with(".x7rec")) games.push_back(folder + "/" + name);
+    }
+    return games;
+}
+
+// The keys of a pipe as a terminal sends them: Enter is CR there.
+std::string typed(std::string keys) {
+    for (char& c : keys) {
+        if (c == '\n') c = '\r';
+    }
+    return keys;
+}
+
+// Plays the golden game through on the pseudo-terminal. The keys after the title's go once
+// the briefing's pause has begun, which they end, as a player's key does.
+void play_at_terminal(PtyChild& child, const Golden& game) {
+    child.send("\r");
+    ASSERT_TRUE(child.read_until("ORBITING OVER THE ARCTIC"));
+    child.send(typed(game.keys.substr(1)));
+    EXPECT_TRUE(exited_cleanly(child));
+}
+
+// Every game at a terminal is kept, and replays on pipes to the very game played; the log
+// of missions has a line for each, and --history lists them with the totals.
+TEST(KeptGames, TwoGamesAtATerminalAreKeptAndListed) {
+    ScratchFolder home;
+    for (const char* name : {"crash_after_airburst", "strike_and_return"}) {
+        SCOPED_TRACE(name);
+        const Golden game = golden(name);
+        PtyChild child(in_home(home, game.args));
+        play_at_terminal(child, game);
+    }
+    const std::vector<std::string> games = recordings_in(state_of(home));
+    ASSERT_EQ(games.size(), 2u);
+    EXPECT_EQ(run_piped({binary, "--replay", games[0]}, "").out,
+              golden("crash_after_airburst").out);
+    EXPECT_EQ(run_piped({binary, "--replay", games[1]}, "").out, golden("strike_and_return").out);
+    struct stat status {};
+    ASSERT_EQ(::stat(state_of(home).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u) << "the state folder is the user's alone";
+
+    const PipedRun listed = run_piped(in_home(home, {"--history"}), "");
+    EXPECT_EQ(listed.ending.exit_code, 0);
+    EXPECT_EQ(listed.err, "");
+    const std::vector<std::string> lines = lines_of(listed.out);
+    ASSERT_EQ(lines.size(), 6u) << listed.out;
+    EXPECT_TRUE(lines[0].starts_with("ENDED ")) << lines[0];
+    EXPECT_EQ(lines[1].substr(16), "  ARKHANGELSK  crashed         1570 s  -                    0");
+    EXPECT_EQ(lines[2].substr(16), "  LENINGRAD    landed          6849 s  LENINGRAD            1");
+    EXPECT_EQ(lines[4], "2 missions, 1 landed, 1 target destroyed.");
+    for (const std::string& line : lines) EXPECT_LE(line.size(), 79u) << line;
+}
+
+// A game on pipes is a transcript and nothing more: no folder is made, nothing is kept.
+TEST(KeptGames, PipesKeepNothing) {
+    ScratchFolder home;
+    const Golden game = golden("crash_after_airburst");
+    const PipedRun run = run_piped(in_home(home, game.args), game.keys);
+    EXPECT_EQ(run.out, game.out);
+    EXPECT_EQ(files_in(home.path()), std::vector<std::string>{});
+    const PipedRun listed = run_piped(in_home(home, {"--history"}), "");
+    EXPECT_EQ(listed.ending.exit_code, 0);
+    EXPECT_EQ(listed.out, "No missions played yet.\n");
+    EXPECT_EQ(files_in(home.path()), std::vector<std::string>{});
+}
+
+// --no-keep keeps nothing of a game at a terminal; a state folder that cannot be made costs
+// the player no game, only one line after it; and no HOME at all is no state folder.
+TEST(KeptGames, AGameThatIsNotKeptIsStillPlayed) {
+    ScratchFolder home;
+    const Golden game = golden("crash_after_airburst");
+    {
+        std::vector<std::string> args = game.args;
+        args.push_back("--no-keep");
+        PtyChild child(in_home(home, args));
+        play_at_terminal(child, game);
+        EXPECT_EQ(files_in(home.path()), std::vector<std::string>{});
+    }
+    {
+        // The state folder's place is taken by a file.
+        write_file(home.path("state"), "");
+        PtyChild child(in_home(home, game.args));
+        play_at_terminal(child, game);
+        EXPECT_EQ(count_of(child.output(), "x7bomber: this game was not kept: "), 1u);
+        EXPECT_TRUE(child.output().ends_with(": Not a directory\r\n")) << child.output();
+    }
+    {
+        std::vector<std::string> command = {"/usr/bin/env",   "-u",  "HOME", "-u",
+                                            "XDG_STATE_HOME", binary};
+        command.insert(command.end(), game.args.begin(), game.args.end());
+        PtyChild child(command);
+        play_at_terminal(child, game);
+        EXPECT_TRUE(
+            child.output().ends_with("x7bomber: this game was not kept: neither "
+                                     "XDG_STATE_HOME nor HOME is an absolute path\r\n"))
+            << child.output();
+    }
+}
+
+// With --record-dir every game is a new file in the folder, on pipes too, and each replays
+// to its game; a folder that cannot take games is refused before anything is played.
+TEST(RecordDir, EveryGameIsANewFile) {
+    ScratchFolder home;
+    const std::string dir = home.path("games");
+    ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+    write_file(dir + "/notes.txt", "mine");
+    const Golden game = golden("crash_after_airburst");
+    for (int i = 0; i < 2; ++i) {
+        std::vector<std::string> args = game.args;
+        args.insert(args.end(), {"--record-dir", dir});
+        const PipedRun run = run_piped(in_home(home, args), game.keys);
+        EXPECT_EQ(run.ending.exit_code, 0);
+        EXPECT_EQ(run.out, game.out);
+    }
+    const std::vector<std::string> games = recordings_in(dir);
+    ASSERT_EQ(games.size(), 2u);
+    for (const std::string& path : games) {
+        EXPECT_EQ(run_piped({binary, "--replay", path}, "").out, game.out) << path;
+    }
+    EXPECT_EQ(read_file(dir + "/notes.txt"), "mine");
+    EXPECT_EQ(files_in(home.path()), (std::vector<std::string>{"games"}));
+}
+
+TEST(RecordDir, AFolderThatCannotTakeGamesIsRefused) {
+    ScratchFolder home;
+    write_file(home.path("file"), "");
+    const std::string locked = home.path("locked");
+    ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
+    struct Case {
+        std::string dir;
+        std::string problem;
+    };
+    std::vector<Case> cases = {
+        {home.path("missing"), "No such file or directory"},
+        {home.path("file"), "is not a folder"},
+    };
+    // Whoever may write anywhere (root) may write there too.
+    if (::access(locked.c_str(), W_OK) != 0) cases.push_back({locked, "Permission denied"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dir);
+        const PipedRun run = run_piped({binary, "--record-dir", c.dir}, "\n");
+        EXPECT_EQ(run.ending.exit_code, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("'" + c.dir + "'"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.problem), std::string::npos) << run.err;
+        EXPECT_EQ(count_of(run.err, "\n"), 1u) << run.err;
+    }
+    EXPECT_EQ(files_in(locked), std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace x7::test
