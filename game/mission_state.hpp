@@ -98,12 +98,12 @@ struct StepState {
 };
 
 // The one record of the game, in its parts. Each function takes the parts it reaches; a
-// handler, which charges time and so runs the simulation, takes the whole.
+// command's handler, and the advance that its time runs, take the whole.
 struct MissionState {
     World world;          // the map
     Bomber bomber;        // the aircraft
     ThreatSlots threats;  // the SAMs and MIGs in flight
-    Mission mission;      // the clock, the target, the announcements, the entries
+    Mission mission;      // the clock, the target, the announcements
     StepState step;       // the simulation's working values
 };
 
