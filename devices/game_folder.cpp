@@ -9,6 +9,9 @@
 #include <tuple>
 
 #include <dirent.h>
+#if !defined(_WIN32) && !defined(__wasi__)
+#include <sys/file.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,7 +42,9 @@ bool is_game_name(std::string_view name) {
 }
 
 std::string in_folder(const std::string& folder, std::string_view name) {
-    return folder + separator + std::string(name);
+    const bool ends_in_separator =
+        !folder.empty() && (folder.back() == separator || folder.back() == '/');
+    return folder + (ends_in_separator ? "" : std::string(1, separator)) + std::string(name);
 }
 
 bool exists(const std::string& path) {
@@ -49,6 +54,11 @@ bool exists(const std::string& path) {
 #else
     return ::lstat(path.c_str(), &status) == 0;  // a dangling link takes its name too
 #endif
+}
+
+bool is_folder(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 int make_folder(const std::string& path, bool own) {
@@ -98,11 +108,13 @@ StateFolder state_folder() {
 }
 
 std::string make_state_folder(const std::string& path) {
-    // Each missing folder from the top down; the ones above the game's own are the usual
-    // folders of a home (~/.local/state), readable by others as they usually are.
+    // Each missing folder from the top down (a drive's root stands already); the ones above
+    // the game's own are the usual folders of a home (~/.local/state), readable by others
+    // as they usually are.
     for (std::size_t at = path.find(separator, 1); at != std::string::npos;
          at = path.find(separator, at + 1)) {
         const std::string above = path.substr(0, at);
+        if (is_folder(above)) continue;
         if (make_folder(above, false) != 0 && errno != EEXIST) {
             return "cannot make " + named(above) + ": " + std::strerror(errno);
         }
@@ -118,7 +130,7 @@ std::string check_game_folder(const std::string& path) {
     if (::stat(path.c_str(), &status) != 0) {
         return "cannot use " + named(path) + ": " + std::strerror(errno);
     }
-    if (!S_ISDIR(status.st_mode)) return named(path) + " is not a folder";
+    if (!S_ISDIR(status.st_mode)) return "'" + path + "' is not a folder";
 #if defined(_WIN32)
     constexpr int wanted = W_OK;  // X_OK is no access mode there
 #else
@@ -151,6 +163,7 @@ NewGameFile create_game_file(const std::string& folder) {
         CreatedRecording created = create_recording(game.path);
         if (created.fd >= 0) {
             game.fd = created.fd;
+            hold_game(game.fd);  // a file made just now: nobody else holds it
             return game;
         }
         if (!exists(game.path)) {
@@ -160,6 +173,19 @@ NewGameFile create_game_file(const std::string& folder) {
     }
     game.problem = "no free name for a new game in " + named(folder);
     return game;
+}
+
+bool hold_game(int fd) {
+#if defined(_WIN32) || defined(__wasi__)
+    (void)fd;
+    return true;
+#else
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 || errno != EWOULDBLOCK;
+#endif
 }
 
 std::vector<std::string> kept_games(const std::string& folder) {

@@ -46,8 +46,14 @@ struct NewGameFile {
 };
 
 // Makes the file for a new game in `folder`, named for now; a name that is taken (by a game
-// begun in the same second) is never replaced, and the next unique part is tried.
+// begun in the same second) is never replaced, and the next unique part is tried. The file
+// is held (see hold_game) for as long as fd is open.
 NewGameFile create_game_file(const std::string& folder);
+
+// Holds the game file open at fd for this process: a game in play, or one being resumed,
+// is held, and no other process resumes it. The hold ends when fd is closed, also when the
+// process is killed. False when another process holds it. Windows and WASI hold nothing.
+bool hold_game(int fd);
 
 // The games in `folder`, oldest first, as paths; files of other names are not games.
 std::vector<std::string> kept_games(const std::string& folder);

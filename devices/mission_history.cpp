@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -100,7 +101,7 @@ std::string history_line(const MissionReport& report, std::time_t when) {
     // time that is not a number, the field holds the largest of them.
     const double seconds = std::isfinite(report.mission_time) && report.mission_time >= 0
                                ? std::floor(report.mission_time)
-                               : 3.4028235e38;
+                               : std::numeric_limits<float>::max();
     char time_field[64];
     std::snprintf(time_field, sizeof time_field, "%.0f", seconds);
     return std::string(stamp) + "\t" + report.target + "\t" +

@@ -118,6 +118,12 @@ TEST(GameFiles, ANewGameNeverTakesANameInUse) {
         }
     }
 
+    // A folder named with a separator at its end gets no second one.
+    const NewGameFile next = create_game_file(scratch.path() + "/");
+    ASSERT_GE(next.fd, 0) << next.problem;
+    ::close(next.fd);
+    EXPECT_TRUE(next.path.starts_with(scratch.path() + "/2")) << next.path;
+
     const NewGameFile nowhere = create_game_file(scratch.path("missing"));
     EXPECT_EQ(nowhere.fd, -1);
     EXPECT_NE(nowhere.problem.find("No such file or directory"), std::string::npos);
