@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "devices/game_folder.hpp"
+#include "devices/posix_io.hpp"
 #include "devices/recording_file.hpp"
 
 namespace x7 {
@@ -20,9 +21,9 @@ std::optional<UnendedGame> newest_unended_game(
     const std::vector<std::string> games = kept_games(folder);
     for (auto game = games.rbegin(); game != games.rend(); ++game) {
 #if defined(_WIN32)
-        const int fd = ::open(game->c_str(), O_RDONLY | O_BINARY);
+        const int fd = posix_io::open_file(game->c_str(), O_RDONLY);
 #else
-        const int fd = ::open(game->c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+        const int fd = posix_io::open_file(game->c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
 #endif
         if (fd < 0) continue;
         if (hold_game(fd)) {

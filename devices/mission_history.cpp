@@ -111,11 +111,11 @@ std::string history_line(const MissionReport& report, std::time_t when) {
 
 std::string append_history(const std::string& path, const std::string& line) {
 #if defined(_WIN32)
-    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_BINARY;
+    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT;
 #else
-    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC;
+    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY;
 #endif
-    const int fd = ::open(path.c_str(), flags, 0600);
+    const int fd = posix_io::open_file(path.c_str(), flags, 0600);
     if (fd < 0) return "cannot open the log of missions '" + path + "': " + std::strerror(errno);
     const int error = posix_io::write_all(fd, line);
     ::close(fd);
@@ -127,9 +127,9 @@ std::string append_history(const std::string& path, const std::string& line) {
 HistoryText read_history(const std::string& path) {
     HistoryText history;
 #if defined(_WIN32)
-    const int fd = ::open(path.c_str(), O_RDONLY | O_BINARY);
+    const int fd = posix_io::open_file(path.c_str(), O_RDONLY);
 #else
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = posix_io::open_file(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
 #endif
     if (fd < 0) {
         if (errno != ENOENT) {
