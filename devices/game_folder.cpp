@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include <dirent.h>
+#include <fcntl.h>
 #if !defined(_WIN32) && !defined(__wasi__)
 #include <sys/file.h>
 #endif
@@ -185,6 +186,22 @@ bool hold_game(int fd) {
         result = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (result != 0 && errno == EINTR);
     return result == 0 || errno != EWOULDBLOCK;
+#endif
+}
+
+int open_to_hold(const std::string& path) {
+#if defined(_WIN32)
+    return ::open(path.c_str(), O_RDONLY | O_BINARY);
+#elif defined(__wasi__)
+    return ::open(path.c_str(), O_RDONLY);  // WASI has no F_DUPFD
+#else
+    int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    if (fd >= 0 && fd <= 2) {
+        const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        ::close(fd);
+        fd = high;
+    }
+    return fd;
 #endif
 }
 
