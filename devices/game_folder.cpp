@@ -189,19 +189,27 @@ bool hold_game(int fd) {
 #endif
 }
 
-int open_to_hold(const std::string& path) {
-#if defined(_WIN32)
-    return ::open(path.c_str(), O_RDONLY | O_BINARY);
-#elif defined(__wasi__)
-    return ::open(path.c_str(), O_RDONLY);  // WASI has no F_DUPFD
-#else
-    int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+int open_clear_of_streams(const std::string& path, int flags, int mode) {
+    int fd = ::open(path.c_str(), flags, mode);
+#if !defined(_WIN32) && !defined(__wasi__)  // where there is F_DUPFD
     if (fd >= 0 && fd <= 2) {
         const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        const int error = errno;
         ::close(fd);
         fd = high;
+        errno = error;
     }
+#endif
     return fd;
+}
+
+int open_to_hold(const std::string& path) {
+#if defined(_WIN32)
+    return open_clear_of_streams(path, O_RDONLY | O_BINARY);
+#elif defined(__wasi__)
+    return open_clear_of_streams(path, O_RDONLY);
+#else
+    return open_clear_of_streams(path, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
 #endif
 }
 

@@ -55,9 +55,12 @@ NewGameFile create_game_file(const std::string& folder);
 // process is killed. False when another process holds it. Windows and WASI hold nothing.
 bool hold_game(int fd);
 
-// The game file at `path` opened to be held, at descriptor 3 or above, so that it never
-// stands in for a standard stream that was closed; -1 when it cannot be opened.
+// The game file at `path` opened to be held; -1 when it cannot be opened.
 int open_to_hold(const std::string& path);
+
+// open(2), at descriptor 3 or above, so that a file never stands in for a standard stream
+// that was closed; -1, with errno set, when it cannot be opened.
+int open_clear_of_streams(const std::string& path, int flags, int mode = 0);
 
 // The games in `folder`, oldest first, as paths; files of other names are not games.
 std::vector<std::string> kept_games(const std::string& folder);

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "devices/game_folder.hpp"
 #include "devices/posix_io.hpp"
 
 namespace x7 {
@@ -115,7 +116,7 @@ std::string append_history(const std::string& path, const std::string& line) {
 #else
     constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC;
 #endif
-    const int fd = ::open(path.c_str(), flags, 0600);
+    const int fd = open_clear_of_streams(path, flags, 0600);
     if (fd < 0) return "cannot open the log of missions '" + path + "': " + std::strerror(errno);
     const int error = posix_io::write_all(fd, line);
     ::close(fd);
@@ -127,9 +128,9 @@ std::string append_history(const std::string& path, const std::string& line) {
 HistoryText read_history(const std::string& path) {
     HistoryText history;
 #if defined(_WIN32)
-    const int fd = ::open(path.c_str(), O_RDONLY | O_BINARY);
+    const int fd = open_clear_of_streams(path, O_RDONLY | O_BINARY);
 #else
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = open_clear_of_streams(path, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
 #endif
     if (fd < 0) {
         if (errno != ENOENT) {
