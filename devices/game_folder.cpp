@@ -42,11 +42,15 @@ bool is_game_name(std::string_view name) {
     return true;
 }
 
+}  // namespace
+
 std::string in_folder(const std::string& folder, std::string_view name) {
     const bool ends_in_separator =
         !folder.empty() && (folder.back() == separator || folder.back() == '/');
     return folder + (ends_in_separator ? "" : std::string(1, separator)) + std::string(name);
 }
+
+namespace {
 
 bool exists(const std::string& path) {
     struct stat status {};
@@ -236,7 +240,13 @@ std::vector<std::string> kept_games(const std::string& folder) {
 void prune_games(const std::string& folder, std::size_t keep) {
     const std::vector<std::string> games = kept_games(folder);
     if (games.size() <= keep) return;
-    for (std::size_t i = 0; i < games.size() - keep; ++i) ::unlink(games[i].c_str());
+    for (std::size_t i = 0; i < games.size() - keep; ++i) {
+        // A game still in play elsewhere stays, however old.
+        const int fd = open_to_hold(games[i]);
+        if (fd < 0) continue;
+        if (hold_game(fd)) ::unlink(games[i].c_str());
+        ::close(fd);
+    }
 }
 
 }  // namespace x7
