@@ -4,6 +4,7 @@
 #include <csignal>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -88,9 +89,12 @@ TEST(KeptGames, TwoGamesAtATerminalAreKeptAndListed) {
     }
     const std::vector<std::string> games = recordings_in(state_of(home));
     ASSERT_EQ(games.size(), 2u);
-    EXPECT_EQ(run_piped({binary, "--replay", games[0]}, "").out,
-              golden("crash_after_airburst").out);
-    EXPECT_EQ(run_piped({binary, "--replay", games[1]}, "").out, golden("strike_and_return").out);
+    // Two games begun in one second by two processes may sort either way.
+    std::vector<std::string> replayed = {run_piped({binary, "--replay", games[0]}, "").out,
+                                         run_piped({binary, "--replay", games[1]}, "").out};
+    if (replayed[0] != golden("crash_after_airburst").out) std::swap(replayed[0], replayed[1]);
+    EXPECT_EQ(replayed[0], golden("crash_after_airburst").out);
+    EXPECT_EQ(replayed[1], golden("strike_and_return").out);
     struct stat status {};
     ASSERT_EQ(::stat(state_of(home).c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u) << "the state folder is the user's alone";
