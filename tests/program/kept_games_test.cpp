@@ -127,6 +127,10 @@ TEST(KeptGames, PipesKeepNothing) {
     const PipedRun listed = run_piped(in_home(home, {"--history"}), "");
     EXPECT_EQ(listed.ending.exit_code, 0);
     EXPECT_EQ(listed.out, "No missions played yet.\n");
+    const PipedRun resumed = run_piped(in_home(home, {"--resume"}), "");
+    EXPECT_EQ(resumed.ending.exit_code, 1);
+    EXPECT_EQ(resumed.err,
+              "x7bomber: no game to resume: no game is kept in '" + state_of(home) + "'\n");
     EXPECT_EQ(files_in(home.path()), std::vector<std::string>{});
 }
 
