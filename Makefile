@@ -7,7 +7,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
 
-.PHONY: all build play-build play test sanitize format install uninstall package fuzz bench bench-build web serve web-test web-bench web-lint \
+.PHONY: all build play-build play test sanitize format install uninstall package fuzz bench bench-build \
+        web web-page web-tools serve web-test web-bench web-lint \
         windows dist clean
 
 all: build
@@ -36,12 +37,16 @@ sanitize:
 
 # Every C++ file rewritten as .clang-format says, and the page's code as prettier writes it;
 # .ci/format and .ci/web check the same without writing.
+# Without npm the page's code is left as it is.
 format:
 	git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format -i
-	[ ! -d web/node_modules ] || (cd web && npx prettier --write --log-level warn .)
+	if command -v npm >/dev/null; then $(MAKE) --no-print-directory web-tools && \
+	  (cd web && npx --no-install prettier --write --log-level warn .); \
+	else echo "format: no npm, so web/ is not formatted"; fi
 
-# PREFIX/bin/x7bomber, stripped, and its manual PREFIX/share/man/man6/x7bomber.6; `make
-# uninstall` with the same PREFIX removes exactly those files.
+# PREFIX/bin/x7bomber, stripped, and its manual PREFIX/share/man/man6/x7bomber.6 (below
+# DESTDIR when it is given); `make uninstall` with the same PREFIX and DESTDIR removes exactly
+# those files.
 install: play-build
 	cmake --install build-play --prefix "$(PREFIX)" --strip
 
@@ -72,26 +77,45 @@ bench-build:
 # and as the single file build-web/x7bomber.html; `make serve` shows the folder on
 # http://127.0.0.1:$(PORT)/ and `make web-test` plays both in headless Chromium and Firefox.
 PORT ?= 8080
-web:
-	[ web/node_modules/.package-lock.json -nt web/package-lock.json ] || (cd web && npm ci --no-audit --no-fund)
+web: web-page
 	cmake --preset web
 	cmake --build --preset web -j $(JOBS)
+
+# The npm packages, as web/package-lock.json pins them: the page needs only the terminal
+# widget (the dependencies); the tests, the benchmark, lint and format need the tools too (the
+# devDependencies: browser drivers, axe, eslint, prettier). A stamp in web/node_modules, which
+# npm ci empties, says which install it holds; an install of the tools serves the page too.
+WEB_LOCK := web/package.json web/package-lock.json
+NPM_CI := npm ci --no-audit --no-fund
+web-page: web/node_modules/.x7-page
+web-tools: web/node_modules/.x7-tools
+web/node_modules/.x7-page: $(WEB_LOCK)
+	[ web/node_modules/.x7-tools -nt web/package.json ] && [ web/node_modules/.x7-tools -nt web/package-lock.json ] || \
+	  (cd web && $(NPM_CI) --omit=dev)
+	touch $@
+web/node_modules/.x7-tools: $(WEB_LOCK)
+	cd web && $(NPM_CI)
+	touch $@
 
 serve: web
 	node web/serve.mjs build-web/site $(PORT)
 
 # The browser tests, the page for screen readers, recordings saved and opened on the page,
-# and the module under Node.js's WASI on pipes against the native program.
-web-test: web build
-	cd web && node --test browser.test.mjs accessibility.test.mjs recording.test.mjs wasi_pipes.test.mjs
+# the games the page keeps, the module under Node.js's WASI on pipes against the native
+# program, the WASI host alone, and make serve's server.
+# The tools come first, so that the page's build finds its widget in their install.
+web-test: web-tools
+	$(MAKE) --no-print-directory web build
+	cd web && node --test browser.test.mjs accessibility.test.mjs recording.test.mjs keeping.test.mjs wasi_pipes.test.mjs wasi_host.test.mjs serve.test.mjs
 
 # eslint over the page's code, its build, server, tests and benchmark (web/eslint.config.js).
-web-lint:
-	[ web/node_modules/.package-lock.json -nt web/package-lock.json ] || (cd web && npm ci --no-audit --no-fund)
-	cd web && npx eslint .
+web-lint: web-tools
+	cd web && npx --no-install eslint .
 
-# Key-to-screen time of the page against a bare terminal-widget page, in Chromium and Firefox.
-web-bench: web
+# Key-to-screen and start times of the page against a bare terminal-widget page, in Chromium
+# and Firefox.
+web-bench: web-tools
+	$(MAKE) --no-print-directory web
 	cd web && node key_bench.mjs
 
 # The Windows program, cross-compiled with mingw-w64: build-windows/x7bomber.exe.

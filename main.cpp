@@ -5,7 +5,8 @@
 // the kept game --resume goes on with), then the recording and the kept copy (which so
 // record what the game took, replayed or not). The game reports each mission's end, which
 // goes to the log of missions. Every file is opened and checked before the terminal is
-// touched; --history and --cast play nothing on it.
+// touched; --history and --cast play nothing on it, and --watch plays no game of its own:
+// watch.cpp follows another's.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -27,6 +28,7 @@
 #include "devices/recording_device.hpp"
 #include "devices/recording_file.hpp"
 #include "silent_replays.hpp"
+#include "watch.hpp"
 
 namespace {
 
@@ -47,9 +49,10 @@ int write_out(const char* text) {
     return 1;
 }
 
+// A recording that could not be written whole: it ends at its last whole line.
 void say_write_failed(const x7::RecordingDevice& recording, const std::string& path) {
-    say("writing the recording '" + path + "' failed after line " +
-        std::to_string(recording.lines_written()) + ": " + std::strerror(recording.write_error()));
+    say("write error: " + path + ": " + std::strerror(recording.write_error()) +
+        " (the recording ends at line " + std::to_string(recording.lines_written()) + ")");
 }
 
 // The missions kept in the state folder, listed on standard output.
@@ -102,19 +105,22 @@ int main(int argc, char** argv) {
         case x7::CommandLine::Action::history: return show_history();
         case x7::CommandLine::Action::play: break;
     }
+    if (line.watch_path) return x7::watch_game(*line.watch_path, line.plain);
 
     // The game to replay: a recording named, or the newest kept one that did not end.
     std::optional<std::string> replay_path = line.replay_path;
-    std::vector<x7::RecordedEvent> replay_events;
+    x7::LoadedRecording replay;
+    x7::RecordedEvents replay_events;  // read from the file as the replay takes them
     if (line.replay_path) {
-        x7::LoadedRecording replay = x7::load_recording(*line.replay_path);
+        replay = x7::load_recording(*line.replay_path);
         if (!replay.problem.empty()) return refuse(replay.problem);
-        replay_events = std::move(replay.events);
+        x7::RecordingFile& file = *replay.file;
+        replay_events = [&file] { return file.next(); };
     }
     if (line.cast_path) {
         const x7::CreatedRecording cast = x7::create_recording(*line.cast_path);
         if (cast.fd < 0) return refuse(cast.problem);
-        const int error = x7::write_cast(cast.fd, std::move(replay_events));
+        const int error = x7::write_cast(cast.fd, x7::all_events(*replay.file));
         ::close(cast.fd);
         if (error == 0) return 0;
         say("writing the cast '" + *line.cast_path + "' failed: " + std::strerror(error));
@@ -125,7 +131,7 @@ int main(int argc, char** argv) {
         std::optional<x7::UnendedGame> unended = find_unended_game(line.record_dir);
         if (!unended) return 1;
         replay_path = unended->path;
-        replay_events = std::move(unended->events);
+        replay_events = x7::events_of(std::move(unended->events));
         resumed_hold = unended->hold_fd;
     }
     x7::CreatedRecording record;
@@ -200,6 +206,14 @@ int main(int argc, char** argv) {
         say(*replay_path + ":" + std::to_string(*replaying->mismatch_line()) +
             ": the game did not take this event, and the replay ended there (a recording of "
             "another version, or edited)");
+        // On a terminal the player played on from there; on pipes the replay is all there is.
+        if (!play.terminal) status = 1;
+    }
+    if (replay.file) {
+        if (const std::string late = replay.file->problem(*line.replay_path); !late.empty()) {
+            say(late);
+            status = 1;
+        }
     }
     if (record.fd >= 0) ::close(record.fd);
     if (keeping.game.fd >= 0) ::close(keeping.game.fd);

@@ -10,12 +10,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#if !defined(_WIN32) && !defined(__wasi__)
-#include <sys/file.h>
-#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "devices/posix_io.hpp"
 #include "devices/recording_file.hpp"
 
 namespace x7 {
@@ -168,7 +166,6 @@ NewGameFile create_game_file(const std::string& folder) {
         CreatedRecording created = create_recording(game.path);
         if (created.fd >= 0) {
             game.fd = created.fd;
-            hold_game(game.fd);  // a file made just now: nobody else holds it
             return game;
         }
         if (!exists(game.path)) {
@@ -180,40 +177,11 @@ NewGameFile create_game_file(const std::string& folder) {
     return game;
 }
 
-bool hold_game(int fd) {
-#if defined(_WIN32) || defined(__wasi__)
-    (void)fd;
-    return true;
-#else
-    int result;
-    do {
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    return result == 0 || errno != EWOULDBLOCK;
-#endif
-}
-
-int open_clear_of_streams(const std::string& path, int flags, int mode) {
-    int fd = ::open(path.c_str(), flags, mode);
-#if !defined(_WIN32) && !defined(__wasi__)  // where there is F_DUPFD
-    if (fd >= 0 && fd <= 2) {
-        const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
-        const int error = errno;
-        ::close(fd);
-        fd = high;
-        errno = error;
-    }
-#endif
-    return fd;
-}
-
 int open_to_hold(const std::string& path) {
 #if defined(_WIN32)
-    return open_clear_of_streams(path, O_RDONLY | O_BINARY);
-#elif defined(__wasi__)
-    return open_clear_of_streams(path, O_RDONLY);
+    return posix_io::open_file(path.c_str(), O_RDONLY | O_BINARY);
 #else
-    return open_clear_of_streams(path, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    return posix_io::open_file(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
 #endif
 }
 

@@ -54,17 +54,8 @@ struct NewGameFile {
 // is held (see hold_game) for as long as fd is open.
 NewGameFile create_game_file(const std::string& folder);
 
-// Holds the game file open at fd for this process: a game in play, or one being resumed,
-// is held, and no other process resumes it. The hold ends when fd is closed, also when the
-// process is killed. False when another process holds it. Windows and WASI hold nothing.
-bool hold_game(int fd);
-
-// The game file at `path` opened to be held; -1 when it cannot be opened.
+// The game file at `path` opened to be held (see hold_game); -1 when it cannot be opened.
 int open_to_hold(const std::string& path);
-
-// open(2), at descriptor 3 or above, so that a file never stands in for a standard stream
-// that was closed; -1, with errno set, when it cannot be opened.
-int open_clear_of_streams(const std::string& path, int flags, int mode = 0);
 
 // The games in `folder`, oldest first, as paths; files of other names are not games.
 std::vector<std::string> kept_games(const std::string& folder);

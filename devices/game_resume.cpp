@@ -22,8 +22,9 @@ std::optional<UnendedGame> newest_unended_game(
         if (fd < 0) continue;
         if (hold_game(fd)) {
             LoadedRecording loaded = load_recording(*game);
-            if (loaded.problem.empty() && !ended(loaded.events)) {
-                return UnendedGame{*game, std::move(loaded.events), fd};
+            if (loaded.problem.empty()) {
+                std::vector<RecordedEvent> events = all_events(*loaded.file);
+                if (!ended(events)) return UnendedGame{*game, std::move(events), fd};
             }
         }
         ::close(fd);

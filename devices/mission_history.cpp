@@ -13,7 +13,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "devices/game_folder.hpp"
 #include "devices/posix_io.hpp"
 
 namespace x7 {
@@ -115,16 +114,16 @@ std::string append_history(const std::string& path, const std::string& line) {
 #if defined(_WIN32)
     constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_BINARY;
 #else
-    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC;
+    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY;
 #endif
-    const int fd = open_clear_of_streams(path, flags, 0600);
+    const int fd = posix_io::open_file(path.c_str(), flags, 0600);
     if (fd < 0) return "cannot open the log of missions '" + path + "': " + std::strerror(errno);
     struct stat status {};
     const bool sized = ::fstat(fd, &status) == 0;
     const int error = posix_io::write_all(fd, line);
     // A line written in part (a full disk) is taken back, so that the next one does not run
     // on from it and the log keeps only whole lines.
-    if (error != 0 && sized) (void)!::ftruncate(fd, status.st_size);
+    if (error != 0 && sized) posix_io::cut_file(fd, status.st_size);
     ::close(fd);
     if (error != 0)
         return "writing the log of missions '" + path + "' failed: " + std::strerror(error);
@@ -134,9 +133,9 @@ std::string append_history(const std::string& path, const std::string& line) {
 HistoryText read_history(const std::string& path) {
     HistoryText history;
 #if defined(_WIN32)
-    const int fd = open_clear_of_streams(path, O_RDONLY | O_BINARY);
+    const int fd = posix_io::open_file(path.c_str(), O_RDONLY | O_BINARY);
 #else
-    const int fd = open_clear_of_streams(path, O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = posix_io::open_file(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
 #endif
     if (fd < 0) {
         if (errno != ENOENT) {

@@ -54,6 +54,12 @@ class Page {
     await this.raw.goto(url);
   }
 
+  // fn(arg) runs in every document the page loads, before the document's own scripts.
+  initScript(fn, arg) {
+    if (this.kind === 'chromium') return this.raw.addInitScript(fn, arg);
+    return this.raw.evaluateOnNewDocument(fn, arg);
+  }
+
   evaluate(fn, arg) {
     return this.raw.evaluate(fn, arg);
   }

@@ -24,12 +24,10 @@ import {
   readGolden,
   shownText,
   site,
-  statusText,
   suiteBrowser,
   terminalHasFocus,
   transcript,
   typeLine,
-  waitForEnd,
   waitForIdle,
   waitForText,
 } from './test_support.mjs';
@@ -218,16 +216,50 @@ describe('chromium: recordings', () => {
     });
   }
 
-  test("a damaged recording is refused with the program's message", async () => {
-    const file = path.join(scratch, 'damaged.x7rec');
-    fs.writeFileSync(file, 'x7bomber recording 1\n0 key Enter\n12 clock\n');
-    const page = await openAtTitle(browser(), forms[0].url());
-    await openRecording(page, file);
-    await waitForEnd(page);
-    assert.equal(await statusText(page), 'The game ended with status 2.');
-    const shown = await shownText(page);
-    assert.match(shown, /x7bomber: \/damaged\.x7rec:3: /);
-    assert.doesNotMatch(shown, /X-7 BOMBER GAME/, 'a fresh terminal, and no game');
-    await closeClean(page);
-  });
+  // A file refused, whether the program finds it damaged or the page finds it far too
+  // large to read, leaves the game in progress as it was and says why in the page's words.
+  const refused = [
+    {
+      name: 'damaged',
+      write: (file) => fs.writeFileSync(file, 'x7bomber recording 1\n0 key Enter\n12 clock\n'),
+      says: /^damaged\.x7rec cannot be replayed: line 3: a clock reading must be /,
+    },
+    {
+      name: 'far too large',
+      write: (file) => fs.writeFileSync(file, Buffer.alloc(64 * 1024 * 1024, 'x')),
+      says: /^far-too-large\.x7rec is far larger than any game's recording, and was not read\.$/,
+    },
+  ];
+  for (const c of refused) {
+    test(`a ${c.name} recording is refused and changes nothing`, async () => {
+      const file = path.join(scratch, `${c.name.replace(/\W/g, '-')}.x7rec`);
+      c.write(file);
+      const page = await openAtTitle(browser(), forms[0].url());
+      await page.press('Enter');
+      await waitForText(page, 'COMMAND?');
+      await typeLine(page, 'st');
+      await waitForText(page, 'PRIMARY TARGET:');
+      await waitForIdle(page);
+      const before = await shownText(page);
+      const games = await page.evaluate(() => window.x7web.games);
+      const [chooser] = await Promise.all([
+        page.raw.waitForEvent('filechooser'),
+        pressControl(page, 'Open recording…'),
+      ]);
+      await chooser.setFiles(file);
+      await page.waitFor(() => !document.getElementById('problem').hidden);
+      assert.match(
+        await page.evaluate(() => document.getElementById('problem').textContent),
+        c.says,
+      );
+      assert.equal(await page.evaluate(() => window.x7web.games), games);
+      assert.equal(await shownText(page), before);
+      assert.equal(await terminalHasFocus(page), true);
+      // The same game plays on.
+      await typeLine(page, 'ra');
+      await waitForIdle(page);
+      assert.ok((await shownText(page)).startsWith(`${before}ra\n`));
+      await closeClean(page);
+    });
+  }
 });

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "devices/recording_file.hpp"
 #include "tests/support/files.hpp"
 
 namespace x7::test {

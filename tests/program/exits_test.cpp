@@ -42,10 +42,22 @@ const TerminalExit terminal_exits[] = {
     {"SIGHUP at a prompt", prompt, "", SIGHUP, -1, true, "\x1b[0 q"},
     {"SIGINT at a prompt", prompt, "", SIGINT, -1, true, "\x1b[0 q"},
     {"SIGQUIT at a prompt", prompt, "", SIGQUIT, -1, true, "\x1b[0 q"},
+    {"SIGABRT at a prompt", prompt, "", SIGABRT, -1, true, "\x1b[0 q"},
+    {"SIGALRM at a prompt", prompt, "", SIGALRM, -1, true, "\x1b[0 q"},
+    {"SIGUSR1 at a prompt", prompt, "", SIGUSR1, -1, true, "\x1b[0 q"},
+    {"SIGUSR2 at a prompt", prompt, "", SIGUSR2, -1, true, "\x1b[0 q"},
+    {"SIGXCPU at a prompt", prompt, "", SIGXCPU, -1, true, "\x1b[0 q"},
+    {"SIGVTALRM at a prompt", prompt, "", SIGVTALRM, -1, true, "\x1b[0 q"},
+    {"SIGPROF at a prompt", prompt, "", SIGPROF, -1, true, "\x1b[0 q"},
+    {"SIGSEGV at a prompt", prompt, "", SIGSEGV, -1, true, "\x1b[0 q"},
+    {"SIGSYS at a prompt", prompt, "", SIGSYS, -1, true, "\x1b[0 q"},
+    {"SIGRTMIN at a prompt", prompt, "", SIGRTMIN, -1, true, "\x1b[0 q"},
+    {"SIGRTMAX at a prompt", prompt, "", SIGRTMAX, -1, true, "\x1b[0 q"},
     {"SIGTERM in the pause", briefing_pause, "", SIGTERM, -1, false, briefing_pause},
     {"SIGHUP in the pause", briefing_pause, "", SIGHUP, -1, false, briefing_pause},
     {"SIGINT in the pause", briefing_pause, "", SIGINT, -1, false, briefing_pause},
     {"SIGQUIT in the pause", briefing_pause, "", SIGQUIT, -1, false, briefing_pause},
+    {"SIGXCPU in the pause", briefing_pause, "", SIGXCPU, -1, false, briefing_pause},
 };
 
 void PrintTo(const TerminalExit& way, std::ostream* out) { *out << way.name; }

@@ -1,6 +1,7 @@
 #include "tests/support/files.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +13,10 @@ namespace x7::test {
 std::string read_file(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void write_file(const std::string& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 std::vector<std::string> lines_of(std::string_view text) {
@@ -42,10 +47,6 @@ std::size_t first_line_wider_than(std::string_view text, std::size_t width) {
         start = end + 1;
     }
     return std::string_view::npos;
-}
-
-void write_file(const std::string& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 ScratchFolder::ScratchFolder() {
