@@ -212,7 +212,7 @@ void prune_games(const std::string& folder, std::size_t keep) {
         // A game still in play elsewhere stays, however old.
         const int fd = open_to_hold(games[i]);
         if (fd < 0) continue;
-        if (hold_game(fd)) ::unlink(games[i].c_str());
+        if (!recording_in_progress(fd)) ::unlink(games[i].c_str());
         ::close(fd);
     }
 }

@@ -54,7 +54,8 @@ struct NewGameFile {
 // is held (see hold_game) for as long as fd is open.
 NewGameFile create_game_file(const std::string& folder);
 
-// The game file at `path` opened to be held (see hold_game); -1 when it cannot be opened.
+// The game file at `path` opened to be held or asked about (hold_game,
+// recording_in_progress); -1 when it cannot be opened.
 int open_to_hold(const std::string& path);
 
 // The games in `folder`, oldest first, as paths; files of other names are not games.
