@@ -164,6 +164,16 @@ TEST(KeptGames, AGameThatIsNotKeptIsStillPlayed) {
             child.output().ends_with("x7bomber: this game was not kept: neither "
                                      "XDG_STATE_HOME nor HOME is an absolute path\r\n"))
             << child.output();
+        for (const char* option : {"--history", "--resume"}) {
+            SCOPED_TRACE(option);
+            command.resize(6);
+            command.push_back(option);
+            const PipedRun run = run_piped(command, "");
+            EXPECT_EQ(run.ending.exit_code, 1);
+            EXPECT_NE(run.err.find("neither XDG_STATE_HOME nor HOME is an absolute path"),
+                      std::string::npos)
+                << run.err;
+        }
     }
 }
 
