@@ -81,6 +81,10 @@ std::optional<x7::UnendedGame> find_unended_game(const std::optional<std::string
             (state.problem.empty() ? std::string() : " (" + state.problem + ")"));
         return std::nullopt;
     }
+    if (x7::kept_games(folder).empty()) {
+        say("no game to resume: no game is kept in '" + folder + "'");
+        return std::nullopt;
+    }
     std::optional<x7::UnendedGame> game = x7::newest_unended_game(folder, x7::game_ended);
     if (!game) {
         say("no game to resume: every game kept in '" + folder + "' has ended or is being played");

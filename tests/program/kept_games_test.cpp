@@ -4,6 +4,7 @@
 #include <csignal>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -88,9 +89,12 @@ TEST(KeptGames, TwoGamesAtATerminalAreKeptAndListed) {
     }
     const std::vector<std::string> games = recordings_in(state_of(home));
     ASSERT_EQ(games.size(), 2u);
-    EXPECT_EQ(run_piped({binary, "--replay", games[0]}, "").out,
-              golden("crash_after_airburst").out);
-    EXPECT_EQ(run_piped({binary, "--replay", games[1]}, "").out, golden("strike_and_return").out);
+    // Two games begun in one second by two processes may sort either way.
+    std::vector<std::string> replayed = {run_piped({binary, "--replay", games[0]}, "").out,
+                                         run_piped({binary, "--replay", games[1]}, "").out};
+    if (replayed[0] != golden("crash_after_airburst").out) std::swap(replayed[0], replayed[1]);
+    EXPECT_EQ(replayed[0], golden("crash_after_airburst").out);
+    EXPECT_EQ(replayed[1], golden("strike_and_return").out);
     struct stat status {};
     ASSERT_EQ(::stat(state_of(home).c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u) << "the state folder is the user's alone";
@@ -123,6 +127,10 @@ TEST(KeptGames, PipesKeepNothing) {
     const PipedRun listed = run_piped(in_home(home, {"--history"}), "");
     EXPECT_EQ(listed.ending.exit_code, 0);
     EXPECT_EQ(listed.out, "No missions played yet.\n");
+    const PipedRun resumed = run_piped(in_home(home, {"--resume"}), "");
+    EXPECT_EQ(resumed.ending.exit_code, 1);
+    EXPECT_EQ(resumed.err,
+              "x7bomber: no game to resume: no game is kept in '" + state_of(home) + "'\n");
     EXPECT_EQ(files_in(home.path()), std::vector<std::string>{});
 }
 
@@ -156,6 +164,16 @@ TEST(KeptGames, AGameThatIsNotKeptIsStillPlayed) {
             child.output().ends_with("x7bomber: this game was not kept: neither "
                                      "XDG_STATE_HOME nor HOME is an absolute path\r\n"))
             << child.output();
+        for (const char* option : {"--history", "--resume"}) {
+            SCOPED_TRACE(option);
+            command.resize(6);
+            command.push_back(option);
+            const PipedRun run = run_piped(command, "");
+            EXPECT_EQ(run.ending.exit_code, 1);
+            EXPECT_NE(run.err.find("neither XDG_STATE_HOME nor HOME is an absolute path"),
+                      std::string::npos)
+                << run.err;
+        }
     }
 }
 
