@@ -101,7 +101,6 @@ web/node_modules/.x7-tools: $(WEB_LOCK)
 serve: web
 	node web/serve.mjs build-web/site $(PORT)
 
-# The browser tests, the page for screen readers, recordings saved and opened on the page,
 # Every web/*.test.mjs: the browser tests, the page for screen readers, recordings saved and
 # opened on the page, the games the page keeps, the module under Node.js's WASI on pipes
 # against the native program, the WASI host alone, make serve's server, and the page's
