@@ -1,5 +1,7 @@
 #include "devices/game_keeping.hpp"
 
+#include <cstdlib>
+
 namespace x7 {
 
 std::string history_path(const std::string& folder) { return in_folder(folder, "history.tsv"); }
@@ -11,6 +13,11 @@ StateFolder games_folder(const std::optional<std::string>& record_dir) {
 
 GameKeeping prepare_keeping(const std::optional<std::string>& record_dir, bool kept) {
     GameKeeping keeping;
+#if defined(__wasi__)
+    // The page keeps the games itself; the log of missions is the file its host names.
+    const char* log = std::getenv("X7_HISTORY_FILE");
+    if (log != nullptr && log[0] == '/') keeping.history = log;
+#endif
     if (record_dir) {
         keeping.refusal = check_game_folder(*record_dir);
         if (keeping.refusal.empty()) {

@@ -2,7 +2,9 @@
 // folder of --record-dir, and nothing into the state folder; else, for a person at a
 // terminal, into the state folder, whose oldest games beyond the newest 100 are removed
 // first. The log of missions stands beside the games, in either folder. Pipes keep nothing
-// but what --record-dir asks for.
+// but what --record-dir asks for. Built for WebAssembly the page keeps the games itself,
+// and the log of missions is the file that the host names in X7_HISTORY_FILE, if it names
+// one.
 #pragma once
 
 #include <optional>

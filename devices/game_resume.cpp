@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include "devices/game_folder.hpp"
+#include "devices/posix_io.hpp"
 #include "devices/recording_file.hpp"
 
 namespace x7 {

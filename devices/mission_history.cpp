@@ -112,7 +112,7 @@ std::string history_line(const MissionReport& report, std::time_t when) {
 
 std::string append_history(const std::string& path, const std::string& line) {
 #if defined(_WIN32)
-    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_BINARY;
+    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT;
 #else
     constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY;
 #endif

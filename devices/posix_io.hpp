@@ -4,7 +4,9 @@
 // (EAGAIN, a non-blocking one) is waited for with poll and then tried again, so no byte is
 // lost or sent twice. It builds for WASI as well, where there are no signals. On Windows,
 // devices/windows_io gives the same calls (without the table of system calls) over the C
-// runtime's descriptors.
+// runtime's descriptors. The one exception is in the terminal device's signal handling: a
+// handler may call only what is safe in a signal and may have cut into a retry loop here,
+// so it writes with a bare write(2), and the pipe it wakes is emptied with a bare read(2).
 #pragma once
 
 #include <cstddef>

@@ -60,8 +60,8 @@ std::optional<long long> read_digits(std::string_view text, std::size_t max_digi
 
 // Digits only, whose value has at most max_digits digits after any leading zeros.
 std::optional<long long> read_number(std::string_view digits, std::size_t max_digits) {
-    const std::size_t first = std::min(digits.find_first_not_of('0'), digits.size() - 1);
-    return read_digits(digits.substr(digits.empty() ? 0 : first), max_digits);
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    return read_digits(digits, max_digits);
 }
 
 bool all_digits(std::string_view text) {

@@ -19,13 +19,11 @@
 
 #include "devices/recording_device.hpp"
 #include "devices/recording_file.hpp"
+#include "fuzz/fuzz_failure.hpp"
 
 namespace {
 
-void fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
+using x7::fuzz::fail;
 
 // The clock of the recording: moved on by each event's step.
 class SteppedClock final : public x7::GameClock {

@@ -13,15 +13,13 @@
 #include "console/console.hpp"
 #include "devices/recording_device.hpp"
 #include "devices/recording_file.hpp"
+#include "fuzz/fuzz_failure.hpp"
 #include "game/mission_state.hpp"
 #include "tests/support/test_device.hpp"
 
 namespace {
 
-void fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
+using x7::fuzz::fail;
 
 class StoppedClock final : public x7::GameClock {
 public:

@@ -1,6 +1,7 @@
 // Every way out of the installed program, and the status it gives: the terminal is left as
 // it was found (its settings, what `stty -g` prints, before equal to after, and the cursor
-// shape back to the terminal's own), and pipes end quietly.
+// shape back to the terminal's own), the game's recording replays to where it ended, and
+// pipes end quietly.
 #include <cctype>
 #include <csignal>
 #include <ostream>
@@ -10,6 +11,7 @@
 
 #include "tests/program/e2e_installed.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/terminal_checks.hpp"
 
 namespace x7::test {
@@ -17,12 +19,6 @@ namespace {
 
 const std::string briefing_pause = "ORBITING OVER THE ARCTIC\r\n\r\n";  // the 3 s pause starts
 const std::string prompt = "COMMAND? ";
-
-std::string repeated(const std::string& keys, int n) {
-    std::string all;
-    for (int i = 0; i < n; ++i) all += keys;
-    return all;
-}
 
 struct TerminalExit {
     const char* name;
@@ -68,8 +64,10 @@ class TerminalExits : public ::testing::TestWithParam<TerminalExit> {};
 TEST_P(TerminalExits, LeaveTheTerminalAsItWas) {
     ASSERT_FALSE(installed().prefix.empty());
     const TerminalExit& c = GetParam();
+    ScratchFolder scratch;
+    const std::string recording = scratch.path("game.rec");
     {
-        PtyChild child({installed().program, "--seed", "45296.78"});
+        PtyChild child({installed().program, "--seed", "45296.78", "--record", recording});
         ASSERT_TRUE(child.read_until("FREE TO PLAY"));
         child.send("k");
         ASSERT_TRUE(child.read_until(c.wait_for));
@@ -84,6 +82,12 @@ TEST_P(TerminalExits, LeaveTheTerminalAsItWas) {
         EXPECT_TRUE(child.output().ends_with(c.screen_end))
             << child.output().substr(child.output().size() > 200 ? child.output().size() - 200 : 0);
         EXPECT_EQ(screen_of(child).cursor_shape(), c.shape_written ? 0 : -1);
+        // The recording of the game so far ends at a whole line, and replays to it.
+        EXPECT_TRUE(read_file(recording).ends_with("\n"));
+        const PipedRun replay = run_piped({installed().program, "--replay", recording}, "");
+        EXPECT_EQ(replay.ending.exit_code, 0);
+        EXPECT_EQ(replay.err, "");
+        EXPECT_NE(replay.out.find("ORBITING OVER THE ARCTIC"), std::string::npos);
     }
 }
 

@@ -59,7 +59,7 @@ TEST(Faults, ClosedStandardStreamsStayClosed) {
     const Case cases[] = {
         {R"(exec "$0" --seed 45296.78 --record "$1" >&-)", 1,
          "x7bomber: write error: Bad file descriptor\n", false},
-        {R"(exec "$0" --seed 45296.78 --record "$1" 2>&-)", 0, "", true},
+        {R"(exec "$0" --seed 45296.78 --record "$1" > /dev/full 2>&-)", 1, "", false},
         {R"(exec "$0" --seed 45296.78 --record "$1" <&-)", 0, "", false},
         {R"(exec "$0" --replay "$2" --record "$1" <&-)", 0, "", true},
         {R"(exec "$0" --replay "$2" --record "$1" >&-)", 1,
@@ -85,6 +85,29 @@ TEST(Faults, ClosedStandardStreamsStayClosed) {
     }
 }
 
+// On a terminal with standard error closed, the game kept in the state folder stays off it:
+// the note said at the end of a replay that stopped matching goes nowhere, and the kept game
+// replays.
+TEST(Faults, AClosedStandardErrorOnATerminalKeepsTheGameWhole) {
+    ScratchFolder home;
+    const std::string edited = home.path("edited.rec");
+    write_file(edited, "x7bomber recording 1\n0 key k\n1 key k\n");
+    PtyChild child({"/usr/bin/env", "HOME=" + home.path(), "XDG_STATE_HOME=" + home.path("state"),
+                    "/bin/sh", "-c", R"(exec "$0" --replay "$1" 2>&-)", binary, edited});
+    ASSERT_TRUE(child.read_until("COMMAND? "));
+    child.send("qu\ry");
+    EXPECT_TRUE(exited_cleanly(child));
+    EXPECT_EQ(child.output().find("did not take"), std::string::npos);
+    std::vector<std::string> kept;
+    for (const std::string& name : files_in(home.path("state/x7bomber"))) {
+        if (name.ends_with(".x7rec")) kept.push_back(home.path("state/x7bomber/" + name));
+    }
+    ASSERT_EQ(kept.size(), 1u);
+    std::string replayed;
+    EXPECT_TRUE(replays(kept[0], &replayed));
+    EXPECT_TRUE(replayed.ends_with("Quit, are you sure?(y/n)\n")) << replayed;
+}
+
 // A disk that fills up, or the file-size limit, stops the recording at its last whole line;
 // the game goes on to its end, and the failure is told once, with the line it ends at.
 TEST(Faults, ARecordingOnAFullDiskEndsAtAWholeLine) {
@@ -102,29 +125,21 @@ TEST(Faults, ARecordingOnAFullDiskEndsAtAWholeLine) {
         const char* shell;      // $0 the program, $1 the disk, $2 where the recording is kept
         std::string recording;  // as the program is told it
         std::string reason;
+        bool own_mounts;  // run in a mount namespace of its own
     };
     const Case cases[] = {
+        {"the file-size limit", R"(ulimit -f 8 && exec "$0" --seed 45296.78 --record "$2")", kept,
+         "File too large", false},
         {"a 16 KiB disk",
          R"(mount -t tmpfs -o size=16k tmpfs "$1" || exit 99
             "$0" --seed 45296.78 --record "$1/g.rec"; s=$?; cp "$1/g.rec" "$2"; exit $s)",
-         disk + "/g.rec", "No space left on device"},
-        {"the file-size limit", R"(ulimit -f 8 && exec "$0" --seed 45296.78 --record "$2")", kept,
-         "File too large"},
+         disk + "/g.rec", "No space left on device", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove(kept);
-        const std::vector<std::string> args =
-            std::string_view(c.name).starts_with("a 16")
-                ? std::vector<std::string>{"/usr/bin/unshare",
-                                           "-m",
-                                           "/bin/sh",
-                                           "-c",
-                                           c.shell,
-                                           binary,
-                                           disk,
-                                           kept}
-                : std::vector<std::string>{"/bin/sh", "-c", c.shell, binary, disk, kept};
+        std::vector<std::string> args = {"/bin/sh", "-c", c.shell, binary, disk, kept};
+        if (c.own_mounts) args.insert(args.begin(), {"/usr/bin/unshare", "-m"});
         const PipedRun run = run_piped(args, keys);
         if (run.ending.exit_code == 99 || run.err.starts_with("unshare:")) {
             GTEST_SKIP() << "no private tmpfs here: " << run.err;
@@ -171,11 +186,6 @@ std::uint64_t fingerprint(std::string_view bytes) {
 // line was held whole (the figures are that program's), though only what can change its
 // reading is kept now.
 TEST(Faults, LongLinesAtEveryPromptGiveTheirTranscripts) {
-    const auto times = [](std::string_view part, std::size_t n) {
-        std::string all;
-        for (std::size_t i = 0; i < n; ++i) all += part;
-        return all;
-    };
     struct Case {
         const char* name;
         std::string keys;
@@ -192,8 +202,8 @@ TEST(Faults, LongLinesAtEveryPromptGiveTheirTranscripts) {
          "\nau\n" + std::string(200000, '9') + std::string(199990, '\x14') + ",3\nqu\ny", 605886,
          0x247fd29d60ec66e5},
         {"AU, arrow keys and deletes",
-         "\nau\n" + times("\x1b[A1", 20000) + std::string(30000, '\x14') + "\x1b[D2\nqu\ny", 122037,
-         0xf2f073809f453939},
+         "\nau\n" + repeated("\x1b[A1", 20000) + std::string(30000, '\x14') + "\x1b[D2\nqu\ny",
+         122037, 0xf2f073809f453939},
         {"COMMAND, a long line", "\n" + std::string(100000, 'x') + "\nqu\ny", 1403,
          0x60c53d672483ae0a},
         {"CO, a long line", "\nco\n" + std::string(100000, '1') + "\nqu\ny", 1082,
@@ -227,7 +237,7 @@ TEST(Faults, APacedReplayEndsWithItsTerminal) {
     const std::string recording = scratch.path("far.rec");
     write_file(recording, "x7bomber recording 1\n10 key k\n10 clock 45296.78\n99999999 key s\n");
     PtyChild child({"/bin/sh", "-c", R"(trap '' HUP; exec "$0" --replay "$1")", binary, recording});
-    ASSERT_TRUE(child.read_until("ORBITING OVER THE ARCTIC"));
+    ASSERT_TRUE(child.read_until("COMMAND? "));  // nothing more is written while it waits
     child.hang_up();
     const Ending ending = child.wait_end();
     EXPECT_FALSE(ending.timed_out);

@@ -30,6 +30,13 @@ std::vector<std::string> lines_of(std::string_view text) {
     return lines;
 }
 
+std::string repeated(std::string_view part, std::size_t n) {
+    std::string all;
+    all.reserve(part.size() * n);
+    for (std::size_t i = 0; i < n; ++i) all += part;
+    return all;
+}
+
 std::size_t count_of(std::string_view text, std::string_view part) {
     std::size_t n = 0;
     for (std::size_t at = text.find(part); at != std::string_view::npos;

@@ -19,6 +19,9 @@ void write_file(const std::string& path, std::string_view bytes);
 // that the count says whether the last line was ended.
 std::vector<std::string> lines_of(std::string_view text);
 
+// `part` n times over.
+std::string repeated(std::string_view part, std::size_t n);
+
 // How many times `part` stands in the text, counted without overlaps.
 std::size_t count_of(std::string_view text, std::string_view part);
 
