@@ -76,9 +76,10 @@ void BM_step_bound_worst_case(benchmark::State& state) {
         state.ResumeTiming();
         const x7::Outcome outcome = x7::command_prompt(mission.console, mission.s);
         state.PauseTiming();
-        // Anything but the bare turn on the screen, or a stop flag, is a stop for another
-        // reason than the bound: then this is not the worst case.
-        if (outcome != x7::Outcome::prompt || mission.s.step.stop_flag ||
+        // Anything but the bare turn on the screen is a stop for another reason than the bound
+        // (a notice, a launch, a warning; the autopilot's end, which prints nothing, never
+        // comes in 1E38 hours): then this is not the worst case.
+        if (outcome != x7::Outcome::prompt ||
             device.transcript().compare(before, std::string::npos, turn) != 0) {
             state.SkipWithError("the advance stopped before its 10000 steps");
             return;

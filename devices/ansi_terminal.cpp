@@ -20,7 +20,7 @@ constexpr int continuation_ms = 50;  // how long the bytes of one sequence may l
 
 }  // namespace
 
-bool AnsiTerminal::fill(long timeout_ms) {
+bool AnsiTerminal::fill(long timeout_ms, int ready_fd) {
     if (input_ended_) return false;
     if (timeout_ms != 0) flush();
     const std::int64_t deadline = timeout_ms > 0 ? posix_io::monotonic_ms() + timeout_ms : 0;
@@ -29,13 +29,14 @@ bool AnsiTerminal::fill(long timeout_ms) {
         if (timeout_ms > 0)
             left = std::max<long>(0, static_cast<long>(deadline - posix_io::monotonic_ms()));
         const posix_io::ReadResult got =
-            posix_io::read_some_or_wake(in_fd_, input_, sizeof input_, left, wake_fd_);
+            posix_io::read_some_or_wake(in_fd_, input_, sizeof input_, left, wake_fd_, ready_fd);
         switch (got.status) {
             case posix_io::ReadResult::Status::data:
                 next_ = 0;
                 size_ = got.size;
                 return true;
-            case posix_io::ReadResult::Status::timed_out: return false;
+            case posix_io::ReadResult::Status::timed_out:
+            case posix_io::ReadResult::Status::ready: return false;
             case posix_io::ReadResult::Status::woken:
                 wake();
                 flush();
@@ -92,9 +93,11 @@ KeyPoll AnsiTerminal::wait_key() {
     }
 }
 
-void AnsiTerminal::pause(long milliseconds) {
+void AnsiTerminal::pause(long milliseconds) { pause_until_ready(milliseconds, -1); }
+
+void AnsiTerminal::pause_until_ready(long milliseconds, int ready_fd) {
     decode_ready();  // keys already typed do not end the pause
-    if (next_ == size_ && fill(milliseconds)) decode_ready();
+    if (next_ == size_ && fill(milliseconds, ready_fd)) decode_ready();
 }
 
 void AnsiTerminal::delay(long milliseconds) {

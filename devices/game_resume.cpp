@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "devices/game_folder.hpp"
@@ -22,11 +21,7 @@ std::optional<UnendedGame> newest_unended_game(const std::string& folder,
                                                const std::function<bool(RecordedEvents)>& ended) {
     const std::vector<std::string> games = kept_games(folder);
     for (auto game = games.rbegin(); game != games.rend(); ++game) {
-#if defined(_WIN32)
-        const int fd = posix_io::open_file(game->c_str(), O_RDONLY);
-#else
-        const int fd = posix_io::open_file(game->c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-#endif
+        const int fd = open_to_hold(*game);
         if (fd < 0) continue;
         if (hold_game(fd)) {
             LoadedRecording judged = load_recording(*game);

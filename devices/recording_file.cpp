@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include <fcntl.h>
+#if !defined(_WIN32) && !defined(__wasi__)
+#include <sys/file.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,7 +105,14 @@ LoadedRecording load_recording(const std::string& path) {
 CreatedRecording create_recording(const std::string& path) {
     CreatedRecording created;
     created.fd = posix_io::open_file(path.c_str(), create_flags, 0666);
-    if (created.fd >= 0) return created;
+    if (created.fd >= 0) {
+        // Held for as long as the game runs: the kernel lets the hold go when the process
+        // ends, however it ends, so a watcher that finds the file free knows no game writes
+        // it any more. Where locks are not to be had (some network file systems) the game
+        // is recorded all the same, without it.
+        hold_game(created.fd);
+        return created;
+    }
     if (errno == EEXIST) {
         created.problem = "'" + path +
                           "' exists, and a recording never replaces a file; to replace it, "
@@ -111,6 +121,37 @@ CreatedRecording create_recording(const std::string& path) {
         created.problem = "cannot create " + named(path) + ": " + std::strerror(errno);
     }
     return created;
+}
+
+bool hold_game(int fd) {
+#if defined(_WIN32) || defined(__wasi__)
+    (void)fd;
+    return true;
+#else
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 || errno != EWOULDBLOCK;
+#endif
+}
+
+bool recording_in_progress(int fd) {
+#if defined(_WIN32) || defined(__wasi__)
+    (void)fd;
+    return false;
+#else
+    // The hold is tried on this process's own open file: taken, it is let go at once.
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+        ::flock(fd, LOCK_UN);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
+#endif
 }
 
 }  // namespace x7

@@ -52,7 +52,18 @@ struct CreatedRecording {
 };
 
 // Makes the file `path` for a new recording; an existing file (or anything else at that
-// name, a dangling link too) is left as it is and refused.
+// name, a dangling link too) is left as it is and refused. The new file is write-locked
+// (fcntl) while fd stays open, which marks the game as in progress.
 CreatedRecording create_recording(const std::string& path);
+
+// Holds the recording open at fd for this process: a game in play, or one being resumed,
+// is held, and no other process resumes it. The hold ends when fd is closed, also when the
+// process is killed. False when another process holds it. Windows and WASI hold nothing.
+bool hold_game(int fd);
+
+// True while another process holds the lock of a recording open at fd (opened for reading
+// is enough): a game is still being recorded into it. False once that game has ended, for a
+// file no game locked, and on Windows and WASI, which have no such locks.
+bool recording_in_progress(int fd);
 
 }  // namespace x7

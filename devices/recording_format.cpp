@@ -167,6 +167,12 @@ std::optional<RecordedEvent> read_event(std::string_view line, long long earlies
 
 }  // namespace
 
+std::optional<RecordedEvent> parse_event_line(std::string_view line, long long earliest,
+                                              std::string& problem) {
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    return read_event(line, earliest, problem);
+}
+
 std::string recording_header() { return std::string(recording_version_line) + '\n'; }
 
 std::string key_name(Key key) {

@@ -109,6 +109,12 @@ struct ParsedRecording {
     std::optional<RecordingError> error;  // set, with no events, when the text is refused
 };
 
+// One line of events, without its LF (a CR before it is allowed), as the whole reader reads
+// it; `earliest` is the time of the event before (0 for the first). When it is not one,
+// nullopt, and `problem` says why. The version line is not an event.
+std::optional<RecordedEvent> parse_event_line(std::string_view line, long long earliest,
+                                              std::string& problem);
+
 // Reads a whole recording: all of it, or nothing and the first line that is wrong.
 ParsedRecording parse_recording(std::string_view text);
 

@@ -25,7 +25,6 @@ void set_mission_fields(MissionState& s) {
     s.bomber.bomb_state = BombState::not_armed;
     s.mission.time = 0;
     s.mission.command_end_time = 0;
-    s.step.step_length = 0;
     s.bomber.ecm_factor = rules::start_ecm;
 }
 

@@ -1,6 +1,6 @@
-// MissionState: the one record of the game, in five parts: the world (the site table, set once
-// per run), the bomber, the threat slots and the mission (set at the start of every mission),
-// and the simulation's working values.
+// MissionState: the one record of the game, in four parts: the world (the site table, set once
+// per run), the bomber, the threat slots and the mission (set at the start of every mission).
+// A step of the simulation keeps its working values to itself.
 //
 // Map convention: km, x grows eastward, y grows southward; courses and bearings in degrees
 // clockwise from north (course 0 decreases y, course 90 increases x).
@@ -90,21 +90,13 @@ struct Mission {
     float autopilot_end_time = 0;  // s, mission time the autopilot stops
 };
 
-// The simulation's working values, set by every step for the stages after it.
-struct StepState {
-    float next_time = 0;     // s, mission time at the end of the current step
-    float step_length = 0;   // s, the length of the last step; the launch chance reads it
-    bool stop_flag = false;  // the prompt comes back after this step
-};
-
 // The one record of the game, in its parts. Each function takes the parts it reaches; a
-// handler, which charges time and so runs the simulation, takes the whole.
+// command's handler, and the advance that its time runs, take the whole.
 struct MissionState {
     World world;          // the map
     Bomber bomber;        // the aircraft
     ThreatSlots threats;  // the SAMs and MIGs in flight
-    Mission mission;      // the clock, the target, the announcements, the entries
-    StepState step;       // the simulation's working values
+    Mission mission;      // the clock, the target, the announcements
 };
 
 // A threat's printed type: "MIG" for a MIG designation, else "SAM".

@@ -114,9 +114,22 @@ notices linux "$gcc" \
     "GNU General Public License, version 3" /usr/share/common-licenses/GPL-3 \
     "GCC Runtime Library Exception, version 3.1" build-dist/gcc-exception \
     > "$stage/THIRD-PARTY-NOTICES"
-cp "$static/CMakeFiles/x7bomber.dir/main.cpp.o" "$stage/relink/main.o"
-cp "$static/CMakeFiles/x7bomber.dir/command_line.cpp.o" "$stage/relink/command_line.o"
-cp "$static"/libx7{commands,devices,sim,game,console}.a release/link.sh "$stage/relink/"
+# The program's own object files and libraries, in the order of CMake's link line.
+objects=() libraries=()
+read -r -a link_line < "$static/CMakeFiles/x7bomber.dir/link.txt"
+for word in "${link_line[@]}"; do
+    case $word in
+        CMakeFiles/x7bomber.dir/*.o)
+            objects+=("$(basename "${word%.cpp.o}").o")
+            cp "$static/$word" "$stage/relink/${objects[-1]}" ;;
+        *.a)
+            libraries+=("$word")
+            cp "$static/$word" "$stage/relink/" ;;
+    esac
+done
+sed -e "s|@OBJECTS@|${objects[*]}|" -e "s|@LIBRARIES@|${libraries[*]}|" release/link.sh.in \
+    > "$stage/relink/link.sh"
+chmod +x "$stage/relink/link.sh"
 chmod -R u+rw,go-w,a+rX "$stage"
 tar -C build-dist/stage --sort=name --owner=0 --group=0 --numeric-owner --mtime="@$epoch" \
     -cf - "$linux" | gzip -9n > "dist/$linux.tar.gz"

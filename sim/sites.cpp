@@ -20,8 +20,9 @@ void print_notice(Console& console, const Site& site, const char* notice) {
 
 }  // namespace
 
-void scan_target_cities(Console& console, const World& world, const Bomber& bomber,
-                        Mission& mission, StepState& step) {
+bool scan_target_cities(Console& console, const World& world, const Bomber& bomber,
+                        Mission& mission) {
+    bool stop = false;
     for (int i = 1; i <= target_count; ++i) {
         const Site& city = world.sites[i];
         SiteStatus& status = mission.site_status[i];
@@ -29,7 +30,7 @@ void scan_target_cities(Console& console, const World& world, const Bomber& bomb
         if (range <= rules::bomb_range && status == SiteStatus::quiet) {
             print_notice(console, city, " IN BOMB RANGE.");
             status = SiteStatus::announced;
-            step.stop_flag = true;
+            stop = true;
         }
         // At exactly 250 km both notices come in the same step.
         if (status == SiteStatus::announced && range >= rules::bomb_range) {
@@ -37,9 +38,11 @@ void scan_target_cities(Console& console, const World& world, const Bomber& bomb
             status = SiteStatus::quiet;
         }
     }
+    return stop;
 }
 
-void scan_defense_complexes(Console& console, MissionState& s) {
+bool scan_defense_complexes(Console& console, MissionState& s, float step_length) {
+    bool stop = false;
     for (int i = target_count + 1; i <= site_count; ++i) {
         const Site& complex = s.world.sites[i];
         SiteStatus& status = s.mission.site_status[i];
@@ -55,17 +58,17 @@ void scan_defense_complexes(Console& console, MissionState& s) {
             status != SiteStatus::announced) {
             status = SiteStatus::announced;
             print_notice(console, complex, " BASE IN PHOENIX RANGE.");
-            s.step.stop_flag = true;
+            stop = true;
         }
         if (status == SiteStatus::announced && range >= rules::phoenix_range) {
             print_notice(console, complex, " BASE OUT OF MISSILE RANGE.");
             status = SiteStatus::quiet;
         }
         const Ext chance = std::pow(Ext(s.bomber.altitude), Ext(rules::launch_chance_root)) *
-                           s.bomber.detection_factor * s.step.step_length /
-                           rules::launch_chance_seconds;
-        if (console.random_unit() <= chance) launch_threat(console, s, i);
+                           s.bomber.detection_factor * step_length / rules::launch_chance_seconds;
+        if (console.random_unit() <= chance && launch_threat(console, s, i)) stop = true;
     }
+    return stop;
 }
 
 float closing_speed(const Bomber& bomber, float bearing, float missile_speed) {
@@ -80,14 +83,14 @@ float closing_speed(const Bomber& bomber, float bearing, float missile_speed) {
                      std::fabs(Ext(bomber.speed) * std::cos(a)));
 }
 
-void launch_threat(Console& console, MissionState& s, int site) {
+bool launch_threat(Console& console, MissionState& s, int site) {
     assert(site > target_count && site <= site_count);
     // A launch takes the highest free slot.
     int chosen = 0;
     for (int i = 1; i <= threat_slot_count; ++i) {
         if (!s.threats[i].in_flight()) chosen = i;
     }
-    if (chosen == 0) return;
+    if (chosen == 0) return false;
     ThreatSlot& slot = s.threats[chosen];
 
     float missile_speed = 0;  // KPH
@@ -112,7 +115,7 @@ void launch_threat(Console& console, MissionState& s, int site) {
     console.print_text(" LAUNCHES A ");
     print_threat_name(console, slot.designation);
     console.print_line(".");
-    s.step.stop_flag = true;
+    return true;
 }
 
 bool check_return_to_base(const World& world, const Bomber& bomber, const Mission& mission) {

@@ -12,11 +12,10 @@ constexpr float half = 0.5f;
 
 // Five draws, in this order: the jolt's size, its direction, the fuel kept, the speed kept,
 // and whether the bomber is destroyed.
-ThreatPass airburst(Console& console, Bomber& bomber, StepState& step, ThreatSlot& slot) {
+ThreatPass airburst(Console& console, Bomber& bomber, ThreatSlot& slot) {
     console.print_line("NUCLEAR AIRBURST!!!");
     bomber.crew_fate = CrewFate::exposed;
     slot.designation = free_slot;  // the intercept time is left as it was
-    step.stop_flag = true;
     const Ext jolt = floor_int(Ext(console.random_unit()) * rules::airburst_jolt_below);
     const int direction = sgn(Ext(half) - console.random_unit());
     bomber.altitude = to_single(Ext(bomber.altitude) + jolt * direction);
@@ -28,30 +27,31 @@ ThreatPass airburst(Console& console, Bomber& bomber, StepState& step, ThreatSlo
     bomber.speed = to_single(floor_int(kept * bomber.speed));
     const bool destroyed = console.random_unit() < rules::airburst_destruction;
     if (crashed) return ThreatPass::crashed;
-    return destroyed ? ThreatPass::destroyed : ThreatPass::flies_on;
+    return destroyed ? ThreatPass::destroyed : ThreatPass::stop;
 }
 
-void phoenix_range_warning(Console& console, StepState& step, const ThreatSlot& slot) {
+void phoenix_range_warning(Console& console, const ThreatSlot& slot) {
     print_threat_name(console, slot.designation);
     console.print_line("IN PHOENIX RANGE.");
-    step.stop_flag = true;
 }
 
 }  // namespace
 
 ThreatPass process_threat_slots(Console& console, const Mission& mission, ThreatSlots& threats,
-                                Bomber& bomber, StepState& step) {
+                                Bomber& bomber) {
+    ThreatPass pass = ThreatPass::quiet;
     for (int i = 1; i <= threat_slot_count; ++i) {
         ThreatSlot& slot = threats[i];
         if (!slot.in_flight()) continue;
         if (slot.intercept_time <= mission.time) {
-            const ThreatPass pass = airburst(console, bomber, step, slot);
-            if (pass != ThreatPass::flies_on) return pass;
+            pass = airburst(console, bomber, slot);
+            if (pass != ThreatPass::stop) return pass;
         } else if (Ext(slot.intercept_time) <= Ext(mission.time) + rules::phoenix_reach) {
-            phoenix_range_warning(console, step, slot);
+            phoenix_range_warning(console, slot);
+            pass = ThreatPass::stop;
         }
     }
-    return ThreatPass::flies_on;
+    return pass;
 }
 
 }  // namespace x7

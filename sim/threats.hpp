@@ -6,16 +6,17 @@
 
 namespace x7 {
 
-// What a pass over the threat slots did to the flight.
+// What a pass over the threat slots did.
 enum class ThreatPass {
-    flies_on,   // the bomber flies on, also after an airburst it survived
-    crashed,    // an airburst threw it below ground (this wins over destruction)
+    quiet,      // no threat was due or within Phoenix reach
+    stop,       // a warning, or an airburst the bomber survived: the prompt comes back
+    crashed,    // an airburst threw the bomber below ground (this wins over destruction)
     destroyed,  // an airburst destroyed it
 };
 
-// One pass over the ten slots, in slot order; may set stop_flag. Once one airburst has
-// crashed or destroyed the bomber, no later slot acts.
+// One pass over the ten slots, in slot order. Once one airburst has crashed or destroyed the
+// bomber, no later slot acts.
 ThreatPass process_threat_slots(Console& console, const Mission& mission, ThreatSlots& threats,
-                                Bomber& bomber, StepState& step);
+                                Bomber& bomber);
 
 }  // namespace x7

@@ -97,7 +97,6 @@ TEST(Autopilot, AFreeAdvanceThatStopsForAWarning) {
     Mission m;
     m.turn("CO\n0\n");
     const float start = m.s.mission.time;
-    ASSERT_EQ(m.s.step.step_length, start);  // one command step, from mission time 0
     m.set_slot(3, 25, 50);
     m.turn("AU\n100\n");
     EXPECT_EQ(m.s.mission.autopilot_end_time, start + 100);

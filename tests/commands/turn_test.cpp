@@ -144,7 +144,6 @@ TEST(ChargeTime, EveryCommandAndOutcomeCostsItsPair) {
                                                       std::floor(double(draw_of(n)) * row.b));
             m.turn(row.keys);
             EXPECT_EQ(m.s.mission.time, expected) << row.keys << " draw " << n;
-            EXPECT_EQ(m.s.step.step_length, expected) << row.keys << " draw " << n;  // one step
         }
     }
 }

@@ -140,7 +140,6 @@ void expect_started(const MissionState& s, const Start& start) {
     EXPECT_EQ(s.bomber.bomb_state, BombState::not_armed);
     EXPECT_EQ(s.mission.time, 0);
     EXPECT_EQ(s.mission.command_end_time, 0);
-    EXPECT_EQ(s.step.step_length, 0);
     EXPECT_EQ(s.bomber.ecm_factor, 1.75f);
     EXPECT_EQ(s.bomber.fuel, 18500);
     EXPECT_EQ(s.bomber.detection_factor, 0.3f);

@@ -79,7 +79,8 @@ bool drain(int& fd, std::string& into) {
     switch (got.status) {
         case posix_io::ReadResult::Status::data: into.append(buffer, got.size); return true;
         case posix_io::ReadResult::Status::timed_out:
-        case posix_io::ReadResult::Status::woken: return true;
+        case posix_io::ReadResult::Status::woken:
+        case posix_io::ReadResult::Status::ready: return true;
         case posix_io::ReadResult::Status::ended:
         case posix_io::ReadResult::Status::failed: break;
     }
