@@ -15,13 +15,6 @@
 
 namespace x7 {
 
-namespace {
-
-// No line the recorder writes comes near this; a longer one is not a recording's.
-constexpr std::size_t longest_line = 256;
-
-}  // namespace
-
 RecordingFollower::~RecordingFollower() {
     if (notify_fd_ >= 0) ::close(notify_fd_);
     if (fd_ >= 0) ::close(fd_);
@@ -86,7 +79,7 @@ RecordingFollower::Next RecordingFollower::take_line(RecordedEvent& event) {
     if (damaged_) return Next::damaged;
     const std::size_t end = pending_.find('\n', taken_);
     if (end == std::string::npos) {
-        if (pending_.size() - taken_ > longest_line) {
+        if (pending_.size() - taken_ > RecordingReader::longest_line) {
             return damage("a line longer than any recording has");
         }
         return Next::waiting;
