@@ -84,14 +84,15 @@ web: web-page
 # The npm packages, as web/package-lock.json pins them: the page needs only the terminal
 # widget (the dependencies); the tests, the benchmark, lint and format need the tools too (the
 # devDependencies: browser drivers, axe, eslint, prettier). A stamp in web/node_modules, which
-# npm ci empties, says which install it holds; an install of the tools serves the page too.
+# npm ci empties, says which install it holds; an install of the tools serves the page too,
+# and is renewed as one, so that the page's build never takes the tools away.
 WEB_LOCK := web/package.json web/package-lock.json
 NPM_CI := npm ci --no-audit --no-fund
 web-page: web/node_modules/.x7-page
 web-tools: web/node_modules/.x7-tools
 web/node_modules/.x7-page: $(WEB_LOCK)
-	[ web/node_modules/.x7-tools -nt web/package.json ] && [ web/node_modules/.x7-tools -nt web/package-lock.json ] || \
-	  (cd web && $(NPM_CI) --omit=dev)
+	if [ -e web/node_modules/.x7-tools ]; then $(MAKE) --no-print-directory web-tools; \
+	else cd web && $(NPM_CI) --omit=dev; fi
 	touch $@
 web/node_modules/.x7-tools: $(WEB_LOCK)
 	cd web && $(NPM_CI)
@@ -100,13 +101,14 @@ web/node_modules/.x7-tools: $(WEB_LOCK)
 serve: web
 	node web/serve.mjs build-web/site $(PORT)
 
-# The browser tests, the page for screen readers, recordings saved and opened on the page,
-# the games the page keeps, the module under Node.js's WASI on pipes against the native
-# program, the WASI host alone, and make serve's server.
+# Every web/*.test.mjs: the browser tests, the page for screen readers, recordings saved and
+# opened on the page, the games the page keeps, the module under Node.js's WASI on pipes
+# against the native program, the WASI host alone, make serve's server, and the page's
+# content security policy.
 # The tools come first, so that the page's build finds its widget in their install.
 web-test: web-tools
 	$(MAKE) --no-print-directory web build
-	cd web && node --test browser.test.mjs accessibility.test.mjs recording.test.mjs keeping.test.mjs wasi_pipes.test.mjs wasi_host.test.mjs serve.test.mjs
+	cd web && node --test *.test.mjs
 
 # eslint over the page's code, its build, server, tests and benchmark (web/eslint.config.js).
 web-lint: web-tools

@@ -21,11 +21,13 @@ const char* const usage =
     "  --replay FILE    play the game recorded in FILE again: on a terminal at its\n"
     "                   pace, and where the recording ends you play on\n"
     "  --speed N        replay N times faster (N above 0, up to 10000)\n"
-    "  --watch FILE|DIR show the game recorded into FILE as it is played, until it\n"
+    "  --watch FILE|DIR\n"
+    "                   show the game recorded into FILE as it is played, until it\n"
     "                   ends (Ctrl-C or q stops watching); for a folder DIR of\n"
     "                   recordings, its game in progress, or a choice of them\n"
-    "  --record-dir DIR record every game into a new file in DIR, named by its\n"
-    "                   UTC date and time, in place of the state folder\n"
+    "  --record-dir DIR\n"
+    "                   record every game into a new file in DIR, named by its UTC\n"
+    "                   date and time, in place of the state folder\n"
     "  --no-keep        on a terminal, keep neither this game nor its missions in\n"
     "                   the state folder (~/.local/state/x7bomber)\n"
     "  --resume         replay the newest kept game that did not end, and play on\n"
@@ -223,8 +225,8 @@ CommandLine read_command_line(int argc, char** argv) {
         return refuse("option '--cast' only writes the cast: it plays nothing to record or pace");
     }
     if (line.action == CommandLine::Action::history &&
-        (line.seed_hundredths || line.record_path || line.replay_path || line.record_dir ||
-         line.resume || !line.keep)) {
+        (line.seed_hundredths || line.record_path || line.replay_path || line.resume ||
+         !line.keep)) {
         return refuse("option '--history' lists the missions played and plays none");
     }
     return line;

@@ -9,9 +9,11 @@
 #include <tuple>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "devices/posix_io.hpp"
 #include "devices/recording_file.hpp"
 
 namespace x7 {
@@ -38,11 +40,15 @@ bool is_game_name(std::string_view name) {
     return true;
 }
 
+}  // namespace
+
 std::string in_folder(const std::string& folder, std::string_view name) {
     const bool ends_in_separator =
         !folder.empty() && (folder.back() == separator || folder.back() == '/');
     return folder + (ends_in_separator ? "" : std::string(1, separator)) + std::string(name);
 }
+
+namespace {
 
 bool exists(const std::string& path) {
     struct stat status {};
@@ -160,7 +166,6 @@ NewGameFile create_game_file(const std::string& folder) {
         CreatedRecording created = create_recording(game.path);
         if (created.fd >= 0) {
             game.fd = created.fd;
-            hold_game(game.fd);  // a file made just now: nobody else holds it
             return game;
         }
         if (!exists(game.path)) {
@@ -170,6 +175,14 @@ NewGameFile create_game_file(const std::string& folder) {
     }
     game.problem = "no free name for a new game in " + named(folder);
     return game;
+}
+
+int open_to_hold(const std::string& path) {
+#if defined(_WIN32)
+    return posix_io::open_file(path.c_str(), O_RDONLY | O_BINARY);
+#else
+    return posix_io::open_file(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+#endif
 }
 
 std::vector<std::string> kept_games(const std::string& folder) {
@@ -195,7 +208,13 @@ std::vector<std::string> kept_games(const std::string& folder) {
 void prune_games(const std::string& folder, std::size_t keep) {
     const std::vector<std::string> games = kept_games(folder);
     if (games.size() <= keep) return;
-    for (std::size_t i = 0; i < games.size() - keep; ++i) ::unlink(games[i].c_str());
+    for (std::size_t i = 0; i < games.size() - keep; ++i) {
+        // A game still in play elsewhere stays, however old.
+        const int fd = open_to_hold(games[i]);
+        if (fd < 0) continue;
+        if (!recording_in_progress(fd)) ::unlink(games[i].c_str());
+        ::close(fd);
+    }
 }
 
 }  // namespace x7

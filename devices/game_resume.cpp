@@ -1,6 +1,5 @@
 #include "devices/game_resume.hpp"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "devices/game_folder.hpp"
@@ -20,11 +19,7 @@ std::optional<UnendedGame> newest_unended_game(
     const std::function<bool(const std::vector<RecordedEvent>&)>& ended) {
     const std::vector<std::string> games = kept_games(folder);
     for (auto game = games.rbegin(); game != games.rend(); ++game) {
-#if defined(_WIN32)
-        const int fd = posix_io::open_file(game->c_str(), O_RDONLY);
-#else
-        const int fd = posix_io::open_file(game->c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-#endif
+        const int fd = open_to_hold(*game);
         if (fd < 0) continue;
         if (hold_game(fd)) {
             LoadedRecording loaded = load_recording(*game);

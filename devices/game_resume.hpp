@@ -20,7 +20,7 @@ namespace x7 {
 class ReplayEndWatch final : public ForwardingDevice {
 public:
     // `gone_live` is called once, at that moment.
-    ReplayEndWatch(ReplayDevice& replay, std::function<void()> gone_live = {})
+    explicit ReplayEndWatch(ReplayDevice& replay, std::function<void()> gone_live = {})
         : ForwardingDevice(static_cast<Device&>(replay)),  // not the copy of the replay's base
           replay_(replay),
           gone_live_(std::move(gone_live)) {}

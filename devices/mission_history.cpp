@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "devices/posix_io.hpp"
@@ -117,7 +118,12 @@ std::string append_history(const std::string& path, const std::string& line) {
 #endif
     const int fd = posix_io::open_file(path.c_str(), flags, 0600);
     if (fd < 0) return "cannot open the log of missions '" + path + "': " + std::strerror(errno);
+    struct stat status {};
+    const bool sized = ::fstat(fd, &status) == 0;
     const int error = posix_io::write_all(fd, line);
+    // A line written in part (a full disk) is taken back, so that the next one does not run
+    // on from it and the log keeps only whole lines.
+    if (error != 0 && sized) posix_io::cut_file(fd, status.st_size);
     ::close(fd);
     if (error != 0)
         return "writing the log of missions '" + path + "' failed: " + std::strerror(error);
@@ -127,7 +133,7 @@ std::string append_history(const std::string& path, const std::string& line) {
 HistoryText read_history(const std::string& path) {
     HistoryText history;
 #if defined(_WIN32)
-    const int fd = posix_io::open_file(path.c_str(), O_RDONLY);
+    const int fd = posix_io::open_file(path.c_str(), O_RDONLY | O_BINARY);
 #else
     const int fd = posix_io::open_file(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
 #endif

@@ -162,6 +162,23 @@ describe('chromium: a page that cannot start says why', () => {
   }
 });
 
+describe("chromium: the address's seed refused", () => {
+  const browser = suiteBrowser('chromium');
+
+  test("a bad ?seed= is told in the page's words, and a game seeded by the clock starts", async () => {
+    const page = await openGame(browser(), forms[0].url(), '&seed=99999');
+    await waitForText(page, TITLE);
+    assert.equal(
+      await page.evaluate(() => document.getElementById('problem').textContent),
+      "The address's seed is not one the game takes: invalid seed '99999' (a number 0 to " +
+        '86399.99, at most two decimals).',
+    );
+    await page.press('Enter');
+    await waitForText(page, 'COMMAND?');
+    await closeClean(page);
+  });
+});
+
 // Each screen: the view a first visit gets, its text at least 12 px, the line being typed in
 // sight at the first prompt without the player scrolling, the page no wider than the screen,
 // and on a touch screen every control a finger taps at least 44 px each way.

@@ -1,6 +1,6 @@
 // What the page keeps in the browser's storage: the player's choices of how it shows the
 // game (the view, the text size, the terminal's screen-reader support), each for the next
-// visit, and the game in play, so that a reload, a closed tab or a crashed browser brings it
+// visit, the history of missions, and the game in play, so that a reload, a closed tab or a crashed browser brings it
 // back. Storage may be missing or refused (a private window, a sandboxed frame): then a
 // choice lasts as long as the page, and a game as long as its tab.
 
@@ -51,6 +51,18 @@ export function storedNumber(name, initial) {
 }
 
 export const storeNumber = (name, value) => store(name, String(value));
+
+// The missions of the page's history, oldest first.
+export function keptMissions() {
+  try {
+    const missions = JSON.parse(stored('missions') ?? '[]');
+    return Array.isArray(missions) ? missions : [];
+  } catch {
+    return [];
+  }
+}
+
+export const keepMissions = (missions) => store('missions', JSON.stringify(missions));
 
 // The recording of the game in play (a plain-text recording, a few kilobytes), and the one
 // of the game before it.

@@ -11,6 +11,9 @@ import { describe, test } from 'node:test';
 import {
   closeClean,
   openAtTitle,
+  openGame,
+  readGolden,
+  seedOf,
   pageForms,
   quitGame,
   reload,
@@ -162,6 +165,41 @@ for (const kind of ['chromium', 'firefox']) {
       assert.equal(await shownText(watched), game);
       assert.equal(await watched.evaluate(() => document.getElementById('replay').hidden), true);
       await closeClean(watched);
+    });
+
+    test('the history lists a mission flown here, once, with the totals', async () => {
+      const m = readGolden('strike_and_return');
+      const page = await openGame(browser(), forms[0].url(), `&seed=${seedOf(m.args)}`);
+      await page.evaluate(() => localStorage.clear());
+      await reload(page);
+      await waitForIdle(page);
+      await page.evaluate((k) => window.x7web.input(k), m.keys.replace(/\n/g, '\r'));
+      await waitForEnd(page);
+      const history = () =>
+        page.evaluate(() => ({
+          rows: [...document.querySelectorAll('#history-missions tr')].map((tr) =>
+            [...tr.cells].map((c) => c.textContent),
+          ),
+          totals: document.getElementById('history-totals').textContent,
+        }));
+      const flown = await history();
+      assert.equal(flown.rows.length, 1);
+      const [ended, target, ending, time, bombed, complexes] = flown.rows[0];
+      assert.match(ended, /^\d{4}-\d\d-\d\d \d\d:\d\d$/);
+      assert.deepEqual(
+        [target, ending, bombed, complexes],
+        ['LENINGRAD', 'landed at Thule', 'LENINGRAD', '1'],
+      );
+      assert.match(time, /^\d+ s$/);
+      assert.equal(
+        flown.totals,
+        `1 mission, 1 landed, 1 city destroyed, 1 complex destroyed, ${time} of mission time.`,
+      );
+      // The reload replays the kept game to its end; its mission is not flown again.
+      await reload(page);
+      await waitForEnd(page);
+      assert.deepEqual(await history(), flown);
+      await closeClean(page);
     });
   });
 }

@@ -6,6 +6,8 @@
 // displays. The terminal is sized to the viewport, both ways, and a row of keys gives what
 // a phone's keyboard lacks.
 //
+// The page keeps its own history of the missions flown on it (mission_history.js).
+//
 // A player's game is never lost to the page. Every game is recorded (--record into a file
 // in memory), and each line the program writes to its recording is kept in the browser's
 // storage: the next visit replays the kept game at once into the view, to where it was, and
@@ -23,14 +25,17 @@
 import { Terminal } from './xterm/xterm.mjs';
 import {
   keepGame,
+  keepMissions,
   keepPreviousGame,
   keptGame,
+  keptMissions,
   previousGame,
   rememberedSwitch,
   storeNumber,
   storedNumber,
 } from './choices.js';
 import { GameSession, loadModule, tryProgram } from './game_session.js';
+import { MissionHistory } from './mission_history.js';
 import { MemoryFile } from './wasi_host.js';
 import { ReaderView } from './reader_view.js';
 
@@ -258,8 +263,10 @@ function roomForCells(container, keyRow) {
 
 // --- recordings -------------------------------------------------------------------------
 
-// Where the program writes the game's recording, in the files it is given.
+// Where the program writes the game's recording, and its log of missions, in the files it
+// is given.
 const RECORD_PATH = '/x7bomber.x7rec';
+const HISTORY_PATH = '/missions.tsv';
 // A recording far larger than any game is refused before it is read: a line a key, and a
 // long game has a few thousand.
 const MAX_RECORDING_BYTES = 4 * 1024 * 1024;
@@ -306,20 +313,22 @@ function lastSeed(text) {
   return readings.length === 0 ? null : readings[readings.length - 1][1];
 }
 
-// The program's files: the recording it creates is watched, so that each line it writes
-// is seen at once.
+// The program's files: the recording it creates and the log of missions it adds to are
+// watched, so that each line written is seen at once.
 class GameFiles extends Map {
-  constructor(recorded) {
+  // watchers: { name: written(file, bytes) }
+  constructor(watchers) {
     super();
-    this.recorded = recorded;
+    this.watchers = watchers;
   }
 
   set(name, file) {
-    if (name === RECORD_PATH && !this.has(name)) {
+    const written = this.watchers[name];
+    if (written !== undefined && !this.has(name)) {
       const append = file.append.bind(file);
       file.append = (bytes) => {
         append(bytes);
-        this.recorded(file);
+        written(file, bytes);
       };
     }
     return super.set(name, file);
@@ -537,9 +546,11 @@ function buildViews() {
 
 // The game on the page: one at a time, recorded and kept.
 class Game {
-  constructor(module, views) {
+  constructor(module, views, history) {
     this.module = module;
     this.views = views;
+    this.history = history; // the MissionHistory the missions flown here go into
+    this.replayed = 0; // events of the recording being replayed
     this.session = null;
     this.files = null; // the running game's
     this.keepFrom = 0; // events its recording must hold before it replaces the kept game
@@ -602,9 +613,20 @@ class Game {
     element('new-game').hidden = true;
     // A game replayed to go on where it was is kept again once its replay has caught up.
     this.keepFrom = same && replay !== null ? eventCount(decoder.decode(replay.bytes)) : 0;
-    const files = new GameFiles((file) => {
-      if (this.files === files) this.recorded(file);
+    // The missions a replay ends were flown when it was recorded: only those that end once
+    // the player has taken over go into the history.
+    this.replayed = replay === null ? 0 : eventCount(decoder.decode(replay.bytes));
+    const files = new GameFiles({
+      [RECORD_PATH]: (file) => {
+        if (this.files === files) this.recorded(file);
+      },
+      [HISTORY_PATH]: (_, bytes) => {
+        if (this.files === files && eventCount(this.recordingText()) > this.replayed) {
+          this.history.add(decoder.decode(bytes));
+        }
+      },
     });
+    files.set(HISTORY_PATH, new MemoryFile());
     this.files = files;
     let path = null;
     if (replay !== null) {
@@ -620,7 +642,10 @@ class Game {
     const session = new GameSession(this.module, {
       args,
       files,
-      env: { X7_UTC_OFFSET_MINUTES: String(-new Date().getTimezoneOffset()) },
+      env: {
+        X7_UTC_OFFSET_MINUTES: String(-new Date().getTimezoneOffset()),
+        X7_HISTORY_FILE: HISTORY_PATH,
+      },
       output: (bytes) => this.views.output(bytes),
       ended: (text) => {
         if (session !== this.session) return;
@@ -908,7 +933,17 @@ async function main() {
     views.terminal.write(`\x1b[1;31m${text}\x1b[0m\r\n`);
     return;
   }
-  game = new Game(module, views);
+  const history = new MissionHistory(
+    {
+      table: element('history-table'),
+      body: element('history-missions'),
+      totals: element('history-totals'),
+      empty: element('history-empty'),
+    },
+    keptMissions(),
+    keepMissions,
+  );
+  game = new Game(module, views, history);
   connectControls(game, views);
   await startGame(game);
 }

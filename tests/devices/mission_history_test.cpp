@@ -2,12 +2,16 @@
 // a damaged one too.
 #include "devices/mission_history.hpp"
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include "devices/posix_io.hpp"
 #include "tests/support/files.hpp"
 
 namespace x7::test {
@@ -92,6 +96,31 @@ TEST(MissionHistory, LinesAreAddedToTheLog) {
     EXPECT_EQ(read_history(scratch.path("none")).problem, "") << "no log yet is no problem";
     EXPECT_NE(append_history(scratch.path("none/history.tsv"), "x\n"), "");
     EXPECT_NE(read_history(scratch.path()).problem, "") << "a folder is no log";
+}
+
+// A write that fails part of the way (a full disk) leaves the log as it was before it.
+ssize_t write_half_then_fail(int fd, const void* bytes, std::size_t size) {
+    static bool failed = false;
+    failed = !failed;
+    if (!failed) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return ::write(fd, bytes, size / 2);
+}
+
+TEST(MissionHistory, ALineWrittenInPartIsTakenBack) {
+    ScratchFolder scratch;
+    const std::string path = scratch.path("history.tsv");
+    ASSERT_EQ(append_history(path, "one\n"), "");
+    const posix_io::Syscalls saved = posix_io::syscalls();
+    posix_io::syscalls().write = write_half_then_fail;
+    const std::string problem = append_history(path, "a line that does not fit\n");
+    posix_io::syscalls() = saved;
+    EXPECT_NE(problem.find("No space left on device"), std::string::npos) << problem;
+    EXPECT_EQ(read_history(path).text, "one\n");
+    ASSERT_EQ(append_history(path, "two\n"), "");
+    EXPECT_EQ(read_history(path).text, "one\ntwo\n");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -88,9 +89,12 @@ TEST(KeptGames, TwoGamesAtATerminalAreKeptAndListed) {
     }
     const std::vector<std::string> games = recordings_in(state_of(home));
     ASSERT_EQ(games.size(), 2u);
-    EXPECT_EQ(run_piped({binary, "--replay", games[0]}, "").out,
-              golden("crash_after_airburst").out);
-    EXPECT_EQ(run_piped({binary, "--replay", games[1]}, "").out, golden("strike_and_return").out);
+    // Two games begun in one second by two processes may sort either way.
+    std::vector<std::string> replayed = {run_piped({binary, "--replay", games[0]}, "").out,
+                                         run_piped({binary, "--replay", games[1]}, "").out};
+    if (replayed[0] != golden("crash_after_airburst").out) std::swap(replayed[0], replayed[1]);
+    EXPECT_EQ(replayed[0], golden("crash_after_airburst").out);
+    EXPECT_EQ(replayed[1], golden("strike_and_return").out);
     struct stat status {};
     ASSERT_EQ(::stat(state_of(home).c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u) << "the state folder is the user's alone";
@@ -123,6 +127,10 @@ TEST(KeptGames, PipesKeepNothing) {
     const PipedRun listed = run_piped(in_home(home, {"--history"}), "");
     EXPECT_EQ(listed.ending.exit_code, 0);
     EXPECT_EQ(listed.out, "No missions played yet.\n");
+    const PipedRun resumed = run_piped(in_home(home, {"--resume"}), "");
+    EXPECT_EQ(resumed.ending.exit_code, 1);
+    EXPECT_EQ(resumed.err,
+              "x7bomber: no game to resume: no game is kept in '" + state_of(home) + "'\n");
     EXPECT_EQ(files_in(home.path()), std::vector<std::string>{});
 }
 
@@ -156,6 +164,16 @@ TEST(KeptGames, AGameThatIsNotKeptIsStillPlayed) {
             child.output().ends_with("x7bomber: this game was not kept: neither "
                                      "XDG_STATE_HOME nor HOME is an absolute path\r\n"))
             << child.output();
+        for (const char* option : {"--history", "--resume"}) {
+            SCOPED_TRACE(option);
+            command.resize(6);
+            command.push_back(option);
+            const PipedRun run = run_piped(command, "");
+            EXPECT_EQ(run.ending.exit_code, 1);
+            EXPECT_NE(run.err.find("neither XDG_STATE_HOME nor HOME is an absolute path"),
+                      std::string::npos)
+                << run.err;
+        }
     }
 }
 
@@ -218,26 +236,38 @@ TEST(KeptGames, ACutGameIsResumedWhereItStopped) {
 
 // With --record-dir every game is a new file in the folder, on pipes too, and each replays
 // to its game; a folder that cannot take games is refused before anything is played.
-TEST(RecordDir, EveryGameIsANewFile) {
+// With --record-dir every game is a new file in the folder, on pipes and at a terminal, and
+// each replays to its game; the log of missions stands beside them, which --history lists,
+// and nothing at all goes to the state folder (a host's account may have no home to write).
+TEST(RecordDir, EveryGameIsANewFileAndTheStateFolderIsLeftAlone) {
     ScratchFolder home;
     const std::string dir = home.path("games");
     ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
     write_file(dir + "/notes.txt", "mine");
+    write_file(home.path("state"), "");  // no state folder can be made
     const Golden game = golden("crash_after_airburst");
-    for (int i = 0; i < 2; ++i) {
-        std::vector<std::string> args = game.args;
-        args.insert(args.end(), {"--record-dir", dir});
-        const PipedRun run = run_piped(in_home(home, args), game.keys);
-        EXPECT_EQ(run.ending.exit_code, 0);
-        EXPECT_EQ(run.out, game.out);
-    }
+    std::vector<std::string> args = game.args;
+    args.insert(args.end(), {"--record-dir", dir});
+    const PipedRun run = run_piped(in_home(home, args), game.keys);
+    EXPECT_EQ(run.ending.exit_code, 0);
+    EXPECT_EQ(run.out, game.out);
+    EXPECT_EQ(run.err, "");
+    PtyChild child(in_home(home, args));
+    play_at_terminal(child, game);
+    EXPECT_EQ(child.output().find("x7bomber:"), std::string::npos) << child.output();
+
     const std::vector<std::string> games = recordings_in(dir);
     ASSERT_EQ(games.size(), 2u);
     for (const std::string& path : games) {
         EXPECT_EQ(run_piped({binary, "--replay", path}, "").out, game.out) << path;
     }
     EXPECT_EQ(read_file(dir + "/notes.txt"), "mine");
-    EXPECT_EQ(files_in(home.path()), (std::vector<std::string>{"games"}));
+    EXPECT_EQ(files_in(home.path()), (std::vector<std::string>{"games", "state"}));
+    EXPECT_EQ(read_file(home.path("state")), "");
+    const PipedRun listed = run_piped(in_home(home, {"--history", "--record-dir", dir}), "");
+    EXPECT_EQ(listed.ending.exit_code, 0);
+    EXPECT_NE(listed.out.find("\n2 missions, 0 landed, 0 targets destroyed.\n"), std::string::npos)
+        << listed.out;
 }
 
 TEST(RecordDir, AFolderThatCannotTakeGamesIsRefused) {
