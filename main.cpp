@@ -132,7 +132,9 @@ int main(int argc, char** argv) {
         std::optional<x7::UnendedGame> unended = find_unended_game(line.record_dir);
         if (!unended) return 1;
         replay_path = unended->path;
-        replay_events = x7::events_of(std::move(unended->events));
+        replay = std::move(unended->recording);
+        x7::RecordingFile& file = *replay.file;
+        replay_events = [&file] { return file.next(); };
         resumed_hold = unended->hold_fd;
     }
     x7::CreatedRecording record;
@@ -211,7 +213,7 @@ int main(int argc, char** argv) {
         if (!play.terminal) status = 1;
     }
     if (replay.file) {
-        if (const std::string late = replay.file->problem(*line.replay_path); !late.empty()) {
+        if (const std::string late = replay.file->problem(*replay_path); !late.empty()) {
             say(late);
             status = 1;
         }
