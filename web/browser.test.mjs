@@ -195,6 +195,44 @@ const screens = [
   { name: 'Galaxy S5 landscape', options: device('Galaxy S5 landscape'), view: 'terminal' },
 ];
 
+// Where the row being typed is against the visual viewport, the game's font size, how far
+// the page scrolls sideways, and the controls a finger would find too small.
+const measure = (page, view) =>
+  page.evaluate((v) => {
+    const viewport = window.visualViewport;
+    const top = viewport.offsetTop;
+    const bottom = top + viewport.height;
+    let font;
+    let row;
+    if (v === 'terminal') {
+      const t = window.x7web.terminal;
+      const shown = document.querySelector('#terminal .xterm-screen').getBoundingClientRect();
+      const height = shown.height / t.rows;
+      font = t.options.fontSize;
+      row = { top: shown.top + t.buffer.active.cursorY * height, bottom: 0 };
+      row.bottom = row.top + height;
+    } else {
+      font = parseFloat(getComputedStyle(document.getElementById('reader-log')).fontSize);
+      row = document.getElementById('reader-field').getBoundingClientRect();
+    }
+    const small = [...document.querySelectorAll('button, select, input[type=checkbox]')]
+      .map((e) => e.closest('label') ?? e)
+      .filter((e) => e.getClientRects().length > 0)
+      .map((e) => [e.id || e.textContent.trim(), e.getBoundingClientRect()])
+      .filter(([, r]) => r.width < 44 || r.height < 44)
+      .map(([name]) => name);
+    return {
+      font,
+      rowTop: row.top,
+      rowBottom: row.bottom,
+      top,
+      bottom,
+      wide: document.documentElement.scrollWidth - document.documentElement.clientWidth,
+      touch: matchMedia('(pointer: coarse)').matches,
+      small,
+    };
+  }, view);
+
 describe('chromium on every screen', () => {
   const browser = suiteBrowser('chromium');
 
@@ -214,40 +252,7 @@ describe('chromium on every screen', () => {
         );
       await waitForIdle(page);
       await page.screenshot(path.join(artifacts, `screen-${screen.name.replace(/ /g, '-')}.png`));
-      const seen = await page.evaluate((v) => {
-        const viewport = window.visualViewport;
-        const top = viewport.offsetTop;
-        const bottom = top + viewport.height;
-        let font;
-        let row;
-        if (v === 'terminal') {
-          const t = window.x7web.terminal;
-          const shown = document.querySelector('#terminal .xterm-screen').getBoundingClientRect();
-          const height = shown.height / t.rows;
-          font = t.options.fontSize;
-          row = { top: shown.top + t.buffer.active.cursorY * height, bottom: 0 };
-          row.bottom = row.top + height;
-        } else {
-          font = parseFloat(getComputedStyle(document.getElementById('reader-log')).fontSize);
-          row = document.getElementById('reader-field').getBoundingClientRect();
-        }
-        const small = [...document.querySelectorAll('button, select, input[type=checkbox]')]
-          .map((e) => e.closest('label') ?? e)
-          .filter((e) => e.getClientRects().length > 0)
-          .map((e) => [e.id || e.textContent.trim(), e.getBoundingClientRect()])
-          .filter(([, r]) => r.width < 44 || r.height < 44)
-          .map(([name]) => name);
-        return {
-          font,
-          rowTop: row.top,
-          rowBottom: row.bottom,
-          top,
-          bottom,
-          wide: document.documentElement.scrollWidth - document.documentElement.clientWidth,
-          touch: matchMedia('(pointer: coarse)').matches,
-          small,
-        };
-      }, view);
+      const seen = await measure(page, view);
       assert.ok(seen.font >= 12, `text at ${seen.font} px`);
       assert.ok(
         seen.rowTop >= seen.top && seen.rowBottom <= seen.bottom,
@@ -255,6 +260,21 @@ describe('chromium on every screen', () => {
       );
       assert.equal(seen.wide, 0, 'no sideways scroll of the page');
       if (seen.touch) assert.deepEqual(seen.small, [], 'tap targets under 44 px');
+
+      // A phone's keyboard takes the lower part of the screen: the prompt stays in sight.
+      if (seen.touch) {
+        const { width, height } = screen.options.viewport;
+        await page.raw.setViewportSize({ width, height: Math.round(height * 0.55) });
+        await page.waitFor((h) => window.visualViewport.height === h, Math.round(height * 0.55));
+        await waitForIdle(page);
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+        const up = await measure(page, view);
+        // Within half a pixel: the layout places the field at fractions of one.
+        assert.ok(
+          up.rowTop >= up.top - 0.5 && up.rowBottom <= up.bottom + 0.5,
+          `with the keyboard, the prompt at ${up.rowTop}-${up.rowBottom}, the viewport ${up.top}-${up.bottom}`,
+        );
+      }
       await closeClean(page);
     });
   }

@@ -92,8 +92,9 @@ TEST(CommandTable, TheDocumentsListTheSameCommands) {
              "\\.TP(?: 6)?\\n\\.B ([A-Z]{2})\\n(?:(?!\\.TP)[^\\n]*\\n)*?\\.br\\n([^\\n]*)\\n"),
          manual_rows()},
         {"/web/index.html", "<table class=\"commands\">", "</table>",
-         std::regex("<td><code>([A-Z]{2})</code></td>\\s*<td>[\\s\\S]*?</td>\\s*<td>([^<]*)</td>\\s*"
-                    "<td>([^<]*)</td>"),
+         std::regex(
+             "<td><code>([A-Z]{2})</code></td>\\s*<td>[\\s\\S]*?</td>\\s*<td>([^<]*)</td>\\s*"
+             "<td>([^<]*)</td>"),
          readme_rows()},
     };
     for (const Document& document : documents) {
