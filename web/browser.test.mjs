@@ -316,6 +316,32 @@ describe('chromium on every screen', () => {
     await tap('Enter');
     await waitForIdle(page);
     assert.match(await shownText(page), /\(S,M,H\)\? 35¶$/m);
+
+    // A finger dragged down the terminal brings back the briefing's rows above, and up again
+    // goes back to the prompt.
+    const viewportY = () => page.evaluate(() => window.x7web.terminal.buffer.active.viewportY);
+    const bottom = await viewportY();
+    assert.ok(bottom > 0, 'the briefing is in the history');
+    const box = await raw.locator('#terminal').boundingBox();
+    const x = box.x + box.width / 2;
+    // The part of the terminal in sight: the page is scrolled to its prompt.
+    const top = Math.max(box.y, 0) + 10;
+    const end = Math.min(box.y + box.height, raw.viewportSize().height) - 10;
+    const cdp = await raw.context().newCDPSession(raw);
+    const drag = async (from, to) => {
+      const touch = (type, y) =>
+        cdp.send('Input.dispatchTouchEvent', {
+          type,
+          touchPoints: type === 'touchEnd' ? [] : [{ x, y }],
+        });
+      await touch('touchStart', from);
+      for (let i = 1; i <= 10; ++i) await touch('touchMove', from + ((to - from) * i) / 10);
+      await touch('touchEnd', to);
+    };
+    await drag(top, end);
+    assert.ok((await viewportY()) < bottom, 'scrolled back into the history');
+    await drag(end, top);
+    assert.equal(await viewportY(), bottom);
     await closeClean(page);
   });
 });
