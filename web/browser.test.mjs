@@ -2,7 +2,9 @@
 // file opened from disk, and the folder from a server that sends no special header. A
 // person's game through real key presses; every golden transcript replayed through the page,
 // whose terminal must then show what the native program writes on a pipe for the same seed
-// and keys; the messages of a page that cannot start; and the page on a phone.
+// and keys; the messages of a page that cannot start and of a seed refused; and the page on
+// laptops and phones, upright and on their side: the view it starts in, its text size, the
+// prompt in sight (also with a phone's keyboard up), the key row and a drag on the terminal.
 //
 // Needs the built page (make web) and the browsers (see browsers.mjs). Screenshots go to
 // X7_ARTIFACTS (default: build-web/test-artifacts).
