@@ -2,17 +2,9 @@
 // written) with keys read from a terminal that is already raw. Input arrives unprocessed: no
 // line buffering, no echo, CR for Enter, DEL for Backspace.
 //
-// Sequences decoded (by the key decoder's terminal rules):
-//   ESC [ A / B / C / D / H / F, also with parameter 1: Up, Down, Right, Left, Home, End
-//   ESC O A / B / C / D / H / F: the same keys
-//   ESC O P / Q / R / S: F1 to F4
-//   ESC [ 1 ; 5 C / D / F / H: Ctrl-Right, Ctrl-Left, Ctrl-End, Ctrl-Home
-//   ESC [ n ~: 1 Home, 2 Ins, 3 Del, 4 End, 5 PgUp, 6 PgDn, 7 Home, 8 End, 11-15 F1-F5,
-//              17-21 F6-F10, 23 F11, 24 F12
-//   ESC [ [ A .. E: F1 to F5
-//   ESC alone (nothing within 50 ms): the key 27; DEL (127): Backspace (8); CR: Enter (13);
-//   LF: Ctrl-Enter (10); a UTF-8 character: its byte of the PC character set, or a beep and
-//   nothing when the set lacks it. Any other complete sequence is dropped.
+// Sequences decoded: those of the key decoder's terminal rules, whose table in
+// console/key_decoder.hpp lists every sequence and byte it decodes; here an ESC is alone when
+// nothing follows it within 50 ms, and a character the PC character set lacks beeps.
 #include "devices/ansi_terminal.hpp"
 
 #include <algorithm>
@@ -28,7 +20,7 @@ constexpr int continuation_ms = 50;  // how long the bytes of one sequence may l
 
 }  // namespace
 
-bool AnsiTerminal::fill(long timeout_ms) {
+bool AnsiTerminal::fill(long timeout_ms, int ready_fd) {
     if (input_ended_) return false;
     if (timeout_ms != 0) flush();
     const std::int64_t deadline = timeout_ms > 0 ? posix_io::monotonic_ms() + timeout_ms : 0;
@@ -37,13 +29,14 @@ bool AnsiTerminal::fill(long timeout_ms) {
         if (timeout_ms > 0)
             left = std::max<long>(0, static_cast<long>(deadline - posix_io::monotonic_ms()));
         const posix_io::ReadResult got =
-            posix_io::read_some_or_wake(in_fd_, input_, sizeof input_, left, wake_fd_);
+            posix_io::read_some_or_wake(in_fd_, input_, sizeof input_, left, wake_fd_, ready_fd);
         switch (got.status) {
             case posix_io::ReadResult::Status::data:
                 next_ = 0;
                 size_ = got.size;
                 return true;
-            case posix_io::ReadResult::Status::timed_out: return false;
+            case posix_io::ReadResult::Status::timed_out:
+            case posix_io::ReadResult::Status::ready: return false;
             case posix_io::ReadResult::Status::woken:
                 wake();
                 flush();
@@ -100,9 +93,11 @@ KeyPoll AnsiTerminal::wait_key() {
     }
 }
 
-void AnsiTerminal::pause(long milliseconds) {
+void AnsiTerminal::pause(long milliseconds) { pause_until_ready(milliseconds, -1); }
+
+void AnsiTerminal::pause_until_ready(long milliseconds, int ready_fd) {
     decode_ready();  // keys already typed do not end the pause
-    if (next_ == size_ && fill(milliseconds)) decode_ready();
+    if (next_ == size_ && fill(milliseconds, ready_fd)) decode_ready();
 }
 
 void AnsiTerminal::delay(long milliseconds) {

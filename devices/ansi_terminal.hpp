@@ -18,6 +18,9 @@ public:
     KeyPoll poll_key() override;
     KeyPoll wait_key() override;
     void pause(long milliseconds) override;
+    // A pause that also ends as soon as ready_fd is readable (a followed file that changed);
+    // nothing is read from it.
+    void pause_until_ready(long milliseconds, int ready_fd);
     void delay(long milliseconds) override;
     long hundredths_since_midnight() override {
         return posix_io::local_hundredths_since_midnight();
@@ -34,8 +37,8 @@ protected:
 private:
     int next_byte(bool continuation) override;
     // Reads what the terminal has within timeout_ms (0: only what is there, negative: wait
-    // without limit); false when nothing came.
-    bool fill(long timeout_ms);
+    // without limit); false when nothing came, or ready_fd was readable first.
+    bool fill(long timeout_ms, int ready_fd = -1);
     // Decodes every byte already read into the key queue.
     void decode_ready();
     // One step of the decoder; a key is queued, an unmappable character beeps.

@@ -4,13 +4,7 @@
 
 namespace x7 {
 
-std::string history_path(const std::string& folder) {
-#if defined(_WIN32)
-    return folder + "\\history.tsv";
-#else
-    return folder + "/history.tsv";
-#endif
-}
+std::string history_path(const std::string& folder) { return in_folder(folder, "history.tsv"); }
 
 GameKeeping prepare_keeping(const std::optional<std::string>& record_dir, bool kept) {
     GameKeeping keeping;

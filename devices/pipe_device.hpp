@@ -46,6 +46,10 @@ public:
     }
     bool output_failed() const override { return output_.failed(); }
 
+    // Writes what has been shown so far, now: for a game whose keys come from elsewhere,
+    // before it waits for them.
+    void write_pending() { output_.flush(); }
+
     // Writes what is left; then how the streams ended (posix_io::stream_problem). On a
     // terminal in its own cooked mode it first moves to a fresh line when the cursor is not
     // at the start of one (after Ctrl-D at a prompt), so that the shell's prompt does not run

@@ -5,6 +5,7 @@
 #include <climits>
 #include <ctime>
 
+#include <fcntl.h>
 #include <unistd.h>
 #if !defined(__wasi__)
 #include <csignal>
@@ -28,22 +29,51 @@ bool not_ready(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
 // Waits until fd is ready for `events` (or has hung up), or until the monotonic time
 // `deadline` (no limit when negative): 1 when ready, 0 when the time is up, 2 when wake_fd
-// (unless negative) was readable first, -1 on failure with errno set.
-int wait_for(int fd, short events, std::int64_t deadline, int wake_fd = -1) {
+// (unless negative) was readable first, 3 when ready_fd (unless negative) was, -1 on failure
+// with errno set.
+int wait_for(int fd, short events, std::int64_t deadline, int wake_fd = -1, int ready_fd = -1) {
     for (;;) {
         int timeout = -1;
         if (deadline >= 0) {
             const std::int64_t left = deadline - monotonic_ms();
             timeout = static_cast<int>(std::clamp<std::int64_t>(left, 0, INT_MAX));
         }
-        pollfd ready[2] = {{wake_fd, POLLIN, 0}, {fd, events, 0}};
-        const bool woken = wake_fd >= 0;
-        const int n = live.poll(woken ? ready : ready + 1, woken ? 2 : 1, timeout);
-        if (n > 0 && woken && ready[0].revents != 0) return 2;
+        // The watched descriptors first, then fd; those that are negative left out.
+        pollfd ready[3];
+        nfds_t count = 0;
+        if (wake_fd >= 0) ready[count++] = {wake_fd, POLLIN, 0};
+        if (ready_fd >= 0) ready[count++] = {ready_fd, POLLIN, 0};
+        ready[count++] = {fd, events, 0};
+        const int n = live.poll(ready, count, timeout);
+        if (n > 0 && wake_fd >= 0 && ready[0].revents != 0) return 2;
+        if (n > 0 && ready_fd >= 0 && ready[wake_fd >= 0 ? 1 : 0].revents != 0) return 3;
         if (n >= 0) return n > 0 ? 1 : 0;
         if (errno != EINTR) return -1;
     }
 }
+
+// fd itself when it is above the standard streams; else a copy above them, fd closed.
+int above_standard_streams(int fd) {
+#if defined(__wasi__)
+    return fd;  // the host numbers its descriptors; the standard ones are never reused
+#else
+    if (fd < 0 || fd > STDERR_FILENO) return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int saved_errno = errno;
+    ::close(fd);
+    errno = saved_errno;
+    return moved;
+#endif
+}
+
+#if !defined(__wasi__)
+void ignore_signal(int sig) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(sig, &ignore, nullptr);
+}
+#endif
 
 ReadResult failure(int error) { return ReadResult{ReadResult::Status::failed, 0, error}; }
 
@@ -58,20 +88,22 @@ timespec wall_clock() {
 Syscalls& syscalls() { return live; }
 
 ReadResult read_some(int fd, void* buffer, std::size_t size, long timeout_ms) {
-    return read_some_or_wake(fd, buffer, size, timeout_ms, -1);
+    return read_some_or_wake(fd, buffer, size, timeout_ms, -1, -1);
 }
 
-ReadResult read_some_or_wake(int fd, void* buffer, std::size_t size, long timeout_ms, int wake_fd) {
+ReadResult read_some_or_wake(int fd, void* buffer, std::size_t size, long timeout_ms, int wake_fd,
+                             int ready_fd) {
     const bool limited = timeout_ms >= 0;
     const std::int64_t deadline =
         limited ? monotonic_ms() + std::min<long>(timeout_ms, INT_MAX) : -1;
     // With a wake descriptor, every read waits first, so that a wake is seen at once.
-    const bool wait_first = limited || wake_fd >= 0;
+    const bool wait_first = limited || wake_fd >= 0 || ready_fd >= 0;
     for (;;) {
         if (wait_first) {
-            const int ready = wait_for(fd, POLLIN, deadline, wake_fd);
+            const int ready = wait_for(fd, POLLIN, deadline, wake_fd, ready_fd);
             if (ready == 0) return ReadResult{ReadResult::Status::timed_out, 0, 0};
             if (ready == 2) return ReadResult{ReadResult::Status::woken, 0, 0};
+            if (ready == 3) return ReadResult{ReadResult::Status::ready, 0, 0};
             if (ready < 0) return failure(errno);
         }
         const ssize_t n = live.read(fd, buffer, size);
@@ -82,6 +114,36 @@ ReadResult read_some_or_wake(int fd, void* buffer, std::size_t size, long timeou
         // Not ready: a waiting read waits again within its time, an unlimited one here.
         if (!wait_first && wait_for(fd, POLLIN, -1) < 0) return failure(errno);
     }
+}
+
+int open_file(const char* path, int flags, int mode) {
+    for (;;) {
+        const int fd = ::open(path, flags | O_CLOEXEC, static_cast<mode_t>(mode));
+        if (fd >= 0) return above_standard_streams(fd);
+        if (errno != EINTR) return -1;
+    }
+}
+
+bool open_pipe(int ends[2]) {
+#if defined(__wasi__)
+    (void)ends;
+    errno = ENOSYS;
+    return false;
+#else
+    ends[0] = ends[1] = -1;
+    int made[2];
+    if (::pipe2(made, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+    ends[0] = above_standard_streams(made[0]);
+    ends[1] = above_standard_streams(made[1]);
+    if (ends[0] >= 0 && ends[1] >= 0) return true;
+    const int saved_errno = errno;
+    for (int i = 0; i < 2; ++i) {
+        if (ends[i] >= 0) ::close(ends[i]);
+        ends[i] = -1;
+    }
+    errno = saved_errno;
+    return false;
+#endif
 }
 
 int write_all(int fd, std::string_view bytes) {
@@ -99,12 +161,22 @@ int write_all(int fd, std::string_view bytes) {
     return 0;
 }
 
+int cut_file(int fd, std::int64_t size) {
+    while (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
 void ignore_broken_pipe() {
 #if !defined(__wasi__)
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGPIPE, &ignore, nullptr);
+    ignore_signal(SIGPIPE);
+#endif
+}
+
+void ignore_file_size_limit() {
+#if !defined(__wasi__)
+    ignore_signal(SIGXFSZ);
 #endif
 }
 

@@ -103,6 +103,21 @@ TEST(CommandTable, TheDocumentsListTheSameCommands) {
         EXPECT_EQ(rows_in(text, document.from, document.to, document.row), document.expected)
             << document.path;
     }
+    // The page's how-to is prose that names the commands and has given no times so far; a
+    // time it gives after a command's code ("13-27 s", "13&ndash;27&nbsp;s") must be the
+    // command's cost from its row.
+    const std::string page = read_file(source + "/web/index.html");
+    const std::regex timed(
+        "<code>([A-Z]{2})</code>[^<]*?\\b(\\d+)\\s*(?:-|\xE2\x80\x93|&ndash;|&#8211;)\\s*(\\d+)"
+        "(?:\\s|&nbsp;)*s\\b");
+    for (std::sregex_iterator i(page.begin(), page.end(), timed), last; i != last; ++i) {
+        const CommandRow* row = find_command((*i)[1].str());
+        ASSERT_NE(row, nullptr) << (*i)[0];
+        ASSERT_TRUE(row->cost) << (*i)[0];
+        EXPECT_EQ((*i)[2].str() + "-" + (*i)[3].str(),
+                  std::to_string(row->cost->least) + "-" + std::to_string(row->cost->most))
+            << (*i)[0];
+    }
 }
 
 }  // namespace

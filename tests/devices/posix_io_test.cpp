@@ -10,9 +10,11 @@
 #include <deque>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -249,6 +251,49 @@ TEST(PosixIo, ReadWithATimeLimitWaitsFirstAndSaysWhatHappened) {
             EXPECT_EQ(p.events, POLLIN);
             EXPECT_GE(p.timeout_ms, 0);  // the time left of the limit, never unlimited
             EXPECT_LE(p.timeout_ms, 5000);
+        }
+    }
+}
+
+// A read that watches a wake pipe and a ready pipe beside its own: whichever has a byte
+// first ends it, the wake pipe before the ready one before the data, and only the data is
+// read; the bytes of the other two stay for their owners.
+TEST(PosixIo, AWaitEndsForTheWakeAndTheReadyDescriptor) {
+    struct Case {
+        bool data, wake, ready;
+        Status status;
+    };
+    const Case cases[] = {
+        {false, false, false, Status::timed_out}, {true, false, false, Status::data},
+        {false, false, true, Status::ready},      {true, false, true, Status::ready},
+        {false, true, true, Status::woken},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.data << c.wake << c.ready);
+        int input[2], wake[2], ready[2];
+        ASSERT_EQ(::pipe(input), 0);
+        ASSERT_EQ(::pipe(wake), 0);
+        ASSERT_EQ(::pipe(ready), 0);
+        const std::pair<bool, int> writes[] = {
+            {c.data, input[1]}, {c.wake, wake[1]}, {c.ready, ready[1]}};
+        for (const auto& [wanted, fd] : writes) {
+            if (wanted) {
+                ASSERT_EQ(::write(fd, "x", 1), 1);
+            }
+        }
+        char buffer[8];
+        const ReadResult got =
+            posix_io::read_some_or_wake(input[0], buffer, sizeof buffer, 0, wake[0], ready[0]);
+        EXPECT_EQ(got.status, c.status);
+        EXPECT_EQ(got.size, c.status == Status::data ? 1u : 0u);
+        pollfd left[] = {{input[0], POLLIN, 0}, {wake[0], POLLIN, 0}, {ready[0], POLLIN, 0}};
+        ASSERT_GE(::poll(left, 3, 0), 0);
+        EXPECT_EQ(left[0].revents != 0, c.data && c.status != Status::data);
+        EXPECT_EQ(left[1].revents != 0, c.wake);
+        EXPECT_EQ(left[2].revents != 0, c.ready);
+        for (int* ends : {input, wake, ready}) {
+            ::close(ends[0]);
+            ::close(ends[1]);
         }
     }
 }

@@ -79,7 +79,8 @@ bool drain(int& fd, std::string& into) {
     switch (got.status) {
         case posix_io::ReadResult::Status::data: into.append(buffer, got.size); return true;
         case posix_io::ReadResult::Status::timed_out:
-        case posix_io::ReadResult::Status::woken: return true;
+        case posix_io::ReadResult::Status::woken:
+        case posix_io::ReadResult::Status::ready: return true;
         case posix_io::ReadResult::Status::ended:
         case posix_io::ReadResult::Status::failed: break;
     }
@@ -226,6 +227,12 @@ void PtyChild::send(std::string_view bytes) {
 }
 
 void PtyChild::kill(int sig) { ::kill(pid_, sig); }
+
+void PtyChild::hang_up() {
+    read_written();
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+}
 
 bool PtyChild::read_some(int timeout_ms) {
     pollfd ready{master_, POLLIN, 0};

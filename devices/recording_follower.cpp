@@ -1,0 +1,135 @@
+#include "devices/recording_follower.hpp"
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#if defined(__linux__)
+#include <sys/inotify.h>
+#endif
+
+#include "devices/posix_io.hpp"
+#include "devices/recording_file.hpp"
+
+namespace x7 {
+
+namespace {
+
+// No line the recorder writes comes near this; a longer one is not a recording's.
+constexpr std::size_t longest_line = 256;
+
+}  // namespace
+
+RecordingFollower::~RecordingFollower() {
+    if (notify_fd_ >= 0) ::close(notify_fd_);
+    if (fd_ >= 0) ::close(fd_);
+}
+
+std::string RecordingFollower::open(const std::string& path) {
+    path_ = path;
+    const std::string named = "the recording '" + path + "'";
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd_ < 0) return "cannot open " + named + ": " + std::strerror(errno);
+    struct stat status {};
+    if (::fstat(fd_, &status) != 0) return "cannot read " + named + ": " + std::strerror(errno);
+    if (S_ISDIR(status.st_mode)) return named + " is a directory";
+    if (!S_ISREG(status.st_mode)) return named + " is not a regular file";
+#if defined(__linux__)
+    // Watched by the name just opened, before the first read, so that no write after that
+    // read goes unseen. Without an instance to spare, the size is polled instead.
+    notify_fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (notify_fd_ >= 0 &&
+        ::inotify_add_watch(notify_fd_, path.c_str(), IN_MODIFY | IN_CLOSE_WRITE) < 0) {
+        ::close(notify_fd_);
+        notify_fd_ = -1;
+    }
+#endif
+    return {};
+}
+
+void RecordingFollower::forget_changes() {
+    if (notify_fd_ < 0) return;
+    char events[4096];
+    while (::read(notify_fd_, events, sizeof events) > 0) {
+    }
+}
+
+RecordingFollower::Next RecordingFollower::damage(std::string problem) {
+    damaged_ = true;
+    problem_ = path_ + ":" + std::to_string(lines_ + 1) + ": " + std::move(problem);
+    return Next::damaged;
+}
+
+bool RecordingFollower::read_written() {
+    if (damaged_) return false;
+    pending_.erase(0, taken_);
+    taken_ = 0;
+    char buffer[65536];
+    for (;;) {
+        const posix_io::ReadResult got = posix_io::read_some(fd_, buffer, sizeof buffer, 0);
+        if (got.status == posix_io::ReadResult::Status::data) {
+            pending_.append(buffer, got.size);
+            if (pending_.size() < sizeof buffer) continue;
+            return true;  // the rest on the next call, as lines are taken
+        }
+        if (got.status == posix_io::ReadResult::Status::failed) {
+            damage(std::string("cannot read it: ") + std::strerror(got.error));
+            return false;
+        }
+        return true;  // its end, for now
+    }
+}
+
+RecordingFollower::Next RecordingFollower::take_line(RecordedEvent& event) {
+    if (damaged_) return Next::damaged;
+    const std::size_t end = pending_.find('\n', taken_);
+    if (end == std::string::npos) {
+        if (pending_.size() - taken_ > longest_line) {
+            return damage("a line longer than any recording has");
+        }
+        return Next::waiting;
+    }
+    std::string_view line(pending_.data() + taken_, end - taken_);
+    std::string problem;
+    if (lines_ == 0) {
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (line != recording_version_line) {
+            return damage("not a recording (the first line must be '" +
+                          std::string(recording_version_line) + "')");
+        }
+        taken_ = end + 1;
+        ++lines_;
+        return take_line(event);
+    }
+    const std::optional<RecordedEvent> taken = parse_event_line(line, earliest_, problem);
+    if (!taken) return damage(std::move(problem));
+    taken_ = end + 1;
+    ++lines_;
+    earliest_ = taken->milliseconds;
+    event = *taken;
+    return Next::event;
+}
+
+bool RecordingFollower::line_ready() {
+    if (pending_.find('\n', taken_) != std::string::npos) return true;
+    read_written();
+    return pending_.find('\n', taken_) != std::string::npos;
+}
+
+RecordingFollower::Next RecordingFollower::next(RecordedEvent& event) {
+    Next next = take_line(event);
+    if (next != Next::waiting) return next;
+    if (!read_written()) return Next::damaged;
+    next = take_line(event);
+    if (next != Next::waiting) return next;
+    if (recording_in_progress(fd_)) return Next::waiting;
+    // Its game has ended: what it wrote before it ended, then the end. A line it left cut
+    // off is not an event.
+    if (!read_written()) return Next::damaged;
+    next = take_line(event);
+    return next == Next::waiting ? Next::ended : next;
+}
+
+}  // namespace x7
