@@ -136,7 +136,8 @@ class TerminalView {
         const moved = Math.max(-buffer.viewportY, Math.min(buffer.baseY - buffer.viewportY, rows));
         if (moved !== 0) {
           this.terminal.scrollLines(moved);
-          event.preventDefault();
+          // The page does not scroll with it, unless it has already begun to.
+          if (event.cancelable) event.preventDefault();
         }
       },
       { passive: false },
