@@ -58,6 +58,10 @@ bench: bench-build
 	./build-bench/bench/x7bench
 	bench/process_bench build-bench/x7bomber build-bench/bench/x7bench
 
+# What hosting costs: 200 sessions open over SSH through a real sshd (bench/door_bench).
+door-bench: bench-build
+	bench/door_bench build-bench/x7bomber
+
 # The benchmarks built and not run: CI builds them, so that they keep up with the code.
 bench-build:
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DX7_TESTS=OFF -DX7_BENCH=ON
