@@ -4,8 +4,8 @@
 // must get the game or a refusal and never a shell or a tunnel.
 #include <algorithm>
 #include <chrono>
-#include <cstdint>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -44,11 +44,21 @@ const std::string watch_port = from_environment("DOOR_WATCH_PORT");
 // The ssh client for the port, with `options` before the destination and `command` after.
 std::vector<std::string> ssh(const std::string& port, std::vector<std::string> options,
                              const std::vector<std::string>& command = {}) {
-    std::vector<std::string> args = {"/usr/bin/ssh", "-F", "/dev/null", "-i",
-                                     from_environment("DOOR_KEY"), "-p", port,
-                                     "-o", "StrictHostKeyChecking=no", "-o",
-                                     "UserKnownHostsFile=/dev/null", "-o", "BatchMode=yes",
-                                     "-o", "LogLevel=ERROR"};
+    std::vector<std::string> args = {"/usr/bin/ssh",
+                                     "-F",
+                                     "/dev/null",
+                                     "-i",
+                                     from_environment("DOOR_KEY"),
+                                     "-p",
+                                     port,
+                                     "-o",
+                                     "StrictHostKeyChecking=no",
+                                     "-o",
+                                     "UserKnownHostsFile=/dev/null",
+                                     "-o",
+                                     "BatchMode=yes",
+                                     "-o",
+                                     "LogLevel=ERROR"};
     args.insert(args.end(), options.begin(), options.end());
     args.push_back(from_environment("DOOR_USER") + "@127.0.0.1");
     args.insert(args.end(), command.begin(), command.end());
@@ -153,9 +163,10 @@ TEST_F(Door, TwentyPlayersAtOnce) {
     constexpr int players = 20;
     std::vector<std::unique_ptr<RemotePlayer>> remote;
     for (int i = 0; i < players; ++i) remote.push_back(std::make_unique<RemotePlayer>());
-    const std::pair<std::string, std::string> steps[] = {
-        {"", "** X-7 BOMBER GAME **"}, {"k", "COMMAND? "}, {"st\r", "PHOENIX LEFT"},
-        {"qu\r", "(y/n)"}};
+    const std::pair<std::string, std::string> steps[] = {{"", "** X-7 BOMBER GAME **"},
+                                                         {"k", "COMMAND? "},
+                                                         {"st\r", "PHOENIX LEFT"},
+                                                         {"qu\r", "(y/n)"}};
     for (const auto& [keys, answer] : steps) {
         for (auto& player : remote) {
             if (!keys.empty()) player->type(keys);
@@ -262,10 +273,9 @@ TEST_F(Door, NoShellNoTunnelNoFiles) {
     ScratchFolder local;
     write_file(local.path("batch"), "put " + local.path("batch") + " " + games + "/put\nls\n");
     const PipedRun sftp = run_piped(
-        {"/usr/bin/sftp", "-F", "/dev/null", "-i", from_environment("DOOR_KEY"), "-P",
-         play_port, "-o", "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null",
-         "-o", "BatchMode=yes", "-b", local.path("batch"),
-         from_environment("DOOR_USER") + "@127.0.0.1"},
+        {"/usr/bin/sftp", "-F", "/dev/null", "-i", from_environment("DOOR_KEY"), "-P", play_port,
+         "-o", "StrictHostKeyChecking=no", "-o", "UserKnownHostsFile=/dev/null", "-o",
+         "BatchMode=yes", "-b", local.path("batch"), from_environment("DOOR_USER") + "@127.0.0.1"},
         "");
     EXPECT_NE(sftp.ending.exit_code, 0);
     EXPECT_FALSE(fs::exists(games + "/put"));
