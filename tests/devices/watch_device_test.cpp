@@ -118,8 +118,8 @@ struct Watched {
 };
 
 // Watches the recording at `path`; each wait for it writes the next of `later` into it.
-Watched watch(const std::string& path, std::vector<std::string> later, std::string watcher_keys = "",
-              bool person = false) {
+Watched watch(const std::string& path, std::vector<std::string> later,
+              std::string watcher_keys = "", bool person = false) {
     RecordingFollower follower;
     EXPECT_EQ(follower.open(path), "");
     Watched watched;
@@ -198,12 +198,12 @@ TEST(WatchDevice, AStoppedWatchShowsNothingMore) {
     const Case cases[] = {
         {"game ended before its clock", joined(lines, 0, 2), "", false,
          WatchDevice::Stop::game_stopped, ""},
-        {"game ended in an entry", joined(lines, 0, 5), "", false,
-         WatchDevice::Stop::game_stopped, "kst"},
+        {"game ended in an entry", joined(lines, 0, 5), "", false, WatchDevice::Stop::game_stopped,
+         "kst"},
         {"a clock where a key is due", joined(lines, 0, 3) + "20 clock 1.00\n", "", false,
          WatchDevice::Stop::mismatch, "k"},
-        {"a damaged line", joined(lines, 0, 3) + "20 key\n", "", false,
-         WatchDevice::Stop::damaged, "k"},
+        {"a damaged line", joined(lines, 0, 3) + "20 key\n", "", false, WatchDevice::Stop::damaged,
+         "k"},
         {"the line cut off", joined(lines, 0, 6) + "30 ke", "", false,
          WatchDevice::Stop::game_stopped, "kst\n"},
         {"q", joined(lines, 0, lines.size()), "xq", true, WatchDevice::Stop::left, ""},

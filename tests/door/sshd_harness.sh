@@ -7,9 +7,10 @@
 #                                 door_ssh -p "$DOOR_PLAY_PORT" -tt < keys > screen &
 #   door_stop                   stops sshd and every session it serves (also on exit)
 #
-# The drop-in is doc/examples/x7bomber-sshd.conf, adapted: its two blocks match the two
-# ports (the play port and the watch port) instead of the two accounts, since a test has one
-# user, and it names the program under test and a games folder in WORK. The host key, the
+# The drop-in is doc/examples/x7bomber-sshd.conf, adapted: its blocks match the two ports
+# (the play port and the watch port) instead of the two accounts, since a test has one
+# user, and the block both accounts share matches the loopback address, which both ports
+# listen on; it names the program under test and a games folder in WORK. The host key, the
 # client key and authorized_keys are made in WORK; nothing outside WORK is written but
 # sshd's privilege separation folder, /run/sshd, which sshd needs when run as root.
 #
@@ -41,10 +42,14 @@ door_start() {
     cp "$DOOR_KEY.pub" "$work/authorized_keys"
     sed -e "s|^Match User play\$|Match LocalPort $DOOR_PLAY_PORT|" \
         -e "s|^Match User watch\$|Match LocalPort $DOOR_WATCH_PORT|" \
+        -e "s|^Match User play,watch\$|Match LocalAddress 127.0.0.1|" \
         -e "s|/usr/games/x7bomber|$program|" \
         -e "s|/var/games/x7bomber|$DOOR_GAMES|" \
         "$door_here/doc/examples/x7bomber-sshd.conf" > "$work/x7bomber.conf"
-    grep -q "^Match LocalPort $DOOR_WATCH_PORT\$" "$work/x7bomber.conf"
+    if grep -q '^Match User' "$work/x7bomber.conf"; then
+        echo "door: the drop-in has a Match block the harness does not adapt" >&2
+        return 1
+    fi
     cat > "$work/sshd_config" <<CONFIG
 ListenAddress 127.0.0.1
 Port $DOOR_PLAY_PORT
