@@ -1,23 +1,27 @@
 # A thin layer over CMake: `make play` builds and starts the game, `make test` runs every test.
+# Each build's settings are a preset of CMakePresets.json (`cmake --list-presets`), so that
+# `cmake --preset NAME` makes the same build without make. BUILD and CMAKE_FLAGS change the
+# test build's folder and add settings to it.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
-CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
+CMAKE_FLAGS ?=
 
-.PHONY: all build play-build play test sanitize format install uninstall package fuzz bench bench-build web serve web-test web-bench web-lint \
+.PHONY: all build play-build play test sanitize format install uninstall package fuzz bench bench-build \
+        web web-page web-tools serve web-test web-bench web-lint \
         windows dist clean
 
 all: build
 
 build:
-	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --preset test -B $(BUILD) $(CMAKE_FLAGS)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The game alone, optimised, in a build of its own that needs no test libraries (nor tmux):
 # what `make play` starts and `make install` installs.
 play-build:
-	cmake -S . -B build-play -DCMAKE_BUILD_TYPE=Release -DX7_TESTS=OFF
-	cmake --build build-play -j $(JOBS) --target x7bomber
+	cmake --preset play
+	cmake --build --preset play -j $(JOBS)
 
 play: play-build
 	./build-play/x7bomber
@@ -27,16 +31,22 @@ test: build
 
 # The same tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize:
-	$(MAKE) test BUILD=build-asan CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DX7_SANITIZE=ON"
+	cmake --preset sanitize
+	cmake --build --preset sanitize -j $(JOBS)
+	ctest --preset sanitize -j $(JOBS)
 
 # Every C++ file rewritten as .clang-format says, and the page's code as prettier writes it;
 # .ci/format and .ci/web check the same without writing.
+# Without npm the page's code is left as it is.
 format:
 	git ls-files -z '*.cpp' '*.hpp' | xargs -0 clang-format -i
-	[ ! -d web/node_modules ] || (cd web && npx prettier --write --log-level warn .)
+	if command -v npm >/dev/null; then $(MAKE) --no-print-directory web-tools && \
+	  (cd web && npx --no-install prettier --write --log-level warn .); \
+	else echo "format: no npm, so web/ is not formatted"; fi
 
-# PREFIX/bin/x7bomber, stripped, and its manual PREFIX/share/man/man6/x7bomber.6; `make
-# uninstall` with the same PREFIX removes exactly those files.
+# PREFIX/bin/x7bomber, stripped, and its manual PREFIX/share/man/man6/x7bomber.6 (below
+# DESTDIR when it is given); `make uninstall` with the same PREFIX and DESTDIR removes exactly
+# those files.
 install: play-build
 	cmake --install build-play --prefix "$(PREFIX)" --strip
 
@@ -64,39 +74,60 @@ door-bench: bench-build
 
 # The benchmarks built and not run: CI builds them, so that they keep up with the code.
 bench-build:
-	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DX7_TESTS=OFF -DX7_BENCH=ON
-	cmake --build build-bench -j $(JOBS)
+	cmake --preset bench
+	cmake --build --preset bench -j $(JOBS)
 
 # The web edition: the game compiled to WebAssembly and its page, as the folder build-web/site
 # and as the single file build-web/x7bomber.html; `make serve` shows the folder on
 # http://127.0.0.1:$(PORT)/ and `make web-test` plays both in headless Chromium and Firefox.
 PORT ?= 8080
-web:
-	[ web/node_modules/.package-lock.json -nt web/package-lock.json ] || (cd web && npm ci --no-audit --no-fund)
-	cmake -S . -B build-web -DCMAKE_TOOLCHAIN_FILE=cmake/wasm32-wasi.cmake -DCMAKE_BUILD_TYPE=Release
-	cmake --build build-web -j $(JOBS)
+web: web-page
+	cmake --preset web
+	cmake --build --preset web -j $(JOBS)
+
+# The npm packages, as web/package-lock.json pins them: the page needs only the terminal
+# widget (the dependencies); the tests, the benchmark, lint and format need the tools too (the
+# devDependencies: browser drivers, axe, eslint, prettier). A stamp in web/node_modules, which
+# npm ci empties, says which install it holds; an install of the tools serves the page too,
+# and is renewed as one, so that the page's build never takes the tools away.
+WEB_LOCK := web/package.json web/package-lock.json
+NPM_CI := npm ci --no-audit --no-fund
+web-page: web/node_modules/.x7-page
+web-tools: web/node_modules/.x7-tools
+web/node_modules/.x7-page: $(WEB_LOCK)
+	if [ -e web/node_modules/.x7-tools ]; then $(MAKE) --no-print-directory web-tools; \
+	else cd web && $(NPM_CI) --omit=dev; fi
+	touch $@
+web/node_modules/.x7-tools: $(WEB_LOCK)
+	cd web && $(NPM_CI)
+	touch $@
 
 serve: web
 	node web/serve.mjs build-web/site $(PORT)
 
-# The browser tests, the page for screen readers, recordings saved and opened on the page,
-# and the module under Node.js's WASI on pipes against the native program.
-web-test: web build
-	cd web && node --test browser.test.mjs accessibility.test.mjs recording.test.mjs wasi_pipes.test.mjs
+# Every web/*.test.mjs: the browser tests, the page for screen readers, recordings saved and
+# opened on the page, the games the page keeps, the module under Node.js's WASI on pipes
+# against the native program, the WASI host alone, make serve's server, and the page's
+# content security policy.
+# The tools come first, so that the page's build finds its widget in their install.
+web-test: web-tools
+	$(MAKE) --no-print-directory web build
+	cd web && node --test *.test.mjs
 
 # eslint over the page's code, its build, server, tests and benchmark (web/eslint.config.js).
-web-lint:
-	[ web/node_modules/.package-lock.json -nt web/package-lock.json ] || (cd web && npm ci --no-audit --no-fund)
-	cd web && npx eslint .
+web-lint: web-tools
+	cd web && npx --no-install eslint .
 
-# Key-to-screen time of the page against a bare terminal-widget page, in Chromium and Firefox.
-web-bench: web
+# Key-to-screen and start times of the page against a bare terminal-widget page, in Chromium
+# and Firefox.
+web-bench: web-tools
+	$(MAKE) --no-print-directory web
 	cd web && node key_bench.mjs
 
 # The Windows program, cross-compiled with mingw-w64: build-windows/x7bomber.exe.
 windows:
-	cmake -S . -B build-windows -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release -DX7_TESTS=OFF
-	cmake --build build-windows -j $(JOBS) --target x7bomber
+	cmake --preset windows
+	cmake --build --preset windows -j $(JOBS)
 
 # The release files in dist/: the static Linux program, the Debian package, the Windows zip,
 # the single-file web page and their SHA256SUMS (release/dist.sh says which is which).

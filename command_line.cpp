@@ -3,7 +3,7 @@
 #include <string_view>
 #include <utility>
 
-#include "devices/recording_format.hpp"
+#include "console/device.hpp"
 
 namespace x7 {
 
@@ -21,14 +21,19 @@ const char* const usage =
     "  --replay FILE    play the game recorded in FILE again: on a terminal at its\n"
     "                   pace, and where the recording ends you play on\n"
     "  --speed N        replay N times faster (N above 0, up to 10000)\n"
-    "  --watch FILE|DIR show the game recorded into FILE as it is played, until it\n"
+    "  --watch FILE|DIR\n"
+    "                   show the game recorded into FILE as it is played, until it\n"
     "                   ends (Ctrl-C or q stops watching); for a folder DIR of\n"
     "                   recordings, its game in progress, or a choice of them\n"
-    "  --record-dir DIR record every game into a new file in DIR, named by its\n"
-    "                   UTC date and time, in place of the state folder\n"
+    "  --record-dir DIR\n"
+    "                   record every game into a new file in DIR, named by its UTC\n"
+    "                   date and time, in place of the state folder\n"
     "  --no-keep        on a terminal, keep neither this game nor its missions in\n"
     "                   the state folder (~/.local/state/x7bomber)\n"
+    "  --resume         replay the newest kept game that did not end, and play on\n"
     "  --history        list the missions played so far, and the totals\n"
+    "  --cast FILE      with --replay, write the game to FILE, a new file, as an\n"
+    "                   asciicast (version 2) for asciinema, and play nothing\n"
     "  --plain          plain lines on a terminal, as on a pipe, with the terminal's\n"
     "                   own line editing: for screen readers and braille displays\n"
     "                   (also when TERM is dumb or unset)\n"
@@ -136,9 +141,10 @@ CommandLine read_command_line(int argc, char** argv) {
             line.action = CommandLine::Action::version;
             return line;
         }
-        if (arg == "--plain" || arg == "--no-keep" || arg == "--history") {
+        if (arg == "--plain" || arg == "--no-keep" || arg == "--resume" || arg == "--history") {
             if (arg == "--plain") line.plain = true;
             if (arg == "--no-keep") line.keep = false;
+            if (arg == "--resume") line.resume = true;
             if (arg == "--history") line.action = CommandLine::Action::history;
             continue;
         }
@@ -150,7 +156,7 @@ CommandLine read_command_line(int argc, char** argv) {
             value = arg.substr(equals + 1);
         }
         if (name != "--seed" && name != "--record" && name != "--replay" && name != "--speed" &&
-            name != "--record-dir" && name != "--watch") {
+            name != "--record-dir" && name != "--cast" && name != "--watch") {
             return refuse("unknown option '" + std::string(arg) + "'");
         }
         if (!value) {
@@ -174,6 +180,8 @@ CommandLine read_command_line(int argc, char** argv) {
             return refuse("option '" + std::string(name) + "' needs a file name");
         } else if (name == "--record-dir") {
             line.record_dir = std::string(*value);
+        } else if (name == "--cast") {
+            line.cast_path = std::string(*value);
         } else if (name == "--watch") {
             line.watch_path = std::string(*value);
         } else {
@@ -206,9 +214,19 @@ CommandLine read_command_line(int argc, char** argv) {
     if (line.speed_percent && !line.replay_path) {
         return refuse("option '--speed' sets the pace of '--replay' and needs it");
     }
+    if (line.resume && (line.replay_path || line.seed_hundredths)) {
+        return refuse(std::string("'--resume' and '") + (line.replay_path ? "--replay" : "--seed") +
+                      "' exclude each other: '--resume' replays the kept game");
+    }
+    if (line.cast_path && !line.replay_path) {
+        return refuse("option '--cast' writes the game of '--replay' and needs it");
+    }
+    if (line.cast_path && (line.record_path || line.record_dir || line.speed_percent)) {
+        return refuse("option '--cast' only writes the cast: it plays nothing to record or pace");
+    }
     if (line.action == CommandLine::Action::history &&
         (line.seed_hundredths || line.record_path || line.replay_path || line.record_dir ||
-         !line.keep)) {
+         line.resume || !line.keep)) {
         return refuse("option '--history' lists the missions played and plays none");
     }
     return line;

@@ -20,7 +20,9 @@ struct CommandLine {
     std::optional<std::string> watch_path;   // --watch FILE|DIR
     bool plain = false;                      // --plain: plain lines on a terminal too
     std::optional<std::string> record_dir;   // --record-dir DIR: every game a new file in DIR
+    std::optional<std::string> cast_path;    // --cast FILE: the replay as an asciicast
     bool keep = true;                        // false for --no-keep: nothing kept this run
+    bool resume = false;                     // --resume: the newest game that did not end
     std::string problem;                     // what is wrong, when refused
 };
 

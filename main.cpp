@@ -1,16 +1,20 @@
 // The program: reads the command line, picks the device (devices/device_choice) and plays
 // the game.
 //
-// The options wrap that device: the clock of --seed, then the replay, then the recording
-// and the kept copy (which so record what the game took, replayed or not). Every file is
-// opened and checked before the terminal is touched. --watch plays no game of its own:
+// The options wrap that device: the clock of --seed, then the replay (of --replay, or of
+// the kept game --resume goes on with), then the recording and the kept copy (which so
+// record what the game took, replayed or not). The game reports each mission's end, which
+// goes to the log of missions. Every file is opened and checked before the terminal is
+// touched; --history and --cast play nothing on it, and --watch plays no game of its own:
 // watch.cpp follows another's.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -19,9 +23,11 @@
 #include "devices/device_choice.hpp"
 #include "devices/forwarding_device.hpp"
 #include "devices/game_keeping.hpp"
+#include "devices/game_resume.hpp"
 #include "devices/mission_history.hpp"
 #include "devices/recording_device.hpp"
 #include "devices/recording_file.hpp"
+#include "silent_replays.hpp"
 #include "watch.hpp"
 
 namespace {
@@ -43,9 +49,10 @@ int write_out(const char* text) {
     return 1;
 }
 
+// A recording that could not be written whole: it ends at its last whole line.
 void say_write_failed(const x7::RecordingDevice& recording, const std::string& path) {
-    say("writing the recording '" + path + "' failed after line " +
-        std::to_string(recording.lines_written()) + ": " + std::strerror(recording.write_error()));
+    say("write error: " + path + ": " + std::strerror(recording.write_error()) +
+        " (the recording ends at line " + std::to_string(recording.lines_written()) + ")");
 }
 
 // The missions kept in the state folder, listed on standard output.
@@ -64,6 +71,27 @@ int show_history() {
     return write_out(x7::list_history(history.text).c_str());
 }
 
+// The newest game in the folder of --record-dir, or else in the state folder, that did
+// not end; when there is none, the message is given here.
+std::optional<x7::UnendedGame> find_unended_game(const std::optional<std::string>& record_dir) {
+    const x7::StateFolder state = x7::state_folder();
+    const std::string folder = record_dir.value_or(state.path);
+    if (folder.empty()) {
+        say("no game to resume: no games are kept here" +
+            (state.problem.empty() ? std::string() : " (" + state.problem + ")"));
+        return std::nullopt;
+    }
+    if (x7::kept_games(folder).empty()) {
+        say("no game to resume: no game is kept in '" + folder + "'");
+        return std::nullopt;
+    }
+    std::optional<x7::UnendedGame> game = x7::newest_unended_game(folder, x7::game_ended);
+    if (!game) {
+        say("no game to resume: every game kept in '" + folder + "' has ended or is being played");
+    }
+    return game;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,10 +107,32 @@ int main(int argc, char** argv) {
     }
     if (line.watch_path) return x7::watch_game(*line.watch_path, line.plain);
 
+    // The game to replay: a recording named, or the newest kept one that did not end.
+    std::optional<std::string> replay_path = line.replay_path;
     x7::LoadedRecording replay;
+    x7::RecordedEvents replay_events;  // read from the file as the replay takes them
     if (line.replay_path) {
         replay = x7::load_recording(*line.replay_path);
         if (!replay.problem.empty()) return refuse(replay.problem);
+        x7::RecordingFile& file = *replay.file;
+        replay_events = [&file] { return file.next(); };
+    }
+    if (line.cast_path) {
+        const x7::CreatedRecording cast = x7::create_recording(*line.cast_path);
+        if (cast.fd < 0) return refuse(cast.problem);
+        const int error = x7::write_cast(cast.fd, x7::all_events(*replay.file));
+        ::close(cast.fd);
+        if (error == 0) return 0;
+        say("writing the cast '" + *line.cast_path + "' failed: " + std::strerror(error));
+        return 1;
+    }
+    int resumed_hold = -1;  // closed at the end, and with it the hold on the resumed game
+    if (line.resume) {
+        std::optional<x7::UnendedGame> unended = find_unended_game(line.record_dir);
+        if (!unended) return 1;
+        replay_path = unended->path;
+        replay_events = x7::events_of(std::move(unended->events));
+        resumed_hold = unended->hold_fd;
     }
     x7::CreatedRecording record;
     if (line.record_path) {
@@ -100,22 +150,34 @@ int main(int argc, char** argv) {
     if (line.seed_hundredths) top = &seeded.emplace(*top, *line.seed_hundredths);
     x7::LiveClock live;
     std::optional<x7::ReplayDevice> replaying;
-    if (line.replay_path) {
-        top = &replaying.emplace(
-            *top, std::move(replay.events),
-            x7::ReplayPace{play.terminal, line.speed_percent.value_or(100), play.person}, live);
+    if (replay_path) {
+        // A resumed game is replayed at once, and on a terminal the player then goes on.
+        const long speed =
+            line.resume ? std::numeric_limits<long>::max() : line.speed_percent.value_or(100);
+        top = &replaying.emplace(*top, std::move(replay_events),
+                                 x7::ReplayPace{play.terminal, speed, play.person}, live);
     }
+    std::optional<x7::RecordingDevice> kept;
+    // A resumed game is kept whole in the new file: the old one goes once the new one holds
+    // all of it, which is when the game goes on beyond it.
+    const auto resumed_in_new_file = [&] {
+        if (line.resume && kept && kept->write_error() == 0) ::unlink(replay_path->c_str());
+    };
+    std::optional<x7::ReplayEndWatch> watch;
+    if (replaying) top = &watch.emplace(*replaying, resumed_in_new_file);
     x7::GameClock& clock = replaying ? static_cast<x7::GameClock&>(*replaying) : live;
     std::optional<x7::RecordingDevice> recording;
     if (line.record_path) top = &recording.emplace(*top, record.fd, clock);
-    std::optional<x7::RecordingDevice> kept;
     if (keeping.game.fd >= 0) top = &kept.emplace(*top, keeping.game.fd, clock);
 
     x7::Console console(*top);
     x7::MissionState state;
     std::string history_problem;
+    // Only the missions played here are written down: one that ended within a replay was
+    // played before (and written down then, when it was a game kept here).
     const auto write_down = [&](const x7::MissionReport& report) {
         if (keeping.history.empty() || !history_problem.empty()) return;
+        if (watch && !watch->live()) return;
         history_problem =
             x7::append_history(keeping.history, x7::history_line(report, std::time(nullptr)));
     };
@@ -141,11 +203,20 @@ int main(int argc, char** argv) {
     if (!keeping.problem.empty()) say("this game was not kept: " + keeping.problem);
     if (!history_problem.empty()) say(history_problem);
     if (replaying && replaying->mismatch_line()) {
-        say(*line.replay_path + ":" + std::to_string(*replaying->mismatch_line()) +
+        say(*replay_path + ":" + std::to_string(*replaying->mismatch_line()) +
             ": the game did not take this event, and the replay ended there (a recording of "
             "another version, or edited)");
+        // On a terminal the player played on from there; on pipes the replay is all there is.
+        if (!play.terminal) status = 1;
+    }
+    if (replay.file) {
+        if (const std::string late = replay.file->problem(*line.replay_path); !late.empty()) {
+            say(late);
+            status = 1;
+        }
     }
     if (record.fd >= 0) ::close(record.fd);
     if (keeping.game.fd >= 0) ::close(keeping.game.fd);
+    if (resumed_hold >= 0) ::close(resumed_hold);
     return status;
 }

@@ -57,7 +57,7 @@ std::string digits(benchmark::State& state) {
 
 // A mission just after its briefing, seeded as `--seed 45296.78` seeds it.
 x7::MissionState briefed_mission() {
-    x7::test::TestDevice device("\n", 4529678);
+    x7::test::TestDevice device("", 4529678);
     x7::Console console(device);
     x7::MissionState s;
     x7::load_world(console, s.world);

@@ -22,23 +22,18 @@ struct BriefedMission {
     explicit BriefedMission(x7::test::TestDevice& device) : console(device) {
         device.set_clock(seed);
         x7::load_world(console, s.world);
-        started = x7::start_mission(console, s);
+        x7::start_mission(console, s);
     }
     x7::Console console;
     x7::MissionState s;
-    bool started = false;
 };
 
 // Command steps of 20 s from the start of a mission, as CO, AL and AR take them. The flight
 // goes on from step to step; every 256 steps, or when the mission ends, it starts again
 // from the same state, so every run measures the same steps.
 void BM_simulation_step(benchmark::State& state) {
-    x7::test::TestDevice briefing("\n");
+    x7::test::TestDevice briefing;
     BriefedMission mission(briefing);
-    if (!mission.started) {
-        state.SkipWithError("the mission did not start");
-        return;
-    }
     x7::bench::DiscardingDevice screen;
     x7::Console console(screen);
     console.generator() = mission.console.generator();
@@ -65,12 +60,8 @@ BENCHMARK(BM_simulation_step);
 // ends because it has run its 10000 free steps; one iteration is the whole turn, from the
 // COMMAND prompt to the prompt coming back.
 void BM_step_bound_worst_case(benchmark::State& state) {
-    x7::test::TestDevice device("\n");
+    x7::test::TestDevice device;
     BriefedMission mission(device);
-    if (!mission.started) {
-        state.SkipWithError("the mission did not start");
-        return;
-    }
     mission.s.bomber.speed = 0;
     const x7::MissionState start = mission.s;
     const x7::RandomGenerator start_generator = mission.console.generator();
@@ -85,9 +76,10 @@ void BM_step_bound_worst_case(benchmark::State& state) {
         state.ResumeTiming();
         const x7::Outcome outcome = x7::command_prompt(mission.console, mission.s);
         state.PauseTiming();
-        // Anything but the bare turn on the screen, or a stop flag, is a stop for another
-        // reason than the bound: then this is not the worst case.
-        if (outcome != x7::Outcome::prompt || mission.s.step.stop_flag ||
+        // Anything but the bare turn on the screen is a stop for another reason than the bound
+        // (a notice, a launch, a warning; the autopilot's end, which prints nothing, never
+        // comes in 1E38 hours): then this is not the worst case.
+        if (outcome != x7::Outcome::prompt ||
             device.transcript().compare(before, std::string::npos, turn) != 0) {
             state.SkipWithError("the advance stopped before its 10000 steps");
             return;
@@ -95,7 +87,7 @@ void BM_step_bound_worst_case(benchmark::State& state) {
         mission_seconds = mission.s.mission.time - start.mission.time;
         state.ResumeTiming();
     }
-    state.counters["steps"] = x7::MAX_FREE_STEPS;
+    state.counters["steps"] = x7::max_free_steps;
     state.counters["mission_s"] = mission_seconds;
 }
 BENCHMARK(BM_step_bound_worst_case)->Unit(benchmark::kMillisecond);

@@ -39,7 +39,7 @@ Action drop_bomb(Console& console, MissionState& s) {
         return Action::refused;
     }
     const int city = find_site_by_prefix(s.world, first_chars(to_upper(*entry), 2));
-    if (city < 1 || city > TARGET_COUNT) {  // no site, the home base or a complex
+    if (city < 1 || city > target_count) {  // no site, the home base or a complex
         console.print_line("IMPROPER TARGET.");
         return Action::refused;
     }

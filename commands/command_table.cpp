@@ -10,7 +10,7 @@ namespace x7 {
 
 // The blanks are the legal list's own: doubled in "SEARCH FOR  A" and "AU TO PILOT", and
 // one after "NAVIGATION DATA". The costs are whole seconds, least and most.
-const std::array<CommandRow, COMMAND_COUNT> command_table = {{
+const std::array<CommandRow, command_count> command_table = {{
     {"CO", change_course, "CHANGE COURSE", TimeCost{13, 27}, std::nullopt},
     {"AL", change_altitude, "CHANGE ALTITUDE", TimeCost{13, 27}, std::nullopt},
     {"ST", status_report, "GET A STATUS REPORT", TimeCost{20, 40}, std::nullopt},

@@ -17,7 +17,7 @@
 
 namespace x7 {
 
-constexpr int COMMAND_COUNT = 12;
+constexpr int command_count = 12;
 
 // Runs a command's action, from its first prompt to what it changes; the turn then charges
 // the time the command's row gives for the way the action ended.
@@ -32,7 +32,7 @@ struct CommandRow {
     std::optional<TimeCost> refusal;  // what a refused order takes; none: never refused
 };
 
-extern const std::array<CommandRow, COMMAND_COUNT> command_table;
+extern const std::array<CommandRow, command_count> command_table;
 
 // The legal list, which answers an entry that is no command (and a declined quit), takes
 // mission time like any command.

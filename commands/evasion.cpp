@@ -30,7 +30,7 @@ Action evasive_action(Console& console, MissionState& s) {
     if (s.bomber.course < 0) s.bomber.course = to_single(Ext(s.bomber.course) + 360);
     s.bomber.ordered_course = s.bomber.course;
 
-    for (int i = 1; i <= THREAT_SLOTS; ++i) {
+    for (int i = 1; i <= threat_slot_count; ++i) {
         ThreatSlot& slot = s.threats[i];
         if (!slot.in_flight()) continue;
         const bool mig = is_mig(slot.designation);
@@ -42,14 +42,14 @@ Action evasive_action(Console& console, MissionState& s) {
         console.print_text("LOSES TARGET");
         if (mig) console.print_text("  - RETURNS  TO  BASE");
         console.print_line(".");
-        slot.designation = FREE_SLOT;
+        slot.designation = free_slot;
     }
     return Action::done;
 }
 
 Action use_ecm(Console& console, MissionState& s) {
     // Every slot is tested with the factor from before this use.
-    for (int i = 1; i <= THREAT_SLOTS; ++i) {
+    for (int i = 1; i <= threat_slot_count; ++i) {
         ThreatSlot& slot = s.threats[i];
         if (!slot.in_flight()) continue;
         const Ext t = Ext(slot.intercept_time) - s.mission.time;
@@ -59,7 +59,7 @@ Action use_ecm(Console& console, MissionState& s) {
         print_threat_name(console, slot.designation);
         console.print_line(is_mig(slot.designation) ? "LOSES TARGET - RETURNS  TO  BASE."
                                                     : " SELF DESTRUCTS.");
-        slot.designation = FREE_SLOT;
+        slot.designation = free_slot;
     }
     // The equipment wears down with every use, also with nothing in flight.
     s.bomber.ecm_factor =

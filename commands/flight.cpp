@@ -1,6 +1,7 @@
 #include "commands/flight.hpp"
 
 #include "console/arith.hpp"
+#include "console/autopilot_line.hpp"
 #include "console/number_parse.hpp"
 #include "console/text_ops.hpp"
 
@@ -39,6 +40,15 @@ void drop_autopilot_field(std::string& line) {
     }
 }
 
+std::array<float, 3> read_autopilot_fields(std::string& line) {
+    std::array<float, 3> fields{};
+    for (std::size_t i = 0; i < fields.size() && line != " "; ++i) {
+        fields[i] = parse_number(line);
+        if (i + 1 < fields.size()) drop_autopilot_field(line);  // a fourth field is ignored
+    }
+    return fields;
+}
+
 namespace {
 // The autopilot reads raw keys: Enter ends the entry, Ctrl-T (code 20) is its delete key.
 constexpr int enter_code = 13;
@@ -47,7 +57,7 @@ constexpr int delete_code = 20;
 
 Action engage_autopilot(Console& console, MissionState& s) {
     console.print_text("TIME FOR  AUTO PILOT (S,M,H)? ");
-    std::string line(1, ' ');  // one blank to start with
+    AutopilotLine line;  // one blank to start with, which is never removed
     for (;;) {
         const std::optional<std::string> key = console.wait_key();
         if (!key) return Action::program_over;
@@ -55,24 +65,14 @@ Action engage_autopilot(Console& console, MissionState& s) {
         const int code = char_code(*key);
         if (code == enter_code) break;
         if (code == delete_code) {
-            // The leading blank is never removed.
-            if (text_length(line) > 1) line.pop_back();
+            line.delete_last();
             continue;
         }
-        line += *key;
+        line.append(*key);
     }
-    line += " ";
-
-    float seconds = 0, minutes = 0, hours = 0;
-    if (line != " ") {
-        seconds = parse_number(line);
-        drop_autopilot_field(line);
-    }
-    if (line != " ") {
-        minutes = parse_number(line);
-        drop_autopilot_field(line);
-    }
-    if (line != " ") hours = parse_number(line);  // a fourth field is ignored
+    line.append(" ");
+    std::string text = line.text();  // however long the line, what it reads as
+    auto [seconds, minutes, hours] = read_autopilot_fields(text);
     if (!(seconds > 0)) seconds = 0;
     if (!(minutes > 0)) minutes = 0;
     if (!(hours > 0)) hours = 0;

@@ -1,5 +1,7 @@
 #include "commands/phoenix.hpp"
 
+#include <cassert>
+
 #include "console/arith.hpp"
 #include "console/text_ops.hpp"
 #include "game/geometry.hpp"
@@ -14,6 +16,7 @@ namespace {
 // False when the complex is out of range and no missile leaves.
 bool attack_complex(Console& console, const World& world, Bomber& bomber, Mission& mission,
                     int site) {
+    assert(site > target_count && site <= site_count);
     const Site& complex = world.sites[site];
     if (compute_site_range(bomber, complex) > rules::phoenix_range) {
         console.print_text(complex.name);
@@ -32,7 +35,7 @@ bool attack_complex(Console& console, const World& world, Bomber& bomber, Missio
 void attack_threat(Console& console, const Mission& mission, ThreatSlots& threats, Bomber& bomber) {
     Ext best_time = 10000;
     int chosen = 0;
-    for (int i = 1; i <= THREAT_SLOTS; ++i) {
+    for (int i = 1; i <= threat_slot_count; ++i) {
         const ThreatSlot& slot = threats[i];
         if (!slot.in_flight()) continue;
         const Ext t = Ext(slot.intercept_time) - mission.time;
@@ -55,7 +58,7 @@ void attack_threat(Console& console, const Mission& mission, ThreatSlots& threat
     }
     print_threat_name(console, target.designation);
     console.print_line("DESTROYED!");
-    target.designation = FREE_SLOT;
+    target.designation = free_slot;
 }
 
 }  // namespace
@@ -78,7 +81,7 @@ Action launch_phoenix(Console& console, MissionState& s) {
         return Action::refused;
     }
     const int site = find_site_by_prefix(s.world, first_chars(target, 2));
-    if (site < TARGET_COUNT + 1) {
+    if (site < target_count + 1) {
         console.print_line("INVALID TARGET.");  // no site, the home base, or a city
         return Action::refused;
     }

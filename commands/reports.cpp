@@ -1,5 +1,7 @@
 #include "commands/reports.hpp"
 
+#include <cassert>
+
 #include "console/arith.hpp"
 #include "console/text_ops.hpp"
 #include "game/geometry.hpp"
@@ -10,7 +12,7 @@ namespace x7 {
 
 bool list_contacts(Console& console, const ThreatSlots& threats, const Mission& mission) {
     bool any = false;
-    for (int i = 1; i <= THREAT_SLOTS; ++i) {
+    for (int i = 1; i <= threat_slot_count; ++i) {
         const ThreatSlot& slot = threats[i];
         if (!slot.in_flight()) continue;
         any = true;
@@ -23,6 +25,7 @@ bool list_contacts(Console& console, const ThreatSlots& threats, const Mission& 
 }
 
 void report_site_position(Console& console, const World& world, const Bomber& bomber, int site) {
+    assert(site >= 0 && site <= site_count);
     const Site& target = world.sites[site];
     const float range = compute_site_range(bomber, target);
     const float bearing = compute_site_bearing(bomber, target);
@@ -68,7 +71,7 @@ Action navigation_report(Console& console, MissionState& s) {
         return Action::refused;
     }
     const int site = find_site_by_prefix(s.world, first_chars(to_upper(*entry), 2));
-    if (site == NO_SITE) {
+    if (site == no_site) {
         console.print_line("NOT ON THE MAP.");
         return Action::refused;
     }
@@ -79,7 +82,7 @@ Action navigation_report(Console& console, MissionState& s) {
 Action search_for_complex(Console& console, MissionState& s) {
     int best_site = 0;
     float best_range = 10000;
-    for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i) {
+    for (int i = target_count + 1; i <= site_count; ++i) {
         // Equality passes: among equally distant complexes the last one wins.
         const float range = compute_site_range(s.bomber, s.world.sites[i]);
         if (range > best_range) continue;

@@ -34,10 +34,11 @@ Outcome run_command(Console& console, MissionState& s, const CommandRow& command
     return Outcome::program_over;
 }
 
-bool confirm_quit(Console& console) {
+Answer ask_quit(Console& console) {
     console.print_line("Quit, are you sure?(y/n)");
     const std::optional<std::string> answer = console.wait_answer_key();  // not echoed
-    return answer && to_upper(*answer) != "Y";
+    if (!answer) return Answer::none;
+    return to_upper(*answer) == "Y" ? Answer::yes : Answer::no;
 }
 
 Outcome command_prompt(Console& console, MissionState& s) {
@@ -50,7 +51,7 @@ Outcome command_prompt(Console& console, MissionState& s) {
     print_escape_line(console, 40);
     const std::string code = first_chars(to_upper(*entry), 2);
     // A declined quit goes on to the lookup, where QU is no code: the legal list follows.
-    if (code == "QU" && !confirm_quit(console)) return Outcome::program_over;
+    if (code == "QU" && ask_quit(console) != Answer::no) return Outcome::program_over;
     const CommandRow* command = find_command(code);
     if (!command) return list_legal_commands(console, s);
     return run_command(console, s, *command);

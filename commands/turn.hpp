@@ -14,7 +14,7 @@ Outcome command_prompt(Console& console, MissionState& s);
 Outcome list_legal_commands(Console& console, MissionState& s);
 // The command's action, then the mission time its row gives for the way the action ended.
 Outcome run_command(Console& console, MissionState& s, const CommandRow& command);
-// False when the answer is y or Y (the program ends) or no key can come.
-bool confirm_quit(Console& console);
+// The quit question, answered by one key, not echoed: yes for y or Y.
+Answer ask_quit(Console& console);
 
 }  // namespace x7

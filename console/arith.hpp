@@ -1,4 +1,4 @@
-// Numbers: the precision the game computes in, and its two ways of making whole numbers.
+// Numbers: the precision the game computes in, and its way of making whole numbers.
 //
 // Every value the game keeps is a single (float). A formula is evaluated in `Ext`, the x87
 // extended format on x86-64 (double elsewhere is acceptable), and rounded to single exactly
@@ -18,10 +18,6 @@ inline float to_single(Ext value) { return static_cast<float>(value); }
 // Largest whole number not above x, on the value as evaluated (2.7 -> 2, -2.5 -> -3).
 // It stays a floating value, so that no range can overflow.
 inline Ext floor_int(Ext x) { return std::floor(x); }
-
-// Nearest whole number, halves to the even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2).
-// Arguments outside -32768.5 < x < 32767.5 (and NaN) are clamped into the 16-bit range.
-int round_int(Ext x);
 
 // -1, 0 or 1.
 inline int sgn(Ext x) { return (x > 0) - (x < 0); }

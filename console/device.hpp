@@ -10,6 +10,9 @@
 
 namespace x7 {
 
+// The clock's day: a time of day is 0 up to this many hundredths of a second.
+inline constexpr long hundredths_per_day = 8'640'000;
+
 enum class CursorShape { underline, block };
 
 struct KeyPoll {
@@ -81,7 +84,8 @@ public:
     // A fixed short delay that keys do not end.
     virtual void delay(long milliseconds) = 0;
 
-    // Wall-clock time of day, in hundredths of a second since midnight.
+    // Wall-clock time of day, in hundredths of a second since midnight: 0 up to
+    // hundredths_per_day.
     virtual long hundredths_since_midnight() = 0;
 
     // True once showing output has failed (the reader went away); the game then ends at its

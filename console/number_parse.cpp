@@ -17,13 +17,13 @@
 namespace x7 {
 namespace {
 
-constexpr std::size_t parse_window = 128;
 // The digits that can decide a rounding to single: every midpoint between two singles has
 // fewer than 120 significant digits, so later digits only count as zero or not.
 constexpr std::size_t kept_digits = 200;
 
-bool is_leading_blank(int c) { return c == ' ' || c == '\t' || c == '\n'; }
-bool is_inner_blank(int c) { return is_leading_blank(c) || c == '\r'; }
+bool is_inner_blank(int c) {
+    return (c >= 0 && is_leading_blank(static_cast<char>(c))) || c == '\r';
+}
 bool is_digit(int c) { return c >= '0' && c <= '9'; }
 bool is_type_mark(int c) { return c == '!' || c == '#' || c == '%' || c == '&' || c == '@'; }
 
@@ -46,7 +46,7 @@ struct Reader {
         return here();
     }
     void skip_leading_blanks() {
-        while (pos < text.size() && is_leading_blank(here())) ++pos;
+        while (pos < text.size() && is_leading_blank(text[pos])) ++pos;
     }
 };
 
@@ -182,9 +182,9 @@ float read_number(Reader& reader) {
 
 float parse_number(std::string_view text) {
     Reader reader{text};
-    if (text.size() > parse_window) {
+    if (text.size() > number_window) {
         reader.skip_leading_blanks();
-        reader = Reader{text.substr(reader.pos, parse_window)};
+        reader = Reader{text.substr(reader.pos, number_window)};
     }
     reader.skip_leading_blanks();
     return read_number(reader);

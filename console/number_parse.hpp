@@ -2,11 +2,17 @@
 // which the prompts accept or refuse an entry.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace x7 {
+
+// How many characters of a text parse_number reads, after its leading blanks.
+inline constexpr std::size_t number_window = 128;
+// The blanks that parse_number skips before a number: space, tab and LF.
+inline bool is_leading_blank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 // The number at the start of `text` (the autopilot's reading): leading blanks skipped, inner
 // blanks ignored, reading stops at the first character that cannot continue it; no number

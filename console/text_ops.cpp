@@ -1,4 +1,4 @@
-// Upper case and the two ends of a text, byte by byte.
+// Upper case and the start of a text, byte by byte.
 #include "console/text_ops.hpp"
 
 namespace x7 {
@@ -13,11 +13,6 @@ std::string to_upper(std::string_view text) {
 
 std::string first_chars(std::string_view text, std::size_t n) {
     return std::string(text.substr(0, n));
-}
-
-std::string last_chars(std::string_view text, std::size_t n) {
-    if (n >= text.size()) return std::string(text);
-    return std::string(text.substr(text.size() - n));
 }
 
 }  // namespace x7

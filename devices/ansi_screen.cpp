@@ -36,13 +36,14 @@
 
 #include <string>
 
+#include "console/console.hpp"
 #include "devices/posix_io.hpp"
 
 namespace x7 {
 
 namespace {
 
-constexpr int line_width = 80;  // the console's line
+constexpr int line_width = Console::line_width;
 
 const char* shape_sequence(CursorShape shape) {
     return shape == CursorShape::block ? "\x1b[1 q" : "\x1b[3 q";

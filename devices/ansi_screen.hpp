@@ -15,6 +15,7 @@ namespace x7 {
 class AnsiScreen : public Device {
 public:
     explicit AnsiScreen(int out_fd) : output_(out_fd) {}
+    explicit AnsiScreen(FdWriter::Sink sink) : output_(std::move(sink)) {}
     // Moves to a fresh line and flushes.
     ~AnsiScreen() override { finish(); }
     AnsiScreen(const AnsiScreen&) = delete;

@@ -2,17 +2,9 @@
 // written) with keys read from a terminal that is already raw. Input arrives unprocessed: no
 // line buffering, no echo, CR for Enter, DEL for Backspace.
 //
-// Sequences decoded (by the key decoder's terminal rules):
-//   ESC [ A / B / C / D / H / F, also with parameter 1: Up, Down, Right, Left, Home, End
-//   ESC O A / B / C / D / H / F: the same keys
-//   ESC O P / Q / R / S: F1 to F4
-//   ESC [ 1 ; 5 C / D / F / H: Ctrl-Right, Ctrl-Left, Ctrl-End, Ctrl-Home
-//   ESC [ n ~: 1 Home, 2 Ins, 3 Del, 4 End, 5 PgUp, 6 PgDn, 7 Home, 8 End, 11-15 F1-F5,
-//              17-21 F6-F10, 23 F11, 24 F12
-//   ESC [ [ A .. E: F1 to F5
-//   ESC alone (nothing within 50 ms): the key 27; DEL (127): Backspace (8); CR: Enter (13);
-//   LF: Ctrl-Enter (10); a UTF-8 character: its byte of the PC character set, or a beep and
-//   nothing when the set lacks it. Any other complete sequence is dropped.
+// Sequences decoded: those of the key decoder's terminal rules, whose table in
+// console/key_decoder.hpp lists every sequence and byte it decodes; here an ESC is alone when
+// nothing follows it within 50 ms, and a character the PC character set lacks beeps.
 #include "devices/ansi_terminal.hpp"
 
 #include <algorithm>

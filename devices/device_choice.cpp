@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "devices/pipe_device.hpp"
+#include "devices/posix_io.hpp"
 #if defined(__wasi__)
 #include "devices/wasi_device.hpp"
 #elif defined(_WIN32)
@@ -79,6 +80,7 @@ void prepare_standard_streams() {
 #if defined(_WIN32)
     for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) ::_setmode(fd, _O_BINARY);
 #endif
+    posix_io::ignore_file_size_limit();
 }
 
 bool person_at_terminal() {

@@ -25,8 +25,9 @@ namespace x7 {
 class Utf8ConsoleOutput;
 
 // Makes the standard streams carry bytes unchanged: on Windows binary mode (no CR before a
-// line end, no Ctrl-Z as the end of the input); nothing elsewhere. Called before anything
-// is read or written.
+// line end, no Ctrl-Z as the end of the input). A write past the file-size limit then fails
+// (EFBIG), to be reported, rather than killing the program. Called before anything is read
+// or written.
 void prepare_standard_streams();
 
 // The device the game is played on, and how it ends.

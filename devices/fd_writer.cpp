@@ -37,7 +37,9 @@ void FdWriter::append_glyph(unsigned char c) {
 }
 
 bool FdWriter::flush() {
-    if (!failed() && !buffer_.empty()) error_ = posix_io::write_all(fd_, buffer_);
+    if (!failed() && !buffer_.empty()) {
+        error_ = sink_ ? sink_(buffer_) : posix_io::write_all(fd_, buffer_);
+    }
     buffer_.clear();
     return !failed();
 }

@@ -2,6 +2,7 @@
 // that every platform with a C library has, the WebAssembly one included.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -11,7 +12,12 @@ namespace x7 {
 // terminal hung up) the buffer and all later output are dropped.
 class FdWriter {
 public:
+    // Where the bytes go instead of a descriptor: it takes each flush's bytes whole and
+    // gives 0, or the errno of its failure.
+    using Sink = std::function<int(std::string_view bytes)>;
+
     explicit FdWriter(int fd) : fd_(fd) {}
+    explicit FdWriter(Sink sink) : sink_(std::move(sink)) {}
 
     void append(std::string_view bytes);
     // The UTF-8 of the PC glyph of byte c.
@@ -25,7 +31,8 @@ public:
     std::size_t pending() const { return buffer_.size(); }  // bytes not yet written
 
 private:
-    int fd_;
+    int fd_ = -1;
+    Sink sink_;           // set in place of fd_
     std::string buffer_;  // bytes not yet written
     int error_ = 0;
 };

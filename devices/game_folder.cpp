@@ -9,9 +9,11 @@
 #include <tuple>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "devices/posix_io.hpp"
 #include "devices/recording_file.hpp"
 
 namespace x7 {
@@ -38,9 +40,15 @@ bool is_game_name(std::string_view name) {
     return true;
 }
 
+}  // namespace
+
 std::string in_folder(const std::string& folder, std::string_view name) {
-    return folder + separator + std::string(name);
+    const bool ends_in_separator =
+        !folder.empty() && (folder.back() == separator || folder.back() == '/');
+    return folder + (ends_in_separator ? "" : std::string(1, separator)) + std::string(name);
 }
+
+namespace {
 
 bool exists(const std::string& path) {
     struct stat status {};
@@ -49,6 +57,11 @@ bool exists(const std::string& path) {
 #else
     return ::lstat(path.c_str(), &status) == 0;  // a dangling link takes its name too
 #endif
+}
+
+bool is_folder(const std::string& path) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
 int make_folder(const std::string& path, bool own) {
@@ -98,11 +111,13 @@ StateFolder state_folder() {
 }
 
 std::string make_state_folder(const std::string& path) {
-    // Each missing folder from the top down; the ones above the game's own are the usual
-    // folders of a home (~/.local/state), readable by others as they usually are.
+    // Each missing folder from the top down (a drive's root stands already); the ones above
+    // the game's own are the usual folders of a home (~/.local/state), readable by others
+    // as they usually are.
     for (std::size_t at = path.find(separator, 1); at != std::string::npos;
          at = path.find(separator, at + 1)) {
         const std::string above = path.substr(0, at);
+        if (is_folder(above)) continue;
         if (make_folder(above, false) != 0 && errno != EEXIST) {
             return "cannot make " + named(above) + ": " + std::strerror(errno);
         }
@@ -118,7 +133,7 @@ std::string check_game_folder(const std::string& path) {
     if (::stat(path.c_str(), &status) != 0) {
         return "cannot use " + named(path) + ": " + std::strerror(errno);
     }
-    if (!S_ISDIR(status.st_mode)) return named(path) + " is not a folder";
+    if (!S_ISDIR(status.st_mode)) return "'" + path + "' is not a folder";
 #if defined(_WIN32)
     constexpr int wanted = W_OK;  // X_OK is no access mode there
 #else
@@ -162,6 +177,14 @@ NewGameFile create_game_file(const std::string& folder) {
     return game;
 }
 
+int open_to_hold(const std::string& path) {
+#if defined(_WIN32)
+    return posix_io::open_file(path.c_str(), O_RDONLY | O_BINARY);
+#else
+    return posix_io::open_file(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+#endif
+}
+
 std::vector<std::string> kept_games(const std::string& folder) {
     std::vector<std::string> names;
     if (DIR* dir = ::opendir(folder.c_str())) {
@@ -185,7 +208,13 @@ std::vector<std::string> kept_games(const std::string& folder) {
 void prune_games(const std::string& folder, std::size_t keep) {
     const std::vector<std::string> games = kept_games(folder);
     if (games.size() <= keep) return;
-    for (std::size_t i = 0; i < games.size() - keep; ++i) ::unlink(games[i].c_str());
+    for (std::size_t i = 0; i < games.size() - keep; ++i) {
+        // A game still in play elsewhere stays, however old.
+        const int fd = open_to_hold(games[i]);
+        if (fd < 0) continue;
+        if (!recording_in_progress(fd)) ::unlink(games[i].c_str());
+        ::close(fd);
+    }
 }
 
 }  // namespace x7

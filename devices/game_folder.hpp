@@ -13,6 +13,7 @@
 #include <ctime>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace x7 {
@@ -31,6 +32,9 @@ StateFolder state_folder();
 // user alone); the problem as a message, empty when it stands.
 std::string make_state_folder(const std::string& path);
 
+// The path of the file `name` in `folder`.
+std::string in_folder(const std::string& folder, std::string_view name);
+
 // The problem with a folder to record games into: missing, not a folder, or not writable;
 // empty when games can be made in it.
 std::string check_game_folder(const std::string& path);
@@ -46,13 +50,19 @@ struct NewGameFile {
 };
 
 // Makes the file for a new game in `folder`, named for now; a name that is taken (by a game
-// begun in the same second) is never replaced, and the next unique part is tried.
+// begun in the same second) is never replaced, and the next unique part is tried. The file
+// is held (see hold_game) for as long as fd is open.
 NewGameFile create_game_file(const std::string& folder);
+
+// The game file at `path` opened to be held or asked about (hold_game,
+// recording_in_progress); -1 when it cannot be opened.
+int open_to_hold(const std::string& path);
 
 // The games in `folder`, oldest first, as paths; files of other names are not games.
 std::vector<std::string> kept_games(const std::string& folder);
 
-// Removes the oldest games in `folder` beyond the newest `keep`; other files stay.
+// Removes the oldest games in `folder` beyond the newest `keep`; other files stay, and so
+// do games that another process holds.
 void prune_games(const std::string& folder, std::size_t keep);
 
 inline constexpr std::size_t games_kept = 100;

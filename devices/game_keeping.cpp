@@ -1,14 +1,10 @@
 #include "devices/game_keeping.hpp"
 
+#include <cstdlib>
+
 namespace x7 {
 
-std::string history_path(const std::string& folder) {
-#if defined(_WIN32)
-    return folder + "\\history.tsv";
-#else
-    return folder + "/history.tsv";
-#endif
-}
+std::string history_path(const std::string& folder) { return in_folder(folder, "history.tsv"); }
 
 GameKeeping prepare_keeping(const std::optional<std::string>& record_dir, bool kept) {
     GameKeeping keeping;
@@ -20,6 +16,10 @@ GameKeeping prepare_keeping(const std::optional<std::string>& record_dir, bool k
         if (!folder.path.empty() && keeping.problem.empty()) state = folder.path;
     }
     if (!state.empty()) keeping.history = history_path(state);
+#if defined(__wasi__)
+    const char* log = std::getenv("X7_HISTORY_FILE");
+    if (log != nullptr && log[0] == '/') keeping.history = log;
+#endif
     if (record_dir) {
         keeping.refusal = check_game_folder(*record_dir);
         if (keeping.refusal.empty()) {

@@ -1,7 +1,8 @@
 // Where a run keeps its game, decided before the screen is touched: every game into the
 // folder of --record-dir; else, for a person at a terminal, into the state folder, whose
 // oldest games beyond the newest 100 are removed first, with the log of missions beside
-// them. Pipes keep nothing.
+// them. Pipes keep nothing. Built for WebAssembly the page keeps the games itself, and the
+// log of missions is the file that the host names in X7_HISTORY_FILE, if it names one.
 #pragma once
 
 #include <optional>

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "devices/posix_io.hpp"
@@ -100,7 +102,7 @@ std::string history_line(const MissionReport& report, std::time_t when) {
     // time that is not a number, the field holds the largest of them.
     const double seconds = std::isfinite(report.mission_time) && report.mission_time >= 0
                                ? std::floor(report.mission_time)
-                               : 3.4028235e38;
+                               : std::numeric_limits<float>::max();
     char time_field[64];
     std::snprintf(time_field, sizeof time_field, "%.0f", seconds);
     return std::string(stamp) + "\t" + report.target + "\t" +
@@ -110,13 +112,18 @@ std::string history_line(const MissionReport& report, std::time_t when) {
 
 std::string append_history(const std::string& path, const std::string& line) {
 #if defined(_WIN32)
-    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_BINARY;
+    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT;
 #else
-    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC;
+    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY;
 #endif
-    const int fd = ::open(path.c_str(), flags, 0600);
+    const int fd = posix_io::open_file(path.c_str(), flags, 0600);
     if (fd < 0) return "cannot open the log of missions '" + path + "': " + std::strerror(errno);
+    struct stat status {};
+    const bool sized = ::fstat(fd, &status) == 0;
     const int error = posix_io::write_all(fd, line);
+    // A line written in part (a full disk) is taken back, so that the next one does not run
+    // on from it and the log keeps only whole lines.
+    if (error != 0 && sized) posix_io::cut_file(fd, status.st_size);
     ::close(fd);
     if (error != 0)
         return "writing the log of missions '" + path + "' failed: " + std::strerror(error);
@@ -126,9 +133,9 @@ std::string append_history(const std::string& path, const std::string& line) {
 HistoryText read_history(const std::string& path) {
     HistoryText history;
 #if defined(_WIN32)
-    const int fd = ::open(path.c_str(), O_RDONLY | O_BINARY);
+    const int fd = posix_io::open_file(path.c_str(), O_RDONLY | O_BINARY);
 #else
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = posix_io::open_file(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
 #endif
     if (fd < 0) {
         if (errno != ENOENT) {

@@ -5,6 +5,7 @@
 #include <climits>
 #include <ctime>
 
+#include <fcntl.h>
 #include <unistd.h>
 #if !defined(__wasi__)
 #include <csignal>
@@ -51,6 +52,29 @@ int wait_for(int fd, short events, std::int64_t deadline, int wake_fd = -1, int 
     }
 }
 
+// fd itself when it is above the standard streams; else a copy above them, fd closed.
+int above_standard_streams(int fd) {
+#if defined(__wasi__)
+    return fd;  // the host numbers its descriptors; the standard ones are never reused
+#else
+    if (fd < 0 || fd > STDERR_FILENO) return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int saved_errno = errno;
+    ::close(fd);
+    errno = saved_errno;
+    return moved;
+#endif
+}
+
+#if !defined(__wasi__)
+void ignore_signal(int sig) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ::sigaction(sig, &ignore, nullptr);
+}
+#endif
+
 ReadResult failure(int error) { return ReadResult{ReadResult::Status::failed, 0, error}; }
 
 timespec wall_clock() {
@@ -92,6 +116,36 @@ ReadResult read_some_or_wake(int fd, void* buffer, std::size_t size, long timeou
     }
 }
 
+int open_file(const char* path, int flags, int mode) {
+    for (;;) {
+        const int fd = ::open(path, flags | O_CLOEXEC, static_cast<mode_t>(mode));
+        if (fd >= 0) return above_standard_streams(fd);
+        if (errno != EINTR) return -1;
+    }
+}
+
+bool open_pipe(int ends[2]) {
+#if defined(__wasi__)
+    (void)ends;
+    errno = ENOSYS;
+    return false;
+#else
+    ends[0] = ends[1] = -1;
+    int made[2];
+    if (::pipe2(made, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+    ends[0] = above_standard_streams(made[0]);
+    ends[1] = above_standard_streams(made[1]);
+    if (ends[0] >= 0 && ends[1] >= 0) return true;
+    const int saved_errno = errno;
+    for (int i = 0; i < 2; ++i) {
+        if (ends[i] >= 0) ::close(ends[i]);
+        ends[i] = -1;
+    }
+    errno = saved_errno;
+    return false;
+#endif
+}
+
 int write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const ssize_t n = live.write(fd, bytes.data(), bytes.size());
@@ -107,12 +161,22 @@ int write_all(int fd, std::string_view bytes) {
     return 0;
 }
 
+int cut_file(int fd, std::int64_t size) {
+    while (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        if (errno != EINTR) return errno;
+    }
+    return 0;
+}
+
 void ignore_broken_pipe() {
 #if !defined(__wasi__)
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    ::sigaction(SIGPIPE, &ignore, nullptr);
+    ignore_signal(SIGPIPE);
+#endif
+}
+
+void ignore_file_size_limit() {
+#if !defined(__wasi__)
+    ignore_signal(SIGXFSZ);
 #endif
 }
 

@@ -4,7 +4,9 @@
 // (EAGAIN, a non-blocking one) is waited for with poll and then tried again, so no byte is
 // lost or sent twice. It builds for WASI as well, where there are no signals. On Windows,
 // devices/windows_io gives the same calls (without the table of system calls) over the C
-// runtime's descriptors.
+// runtime's descriptors. The one exception is in the terminal device's signal handling: a
+// handler may call only what is safe in a signal and may have cut into a retry loop here,
+// so it writes with a bare write(2), and the pipe it wakes is emptied with a bare read(2).
 #pragma once
 
 #include <cstddef>
@@ -49,13 +51,26 @@ struct ReadResult {
 // (0: only what is there; negative: without limit).
 ReadResult read_some(int fd, void* buffer, std::size_t size, long timeout_ms = -1);
 
+// Opens `path` as open(2) does (mode for a file it creates), always at descriptor 3 or
+// above and closed on exec, so that no file the program opens takes the place of a closed
+// standard stream: a closed standard output stays closed (its writes fail), rather than
+// becoming the file. -1 with errno set when it cannot.
+int open_file(const char* path, int flags, int mode = 0);
+
 // Writes every byte, in as many writes as it takes. 0 when all were written, else the errno
 // of the write that failed; the bytes after it are not written.
 int write_all(int fd, std::string_view bytes);
 
+// Cuts the file open at fd down to its first `size` bytes; 0, else the errno.
+int cut_file(int fd, std::int64_t size);
+
 // The broken-pipe rule: a write to a pipe nobody reads fails with EPIPE (write_all returns
 // it) instead of killing the program, since SIGPIPE is ignored from here on.
 void ignore_broken_pipe();
+
+// The file-size rule: a write beyond the file-size limit (ulimit -f) fails with EFBIG,
+// which the writer reports, instead of killing the program, since SIGXFSZ is ignored.
+void ignore_file_size_limit();
 
 // How the program's streams ended, for standard error: empty for the quiet ends (nothing
 // failed, the output's reader went away (EPIPE), standard input was closed (EBADF on a
@@ -72,6 +87,10 @@ void sleep_ms(long milliseconds);
 // the read as `woken`, having read nothing, the sleep returning true. The read also ends as
 // `ready`, having read nothing, as soon as ready_fd (unless negative) is readable: a file
 // being followed that has changed, say. The caller reads or drains it.
+// A pipe, both ends at descriptor 3 or above, closed on exec and non-blocking; false with
+// errno set when it cannot be made.
+bool open_pipe(int ends[2]);
+
 ReadResult read_some_or_wake(int fd, void* buffer, std::size_t size, long timeout_ms, int wake_fd,
                              int ready_fd = -1);
 bool sleep_ms_or_wake(long milliseconds, int wake_fd);

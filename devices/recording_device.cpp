@@ -21,33 +21,60 @@ RecordingDevice::RecordingDevice(Device& inner, int fd, GameClock& clock)
 
 KeyPoll RecordingDevice::noted(KeyPoll poll) {
     if (poll.status == KeyPoll::Status::key) {
-        write_line(format_event({RecordedEvent::Kind::key, clock_.milliseconds(), 0, poll.key}));
+        write_line(format_event(
+            {RecordedEvent::Kind::key, recorded_time(clock_.milliseconds()), 0, poll.key}));
     }
     return poll;
 }
 
 long RecordingDevice::hundredths_since_midnight() {
     const long hundredths = inner_.hundredths_since_midnight();
-    write_line(format_event({RecordedEvent::Kind::clock, clock_.milliseconds(), hundredths, {}}));
+    write_line(format_event(
+        {RecordedEvent::Kind::clock, recorded_time(clock_.milliseconds()), hundredths, {}}));
     return hundredths;
 }
 
 void RecordingDevice::write_line(const std::string& line) {
     if (write_error_ != 0) return;
     write_error_ = posix_io::write_all(fd_, line);
-    if (write_error_ == 0) ++lines_;
+    if (write_error_ != 0) {
+        // Part of the line may have gone in before the write failed: off with it.
+        posix_io::cut_file(fd_, written_);
+        return;
+    }
+    ++lines_;
+    written_ += static_cast<std::int64_t>(line.size());
 }
 
 // --- replaying ---------------------------------------------------------------------------
 
-ReplayDevice::ReplayDevice(Device& inner, std::vector<RecordedEvent> events, ReplayPace pace,
+RecordedEvents events_of(std::vector<RecordedEvent> events) {
+    return [events = std::move(events), next = std::size_t{0}]() mutable {
+        return next < events.size() ? std::optional<RecordedEvent>(events[next++]) : std::nullopt;
+    };
+}
+
+ReplayDevice::ReplayDevice(Device& inner, RecordedEvents events, ReplayPace pace,
                            GameClock& live_clock)
     : ForwardingDevice(inner),
       events_(std::move(events)),
+      next_(events_()),
       pace_(pace),
       live_(live_clock),
       start_(live_clock.milliseconds()) {
-    if (events_.empty()) handed_over_ = start_;
+    if (!next_) handed_over_ = start_;
+}
+
+ReplayDevice::ReplayDevice(Device& inner, std::vector<RecordedEvent> events, ReplayPace pace,
+                           GameClock& live_clock)
+    : ReplayDevice(inner, events_of(std::move(events)), pace, live_clock) {}
+
+RecordedEvent ReplayDevice::take() {
+    const RecordedEvent taken = *next_;
+    last_time_ = taken.milliseconds;
+    ++taken_;
+    next_ = events_();
+    return taken;
 }
 
 std::int64_t ReplayDevice::due(std::int64_t at) const {
@@ -72,12 +99,12 @@ void ReplayDevice::hand_over() {
 
 const RecordedEvent* ReplayDevice::next_of(RecordedEvent::Kind kind) {
     if (!replaying()) return nullptr;
-    if (events_[next_].kind != kind) {
-        mismatch_line_ = next_ + 2;
+    if (next_->kind != kind) {
+        mismatch_line_ = taken_ + 2;
         hand_over();
         return nullptr;
     }
-    return &events_[next_];
+    return &*next_;
 }
 
 std::int64_t ReplayDevice::milliseconds() {
@@ -97,20 +124,18 @@ void ReplayDevice::wait_until(std::int64_t until) {
                 hand_over();
             } else {
                 // The next event is due now, and the ones after it as far from it as recorded.
-                start_ =
-                    live_.milliseconds() - events_[next_].milliseconds * 100 / pace_.speed_percent;
+                start_ = live_.milliseconds() - next_->milliseconds * 100 / pace_.speed_percent;
             }
+            return;
+        }
+        // The terminal is gone (a hang-up with SIGHUP ignored): nobody watches any more.
+        if (poll.status == KeyPoll::Status::ended) {
+            hand_over();
             return;
         }
         const std::int64_t left = until - live_.milliseconds();
         if (left <= 0) return;
-        const long step = static_cast<long>(std::min<std::int64_t>(left, 60'000));
-        // With the input gone nothing can cut the wait short, and a pause would not wait.
-        if (poll.status == KeyPoll::Status::ended) {
-            inner_.delay(step);
-        } else {
-            inner_.pause(step);
-        }
+        inner_.pause(static_cast<long>(std::min<std::int64_t>(left, 60'000)));
     }
 }
 
@@ -123,11 +148,7 @@ KeyPoll ReplayDevice::next_key(KeyCall call) {
             return KeyPoll{KeyPoll::Status::none, {}};
         } else {
             if (pace_.paced) wait_until(due(event->milliseconds));
-            if (replaying()) {
-                last_time_ = event->milliseconds;
-                ++next_;
-                return KeyPoll{KeyPoll::Status::key, event->key};
-            }
+            if (replaying()) return KeyPoll{KeyPoll::Status::key, take().key};
         }
     }
     if (!pace_.hands_over()) return KeyPoll{KeyPoll::Status::ended, {}};
@@ -139,9 +160,7 @@ KeyPoll ReplayDevice::next_key(KeyCall call) {
 long ReplayDevice::hundredths_since_midnight() {
     const RecordedEvent* event = next_of(RecordedEvent::Kind::clock);
     if (!event) return inner_.hundredths_since_midnight();
-    last_time_ = event->milliseconds;
-    ++next_;
-    return event->hundredths;
+    return take().hundredths;
 }
 
 void ReplayDevice::pause(long milliseconds) {
@@ -154,8 +173,7 @@ void ReplayDevice::pause(long milliseconds) {
     // game was recorded: that key is the next event.
     std::int64_t until = std::numeric_limits<std::int64_t>::max();
     if (milliseconds >= 0) until = live_.milliseconds() + milliseconds * 100 / pace_.speed_percent;
-    const RecordedEvent& next = events_[next_];
-    if (next.kind == RecordedEvent::Kind::key) until = std::min(until, due(next.milliseconds));
+    if (next_->kind == RecordedEvent::Kind::key) until = std::min(until, due(next_->milliseconds));
     if (until != std::numeric_limits<std::int64_t>::max()) wait_until(until);
 }
 

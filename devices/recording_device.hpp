@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -34,6 +35,8 @@ private:
 // Writes each key the game takes and each clock reading it makes to fd as a line of a
 // recording, the moment it passes, each line in one write, so that a crash or a kill loses
 // nothing that the game had taken. The version line is written when the device is made.
+// The file always ends at a whole line: a write that fails part-way (a full disk, the
+// file-size limit) is cut back off the file, and nothing is written after it.
 class RecordingDevice final : public ForwardingDevice {
 public:
     RecordingDevice(Device& inner, int fd, GameClock& clock);
@@ -46,6 +49,7 @@ public:
     // The errno of the write that failed, 0 while every line was written. After a failure
     // nothing more is written, and the game goes on.
     int write_error() const { return write_error_; }
+    // The lines in the file, each whole, the version line included: where it ends.
     std::size_t lines_written() const { return lines_; }
 
 private:
@@ -55,8 +59,15 @@ private:
     int fd_;
     GameClock& clock_;
     int write_error_ = 0;
-    std::size_t lines_ = 0;  // lines written in full, the version line included
+    std::size_t lines_ = 0;     // lines written in full, the version line included
+    std::int64_t written_ = 0;  // bytes of those lines: where the file is cut back to
 };
+
+// Where a replay's events come from: each call gives the next, in order, nullopt after the
+// last; read only as far as the replay goes, one event ahead.
+using RecordedEvents = std::function<std::optional<RecordedEvent>()>;
+// The events of a list, in its order.
+RecordedEvents events_of(std::vector<RecordedEvent> events);
 
 // How a replay keeps time: on pipes it keeps none (the transcript comes at once); on a
 // terminal each event waits for its time in the recording, divided by the speed. Plain
@@ -72,7 +83,8 @@ struct ReplayPace {
 // Hands the recorded keys and clock readings to the game in order, and to the device only
 // what the game writes. While it replays on a terminal a key pressed skips the wait for the
 // next event, and Ctrl-C ends the replay there. When the recording ends (or is ended) on a
-// terminal, the person at it takes over: keys, clock and pauses are the device's again. A
+// terminal, the person at it takes over: keys, clock and pauses are the device's again (and
+// when the terminal has gone away during a wait, the replay ends there, at once). A
 // Ctrl-C recorded at a line entry stopped the recorded game and is where a replay on a
 // terminal hands over, so that a game stopped that way goes on. Plain lines on a terminal
 // replay at once and hand over the same way. On pipes the end of the recording is the end
@@ -82,6 +94,7 @@ struct ReplayPace {
 // replays, then the time since the hand-over added to the last of them.
 class ReplayDevice final : public ForwardingDevice, public GameClock {
 public:
+    ReplayDevice(Device& inner, RecordedEvents events, ReplayPace pace, GameClock& live_clock);
     ReplayDevice(Device& inner, std::vector<RecordedEvent> events, ReplayPace pace,
                  GameClock& live_clock);
 
@@ -97,7 +110,7 @@ public:
     std::int64_t milliseconds() override;
 
     // True while events are still handed to the game.
-    bool replaying() const { return next_ < events_.size() && !over_; }
+    bool replaying() const { return next_ && !over_; }
     // The line of the recording (the version line is line 1) whose event the game did not
     // take: it asked for a key where the recording has a clock reading, or the other way
     // round, and the replay ended there. Only a recording made by another version of the
@@ -110,14 +123,16 @@ private:
     // The next event when it is of this kind; otherwise the replay ends (a mismatch when
     // events were left).
     const RecordedEvent* next_of(RecordedEvent::Kind kind);
+    RecordedEvent take();  // hands the next event over, and reads the one after it
     void hand_over();
     // Waits until the live time `until`, or until a key is pressed: the key is dropped and
     // the next event is due at once, or for Ctrl-C, the replay is over.
     void wait_until(std::int64_t until);
     std::int64_t due(std::int64_t at) const;  // on the live clock
 
-    std::vector<RecordedEvent> events_;
-    std::size_t next_ = 0;  // the next event to hand to the game
+    RecordedEvents events_;
+    std::optional<RecordedEvent> next_;  // the next event to hand to the game, if any
+    std::size_t taken_ = 0;              // events handed over so far
     ReplayPace pace_;
     GameClock& live_;
     bool over_ = false;              // ended before the events were all taken

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include <fcntl.h>
+#if !defined(_WIN32) && !defined(__wasi__)
+#include <sys/file.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,32 +16,72 @@ namespace x7 {
 
 namespace {
 
-constexpr std::size_t largest_recording = 16u << 20;
-
-// Binary on Windows, so that the bytes are the same as on POSIX; elsewhere never a
-// controlling terminal, not inherited, and a FIFO opened without waiting for a writer (so
-// that it is refused rather than waited on).
+// Never a controlling terminal, and a FIFO opened without waiting for a writer (so that it
+// is refused rather than waited on); posix_io::open_file adds the rest.
 #if defined(_WIN32)
-constexpr int read_flags = O_RDONLY | O_BINARY;
-constexpr int create_flags = O_WRONLY | O_CREAT | O_EXCL | O_BINARY;
+constexpr int read_flags = O_RDONLY;
+constexpr int create_flags = O_WRONLY | O_CREAT | O_EXCL;
 #else
-constexpr int read_flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-constexpr int create_flags = O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC;
+constexpr int read_flags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
+constexpr int create_flags = O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY;
 #endif
 
 std::string named(const std::string& path) { return "the recording '" + path + "'"; }
 
+RecordingReader::Read reading(int fd) {
+    return [fd](char* buffer, std::size_t size) -> long {
+        const posix_io::ReadResult read = posix_io::read_some(fd, buffer, size);
+        if (read.status == posix_io::ReadResult::Status::data) return static_cast<long>(read.size);
+        if (read.status == posix_io::ReadResult::Status::ended) return 0;
+        return -static_cast<long>(read.error);
+    };
+}
+
+// The file's first reading, every line checked: empty when it is a whole recording.
+std::string check_recording(int fd, const std::string& path) {
+    RecordingReader reader(reading(fd));
+    while (reader.next()) {
+    }
+    if (reader.read_error() != 0) {
+        return "cannot read " + named(path) + ": " + std::strerror(reader.read_error());
+    }
+    if (reader.error()) {
+        return path + ":" + std::to_string(reader.error()->line) + ": " + reader.error()->problem;
+    }
+    return {};
+}
+
 }  // namespace
+
+RecordingFile::RecordingFile(int fd) : fd_(fd), reader_(reading(fd)) {}
+
+RecordingFile::~RecordingFile() { ::close(fd_); }
+
+std::string RecordingFile::problem(const std::string& path) const {
+    if (reader_.read_error() != 0) {
+        return "cannot read " + named(path) + " again: " + std::strerror(reader_.read_error());
+    }
+    if (reader_.error()) {
+        return path + ":" + std::to_string(reader_.error()->line) + ": " +
+               reader_.error()->problem + " (the file changed while it was replayed)";
+    }
+    return {};
+}
+
+std::vector<RecordedEvent> all_events(RecordingFile& file) {
+    std::vector<RecordedEvent> events;
+    while (std::optional<RecordedEvent> event = file.next()) events.push_back(std::move(*event));
+    return events;
+}
 
 LoadedRecording load_recording(const std::string& path) {
     LoadedRecording loaded;
-    const int fd = ::open(path.c_str(), read_flags);
+    const int fd = posix_io::open_file(path.c_str(), read_flags);
     if (fd < 0) {
         loaded.problem = "cannot open " + named(path) + ": " + std::strerror(errno);
         return loaded;
     }
     struct stat status {};
-    std::string text;
     if (::fstat(fd, &status) != 0) {
         loaded.problem = "cannot read " + named(path) + ": " + std::strerror(errno);
     } else if (S_ISDIR(status.st_mode)) {
@@ -46,46 +89,28 @@ LoadedRecording load_recording(const std::string& path) {
     } else if (!S_ISREG(status.st_mode)) {
         loaded.problem = named(path) + " is not a regular file";
     } else {
-        char buffer[65536];
-        for (;;) {
-            const posix_io::ReadResult read = posix_io::read_some(fd, buffer, sizeof buffer);
-            if (read.status == posix_io::ReadResult::Status::data) {
-                text.append(buffer, read.size);
-                if (text.size() <= largest_recording) continue;
-                loaded.problem = named(path) + " is larger than any game makes (16 MiB)";
-            } else if (read.status != posix_io::ReadResult::Status::ended) {
-                loaded.problem = "cannot read " + named(path) + ": " + std::strerror(read.error);
-            }
-            break;
+        loaded.problem = check_recording(fd, path);
+        if (loaded.problem.empty() && ::lseek(fd, 0, SEEK_SET) != 0) {
+            loaded.problem = "cannot read " + named(path) + ": " + std::strerror(errno);
         }
     }
-    ::close(fd);
-    if (!loaded.problem.empty()) return loaded;
-
-    ParsedRecording parsed = parse_recording(text);
-    if (parsed.error) {
-        loaded.problem =
-            path + ":" + std::to_string(parsed.error->line) + ": " + parsed.error->problem;
+    if (!loaded.problem.empty()) {
+        ::close(fd);
         return loaded;
     }
-    loaded.events = std::move(parsed.events);
+    loaded.file = std::make_unique<RecordingFile>(fd);
     return loaded;
 }
 
 CreatedRecording create_recording(const std::string& path) {
     CreatedRecording created;
-    created.fd = ::open(path.c_str(), create_flags, 0666);
+    created.fd = posix_io::open_file(path.c_str(), create_flags, 0666);
     if (created.fd >= 0) {
-#if !defined(_WIN32) && !defined(__wasi__)
-        // A write lock on the whole file for as long as the game runs: the kernel lets it go
-        // when the process ends, however it ends, so a watcher that finds the file unlocked
-        // knows no game writes it any more. Where locks are not to be had (some network
-        // file systems) the game is recorded all the same, without it.
-        struct flock whole {};
-        whole.l_type = F_WRLCK;
-        whole.l_whence = SEEK_SET;
-        ::fcntl(created.fd, F_SETLK, &whole);
-#endif
+        // Held for as long as the game runs: the kernel lets the hold go when the process
+        // ends, however it ends, so a watcher that finds the file free knows no game writes
+        // it any more. Where locks are not to be had (some network file systems) the game
+        // is recorded all the same, without it.
+        hold_game(created.fd);
         return created;
     }
     if (errno == EEXIST) {
@@ -98,15 +123,34 @@ CreatedRecording create_recording(const std::string& path) {
     return created;
 }
 
+bool hold_game(int fd) {
+#if defined(_WIN32) || defined(__wasi__)
+    (void)fd;
+    return true;
+#else
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 || errno != EWOULDBLOCK;
+#endif
+}
+
 bool recording_in_progress(int fd) {
 #if defined(_WIN32) || defined(__wasi__)
     (void)fd;
     return false;
 #else
-    struct flock whole {};
-    whole.l_type = F_WRLCK;
-    whole.l_whence = SEEK_SET;
-    return ::fcntl(fd, F_GETLK, &whole) == 0 && whole.l_type != F_UNLCK;
+    // The hold is tried on this process's own open file: taken, it is let go at once.
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    if (result == 0) {
+        ::flock(fd, LOCK_UN);
+        return false;
+    }
+    return errno == EWOULDBLOCK;
 #endif
 }
 

@@ -3,6 +3,8 @@
 // into, always a new file, never one that exists.
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,13 +12,38 @@
 
 namespace x7 {
 
-struct LoadedRecording {
-    std::vector<RecordedEvent> events;
-    std::string problem;  // one line, naming the file (and the line); empty when loaded
+// A recording checked whole and open to be replayed from its start: its events are read
+// a piece at a time as the replay takes them, so that a recording of any length takes the
+// same little memory.
+class RecordingFile {
+public:
+    explicit RecordingFile(int fd);  // owns fd, open at the start of a checked recording
+    ~RecordingFile();
+    RecordingFile(const RecordingFile&) = delete;
+    RecordingFile& operator=(const RecordingFile&) = delete;
+
+    // The next event; nullopt after the last, and at the first line that no longer reads.
+    std::optional<RecordedEvent> next() { return reader_.next(); }
+    // When the file read differently the second time (changed while it was replayed, or a
+    // read failed), the line that says so, naming `path`; empty otherwise.
+    std::string problem(const std::string& path) const;
+
+private:
+    int fd_;
+    RecordingReader reader_;
 };
 
-// The events of the recording at `path`. A file that is not a regular readable file, is
-// larger than any game makes (16 MiB), or is not a whole recording is refused.
+// Every event of a recording, from where it stands to its end, in a list: for the uses that
+// need the whole game at hand (a cast, a game to resume), not for a replay.
+std::vector<RecordedEvent> all_events(RecordingFile& file);
+
+struct LoadedRecording {
+    std::unique_ptr<RecordingFile> file;  // set when the recording was read and is whole
+    std::string problem;                  // one line, naming the file (and the line), else empty
+};
+
+// The recording at `path`, checked from its first line to its last. A file that is not a
+// regular readable file, or is not a whole recording, is refused.
 LoadedRecording load_recording(const std::string& path);
 
 struct CreatedRecording {
@@ -25,9 +52,14 @@ struct CreatedRecording {
 };
 
 // Makes the file `path` for a new recording; an existing file (or anything else at that
-// name, a dangling link too) is left as it is and refused. The new file is write-locked
-// (fcntl) while fd stays open, which marks the game as in progress.
+// name, a dangling link too) is left as it is and refused. The new file is held
+// (hold_game) while fd stays open, which marks the game as in progress.
 CreatedRecording create_recording(const std::string& path);
+
+// Holds the recording open at fd for this process: a game in play, or one being resumed,
+// is held, and no other process resumes it. The hold ends when fd is closed, also when the
+// process is killed. False when another process holds it. Windows and WASI hold nothing.
+bool hold_game(int fd);
 
 // True while another process holds the lock of a recording open at fd (opened for reading
 // is enough): a game is still being recorded into it. False once that game has ended, for a

@@ -1,5 +1,9 @@
 #include "devices/recording_format.hpp"
 
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
 namespace x7 {
 
 namespace {
@@ -54,6 +58,12 @@ std::optional<long long> read_digits(std::string_view text, std::size_t max_digi
     return value;
 }
 
+// Digits only, whose value has at most max_digits digits after any leading zeros.
+std::optional<long long> read_number(std::string_view digits, std::size_t max_digits) {
+    while (digits.size() > 1 && digits.front() == '0') digits.remove_prefix(1);
+    return read_digits(digits, max_digits);
+}
+
 bool all_digits(std::string_view text) {
     if (text.empty()) return false;
     for (char c : text) {
@@ -101,9 +111,9 @@ std::optional<RecordedEvent> read_event(std::string_view line, long long earlies
         problem = "a line must begin with its time in milliseconds";
         return std::nullopt;
     }
-    const std::optional<long long> milliseconds = read_digits(time, 12);
-    if (!milliseconds) {
-        problem = "a time beyond 999999999999 milliseconds";
+    const std::optional<long long> milliseconds = read_number(time, 12);
+    if (!milliseconds || *milliseconds > recording_max_milliseconds) {
+        problem = "a time beyond " + std::to_string(recording_max_milliseconds) + " milliseconds";
         return std::nullopt;
     }
     if (*milliseconds < earliest) {
@@ -132,7 +142,7 @@ std::optional<RecordedEvent> read_event(std::string_view line, long long earlies
             problem = "a clock reading must be seconds with two decimals (45296.78)";
             return std::nullopt;
         }
-        const std::optional<long long> seconds = read_digits(whole, 5);
+        const std::optional<long long> seconds = read_number(whole, 5);
         if (!seconds || *seconds * 100 >= hundredths_per_day) {
             problem = "a clock reading beyond the day (0.00 to 86399.99)";
             return std::nullopt;
@@ -193,37 +203,98 @@ std::string format_event(const RecordedEvent& event) {
     return line;
 }
 
-ParsedRecording parse_recording(std::string_view text) {
-    ParsedRecording parsed;
-    const auto refuse = [&parsed](std::size_t line, std::string problem) {
-        parsed.events.clear();
-        parsed.error = RecordingError{line, std::move(problem)};
-        return parsed;
-    };
-    if (text.empty()) return refuse(1, "an empty file, not a recording");
-    long long earliest = 0;
-    std::size_t number = 0;
-    while (!text.empty()) {
-        ++number;
-        const std::size_t end = text.find('\n');
-        if (end == std::string_view::npos) return refuse(number, "the line is cut off");
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end + 1);
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        if (number == 1) {
-            if (line == recording_version_line) continue;
+void RecordingReader::refuse(std::string problem) {
+    over_ = true;
+    error_ = RecordingError{number_, std::move(problem)};
+}
+
+RecordingReader::Got RecordingReader::next_line() {
+    line_.clear();
+    for (;;) {
+        if (next_ == size_) {
+            const long n = read_(chunk_, sizeof chunk_);
+            if (n < 0) {
+                read_error_ = static_cast<int>(-n);
+                return Got::failed;
+            }
+            if (n == 0) return Got::end;
+            next_ = 0;
+            size_ = static_cast<std::size_t>(n);
+        }
+        const char* start = chunk_ + next_;
+        const void* found = std::memchr(start, '\n', size_ - next_);
+        const std::size_t taken =
+            found ? static_cast<std::size_t>(static_cast<const char*>(found) - start)
+                  : size_ - next_;
+        // Only what can still be a line is kept: one byte over the longest is refused.
+        line_.append(start, std::min(taken, longest_line + 1 - line_.size()));
+        next_ += taken;
+        if (line_.size() > longest_line) return Got::line;
+        if (found) {
+            ++next_;
+            if (line_.ends_with('\r')) line_.pop_back();
+            return Got::line;
+        }
+    }
+}
+
+std::optional<RecordedEvent> RecordingReader::next() {
+    while (!over_) {
+        ++number_;
+        const Got got = next_line();
+        if (got == Got::failed) {
+            over_ = true;
+            break;
+        }
+        if (got == Got::end) {
+            if (!line_.empty()) {
+                refuse("the line is cut off");
+            } else if (number_ == 1) {
+                refuse("an empty file, not a recording");
+            }
+            over_ = true;
+            break;
+        }
+        if (number_ == 1) {
+            if (line_ == recording_version_line) continue;
             const std::string_view family = "x7bomber recording ";
-            return refuse(1, line.starts_with(family)
-                                 ? "a recording of another version (this program reads "
-                                   "version 1)"
-                                 : "not a recording (the first line must be '" +
-                                       std::string(recording_version_line) + "')");
+            refuse(line_.starts_with(family) && line_.size() <= longest_line
+                       ? "a recording of another version (this program reads version 1)"
+                       : "not a recording (the first line must be '" +
+                             std::string(recording_version_line) + "')");
+            break;
+        }
+        if (line_.size() > longest_line) {
+            refuse("a line longer than any event (" + std::to_string(longest_line) +
+                   " characters)");
+            break;
         }
         std::string problem;
-        const std::optional<RecordedEvent> event = read_event(line, earliest, problem);
-        if (!event) return refuse(number, std::move(problem));
-        earliest = event->milliseconds;
+        const std::optional<RecordedEvent> event = read_event(line_, earliest_, problem);
+        if (!event) {
+            refuse(std::move(problem));
+            break;
+        }
+        earliest_ = event->milliseconds;
+        return event;
+    }
+    return std::nullopt;
+}
+
+ParsedRecording parse_recording(std::string_view text) {
+    RecordingReader reader([&text](char* buffer, std::size_t size) {
+        const std::size_t n = std::min(size, text.size());
+        if (n > 0) std::memcpy(buffer, text.data(), n);
+        text.remove_prefix(n);
+        return static_cast<long>(n);
+    });
+    ParsedRecording parsed;
+    while (const std::optional<RecordedEvent> event = reader.next()) {
         parsed.events.push_back(*event);
+    }
+    if (reader.error()) {
+        parsed.events.clear();
+        parsed.error = reader.error();
     }
     return parsed;
 }

@@ -19,16 +19,19 @@
 //   Ctrl-End                             the keys without a character code
 //   code N                               the character code N, 1 to 255
 //   scan N                               code 0 with the scan code N, 0 to 255
-// The writer uses a name where there is one; the reader takes every form. Nothing else is
-// read: a recording that is not exactly this is refused with the number of its first bad line.
+// The writer uses a name where there is one; the reader takes every form, and numbers with
+// leading zeros. A line holds at most 255 characters. Nothing else is read: a recording that
+// is not exactly this is refused with the number of its first bad line.
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "console/device.hpp"
 #include "console/key.hpp"
 
 namespace x7 {
@@ -45,8 +48,15 @@ struct RecordedEvent {
     bool operator==(const RecordedEvent&) const = default;
 };
 
+// The range of a line's time, the writer's and the reader's: a clock that runs past its
+// end (a game resumed from a replay near it) is written as the end, so the times of a
+// recording never go back and always read.
 inline constexpr long long recording_max_milliseconds = 999'999'999'999;
-inline constexpr long hundredths_per_day = 8'640'000;
+constexpr long long recorded_time(long long milliseconds) {
+    return milliseconds < 0                            ? 0
+           : milliseconds > recording_max_milliseconds ? recording_max_milliseconds
+                                                       : milliseconds;
+}
 
 // The version line with its line end.
 std::string recording_header();
@@ -58,6 +68,40 @@ std::string key_name(Key key);
 struct RecordingError {
     std::size_t line = 0;  // 1 for the first line
     std::string problem;
+};
+
+// Reads a recording as it comes, a piece at a time, in constant memory however long it is:
+// each event in turn, up to the end of the text or its first bad line.
+class RecordingReader {
+public:
+    // Puts up to `size` bytes of the text into `buffer`: how many, 0 at its end, or the errno
+    // of a failed read, negated.
+    using Read = std::function<long(char* buffer, std::size_t size)>;
+    explicit RecordingReader(Read read) : read_(std::move(read)) {}
+
+    // The next event; nullopt at the end of the text, at its first bad line (error()), or
+    // when a read failed (read_error()).
+    std::optional<RecordedEvent> next();
+    const std::optional<RecordingError>& error() const { return error_; }
+    int read_error() const { return read_error_; }
+
+    static constexpr std::size_t longest_line = 255;  // bytes, the CR before the LF included
+
+private:
+    enum class Got { line, end, failed };
+    Got next_line();  // the next line into line_, without its line end
+    void refuse(std::string problem);
+
+    Read read_;
+    char chunk_[16384];
+    std::size_t next_ = 0;  // chunk_[next_, size_) is read and not yet taken
+    std::size_t size_ = 0;
+    std::string line_;
+    std::size_t number_ = 0;  // of the line in line_; 1 for the version line
+    long long earliest_ = 0;  // the time of the event before
+    bool over_ = false;
+    std::optional<RecordingError> error_;
+    int read_error_ = 0;
 };
 
 struct ParsedRecording {

@@ -5,8 +5,10 @@
 // is written as CR LF here), no flow control (Ctrl-S, Ctrl-Q are keys), and of the signal
 // keys only the suspend key: Ctrl-C is the key 3 and Ctrl-\ the key 28, while Ctrl-Z (26)
 // stops the program as in any other full-screen program. The settings are saved once and put
-// back on every way out: the destructor, exit(), SIGTERM, SIGHUP, SIGINT, SIGQUIT (restored,
-// then the signal is raised again with its default action), and a failed write.
+// back on every way out: the destructor, exit(), a failed write, and every signal that would
+// end the program (SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT, SIGXCPU, SIGALRM, SIGSEGV, the
+// real-time ones, ...): restored, then the signal is raised again with its default action,
+// so that the program ends as it would have (its status, a core file).
 //
 // Job control: a SIGTSTP (Ctrl-Z, or sent) moves the cursor to a fresh line below the live
 // echo, resets the cursor shape, restores the settings and stops; on SIGCONT the terminal is
@@ -15,8 +17,8 @@
 // SIGWINCH reads the width again, and a live echo is drawn again at it. These three signals
 // only write a byte into a pipe that every wait for a key watches; the work is done there.
 //
-// A signal that was ignored when the program started stays ignored (nohup, trap '' HUP);
-// when SIGTSTP is, Ctrl-Z is the key 26.
+// A signal that was ignored when the program started stays ignored (nohup, trap '' HUP), and
+// one that already had a handler keeps it; when SIGTSTP is ignored, Ctrl-Z is the key 26.
 //
 // Sequence written here: ESC [ 0 SP q, the terminal's default cursor, at exit and before a
 // stop (when a cursor shape was set). Everything else written and decoded is the ANSI
@@ -27,7 +29,6 @@
 #include <csignal>
 #include <cstdlib>
 
-#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -50,7 +51,22 @@ volatile std::sig_atomic_t continued = 0;
 volatile std::sig_atomic_t resized = 0;
 int wake_pipe[2] = {-1, -1};
 
-constexpr int fatal_signals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+// Every signal whose default action ends the program and that a handler can catch, but
+// SIGPIPE and SIGXFSZ, which the program ignores (a failed write says what happened), and
+// the real-time ones, which for_each_fatal_signal adds.
+constexpr int fatal_signals[] = {
+    SIGHUP,    SIGINT,  SIGQUIT, SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,  SIGFPE, SIGUSR1,
+    SIGSEGV,   SIGUSR2, SIGALRM, SIGTERM, SIGXCPU, SIGVTALRM, SIGPROF, SIGSYS,
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+};
 constexpr int deferred_signals[] = {SIGTSTP, SIGCONT, SIGWINCH};
 constexpr char cursor_reset[] = "\x1b[0 q";
 constexpr cc_t ctrl_z = 26;
@@ -83,10 +99,34 @@ bool ignored_at_start(int sig) {
     return ::sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN;
 }
 
+// Not at its default action: ignored (nohup), or handled by someone else (a sanitizer).
+bool taken_at_start(int sig) {
+    struct sigaction now {};
+    return ::sigaction(sig, nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) != 0 ||
+           now.sa_handler != SIG_DFL;
+}
+
+template <typename Function>
+void for_each_fatal_signal(Function function) {
+    for (int sig : fatal_signals) function(sig);
+#if defined(SIGRTMIN) && defined(SIGRTMAX)
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) function(sig);
+#endif
+}
+
 void set_handler(int sig, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
+    ::sigaction(sig, &action, nullptr);
+}
+
+// A handler during which the other fatal signals wait: one restore, then the end.
+void set_fatal_handler(int sig, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for_each_fatal_signal([&action](int other) { sigaddset(&action.sa_mask, other); });
     ::sigaction(sig, &action, nullptr);
 }
 
@@ -138,9 +178,10 @@ TerminalDevice::TerminalDevice(int in_fd, int out_fd)
     if (::tcgetattr(in_fd, &saved_settings) != 0) return;
     saved_fd = in_fd;
     sigemptyset(&ignored_);
-    for (int sig : fatal_signals) {
-        if (ignored_at_start(sig)) sigaddset(&ignored_, sig);
-    }
+    sigemptyset(&left_alone_);
+    for_each_fatal_signal([this](int sig) {
+        if (taken_at_start(sig)) sigaddset(&left_alone_, sig);
+    });
     for (int sig : deferred_signals) {
         if (ignored_at_start(sig)) sigaddset(&ignored_, sig);
     }
@@ -166,14 +207,12 @@ TerminalDevice::TerminalDevice(int in_fd, int out_fd)
 #endif
     }
 
-    if (wake_pipe[0] < 0 && ::pipe2(wake_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-        wake_pipe[0] = wake_pipe[1] = -1;
-    }
+    if (wake_pipe[0] < 0) posix_io::open_pipe(wake_pipe);
     static bool exit_hook = false;
     if (!exit_hook) exit_hook = std::atexit(restore_at_exit) == 0;
-    for (int sig : fatal_signals) {
-        if (!kept(sig)) set_handler(sig, on_fatal_signal);
-    }
+    for_each_fatal_signal([this](int sig) {
+        if (sigismember(&left_alone_, sig) != 1) set_fatal_handler(sig, on_fatal_signal);
+    });
     if (wake_pipe[0] >= 0) {
         set_wake_fd(wake_pipe[0]);
         if (!kept(SIGTSTP)) set_handler(SIGTSTP, on_stop_signal);
@@ -188,7 +227,9 @@ TerminalDevice::TerminalDevice(int in_fd, int out_fd)
 TerminalDevice::~TerminalDevice() {
     finish();
     restore_at_exit();
-    for (int sig : fatal_signals) set_handler(sig, sigismember(&ignored_, sig) ? SIG_IGN : SIG_DFL);
+    for_each_fatal_signal([this](int sig) {
+        if (sigismember(&left_alone_, sig) != 1) set_handler(sig, SIG_DFL);
+    });
     for (int sig : deferred_signals) {
         set_handler(sig, sigismember(&ignored_, sig) ? SIG_IGN : SIG_DFL);
     }

@@ -27,7 +27,8 @@ private:
     int window_width() const;  // 0 when the terminal does not say
 
     int out_fd_;
-    sigset_t ignored_;  // the signals handled here that were ignored at the start
+    sigset_t ignored_;     // the job-control signals that were ignored at the start
+    sigset_t left_alone_;  // the fatal signals not at their default action at the start
 };
 
 }  // namespace x7

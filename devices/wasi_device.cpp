@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "console/device.hpp"
 #include "devices/posix_io.hpp"
-#include "devices/recording_format.hpp"
 
 namespace x7 {
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
@@ -34,6 +35,22 @@ ReadResult read_some(int fd, void* buffer, std::size_t size, long timeout_ms) {
     return ReadResult{ReadResult::Status::failed, 0, errno};
 }
 
+int open_file(const char* path, int flags, int mode) {
+    // Above the standard streams, as on POSIX: a closed one stays closed. Each copy takes
+    // the lowest free descriptor, so at most three copies reach one above them.
+    int fd = ::_open(path, flags | _O_BINARY | _O_NOINHERIT, mode);
+    int below[3];
+    int held = 0;
+    while (fd >= 0 && fd <= 2) {
+        below[held++] = fd;
+        fd = ::_dup(fd);
+    }
+    const int saved_errno = errno;
+    while (held > 0) ::_close(below[--held]);
+    errno = saved_errno;
+    return fd;
+}
+
 int write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const unsigned count =
@@ -55,7 +72,11 @@ int write_all(int fd, std::string_view bytes) {
     return 0;
 }
 
+int cut_file(int fd, std::int64_t size) { return ::_chsize_s(fd, size); }
+
 void ignore_broken_pipe() {}
+
+void ignore_file_size_limit() {}
 
 void sleep_ms(long milliseconds) {
     if (milliseconds > 0) ::Sleep(static_cast<DWORD>(milliseconds));

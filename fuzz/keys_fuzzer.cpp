@@ -16,6 +16,7 @@
 #include "console/key_decoder.hpp"
 #include "console/line_entry.hpp"
 #include "console/number_parse.hpp"
+#include "fuzz/fuzz_failure.hpp"
 
 namespace {
 
@@ -40,10 +41,7 @@ private:
     std::size_t next_ = 0;
 };
 
-void fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
+using x7::fuzz::fail;
 
 }  // namespace
 

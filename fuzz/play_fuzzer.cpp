@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr long hundredths_per_day = 8640000;
-
 void check_line_widths(const std::string& transcript) {
     const std::size_t wide = x7::test::first_line_wider_than(
         transcript, static_cast<std::size_t>(x7::Console::line_width));
@@ -35,7 +33,7 @@ void check_line_widths(const std::string& transcript) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;
     const long clock =
-        ((long{data[0]} << 16) | (long{data[1]} << 8) | data[2]) % hundredths_per_day;
+        ((long{data[0]} << 16) | (long{data[1]} << 8) | data[2]) % x7::hundredths_per_day;
     x7::test::TestDevice device(std::string(reinterpret_cast<const char*>(data) + 3, size - 3),
                                 clock);
     x7::Console console(device);

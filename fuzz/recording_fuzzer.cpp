@@ -13,13 +13,11 @@
 #include <string_view>
 
 #include "devices/recording_format.hpp"
+#include "fuzz/fuzz_failure.hpp"
 
 namespace {
 
-void fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::abort();
-}
+using x7::fuzz::fail;
 
 std::string written(const x7::ParsedRecording& parsed) {
     std::string text = x7::recording_header();

@@ -1,5 +1,7 @@
 #include "game/briefing.hpp"
 
+#include <cassert>
+
 #include "console/arith.hpp"
 #include "console/text_ops.hpp"
 #include "game/escape_line.hpp"
@@ -23,7 +25,6 @@ void set_mission_fields(MissionState& s) {
     s.bomber.bomb_state = BombState::not_armed;
     s.mission.time = 0;
     s.mission.command_end_time = 0;
-    s.step.step_length = 0;
     s.bomber.ecm_factor = rules::start_ecm;
 }
 
@@ -33,17 +34,17 @@ void draw_random_start(Console& console, MissionState& s) {
         to_single(Ext(console.random_unit()) * rules::start_x_spread + rules::start_x_least);
     s.bomber.y =
         to_single(Ext(console.random_unit()) * rules::start_y_spread + rules::start_y_least);
-    for (int i = 1; i <= SITE_COUNT; ++i) s.mission.site_status[i] = SiteStatus::quiet;
+    for (int i = 1; i <= site_count; ++i) s.mission.site_status[i] = SiteStatus::quiet;
     s.bomber.altitude = static_cast<float>(draw_below(console, rules::start_altitude_below));
     s.bomber.ordered_altitude = s.bomber.altitude;
     s.bomber.crew_fate = CrewFate::unharmed;
     s.bomber.course = static_cast<float>(draw_below(console, rules::start_course_below));
     s.bomber.ordered_course = s.bomber.course;
     s.mission.primary_target =
-        static_cast<int>(floor_int(Ext(console.random_unit()) * TARGET_COUNT + 1));
+        static_cast<int>(floor_int(Ext(console.random_unit()) * target_count + 1));
     s.mission.destroyed_target = 0;
     s.bomber.fuel = rules::start_fuel;
-    for (int i = 1; i <= THREAT_SLOTS; ++i) s.threats[i].designation = FREE_SLOT;
+    for (int i = 1; i <= threat_slot_count; ++i) s.threats[i].designation = free_slot;
     s.mission.fail_safe_code.clear();
     for (int i = 0; i < rules::fail_safe_letters; ++i)
         s.mission.fail_safe_code += char_text(65 + draw_below(console, 26));
@@ -71,6 +72,7 @@ void print_three_columns(Console& console, const World& world, int first, int la
 }  // namespace
 
 void print_briefing(Console& console, const World& world, const Mission& mission) {
+    assert(mission.primary_target >= 1 && mission.primary_target <= target_count);
     console.print_line("");
     console.print_line("YOU ARE FLYING A X7 BOMBER OUT OF");
     console.print_line("THULE AFB. YOU ARE IN AN ALERT STATUS");
@@ -89,30 +91,23 @@ void print_briefing(Console& console, const World& world, const Mission& mission
     console.print_line("");
     console.print_line("YOUR ALTERNATES ARE:");
     // The third row is left open: its last name always has index 9 or 10.
-    print_three_columns(console, world, 1, TARGET_COUNT, mission.primary_target,
+    print_three_columns(console, world, 1, target_count, mission.primary_target,
                         [](int i) { return i < 9; });
     console.print_line("");
     console.print_line("");
     console.print_line("SOVIET DEFENSE COMPLEXES ARE:");
-    print_three_columns(console, world, TARGET_COUNT + 1, SITE_COUNT, -1, [](int) { return true; });
+    print_three_columns(console, world, target_count + 1, site_count, -1, [](int) { return true; });
     console.print_line("");
     console.print_line("");
     console.print_line("GOOD LUCK!");
     print_escape_line(console, 41);
 }
 
-bool start_mission(Console& console, MissionState& s) {
+void start_mission(Console& console, MissionState& s) {
     set_mission_fields(s);
-    // Only the first mission of a run waits: key_input is never emptied again.
-    while (s.mission.key_input.empty()) {
-        const std::optional<std::string> key = console.wait_answer_key();
-        if (!key) return false;
-        s.mission.key_input = *key;
-    }
     console.seed_random(console.seconds_since_midnight());
     draw_random_start(console, s);
     print_briefing(console, s.world, s.mission);
-    return true;
 }
 
 }  // namespace x7

@@ -6,9 +6,8 @@
 
 namespace x7 {
 
-// Sets up a new mission and prints its briefing. False when the program must end while
-// waiting for the first key.
-bool start_mission(Console& console, MissionState& s);
+// Sets up a new mission, seeded by the clock, and prints its briefing.
+void start_mission(Console& console, MissionState& s);
 
 // The briefing alone, from the empty line after the title to the escape-41 line.
 void print_briefing(Console& console, const World& world, const Mission& mission);

@@ -30,8 +30,8 @@ float compute_site_bearing(const Bomber& bomber, const Site& site) {
 }
 
 int find_site_by_prefix(const World& world, std::string_view key) {
-    int found = NO_SITE;
-    for (int t = 0; t <= SITE_COUNT; ++t) {
+    int found = no_site;
+    for (int t = 0; t <= site_count; ++t) {
         if (first_chars(world.sites[t].name, 2) == key) found = t;
     }
     return found;

@@ -14,8 +14,8 @@ float compute_site_range(const Bomber& bomber, const Site& site);
 // stays 360), rounded to single once after its quadrant offset. The bomber on the site itself
 // bears due east, 90.
 float compute_site_bearing(const Bomber& bomber, const Site& site);
-constexpr int NO_SITE = -1;  // what a lookup that finds nothing returns
-// The last site whose name begins with `key` (the whole name if shorter), or NO_SITE.
+constexpr int no_site = -1;  // what a lookup that finds nothing returns
+// The last site whose name begins with `key` (the whole name if shorter), or no_site.
 // Case-sensitive.
 int find_site_by_prefix(const World& world, std::string_view key);
 

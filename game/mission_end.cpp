@@ -1,5 +1,7 @@
 #include "game/mission_end.hpp"
 
+#include <cassert>
+
 #include "console/text_ops.hpp"
 #include "game/geometry.hpp"
 
@@ -30,7 +32,8 @@ void return_to_base(Console& console, const World& world, const Bomber& bomber) 
 
 }  // namespace
 
-bool end_mission(Console& console, MissionState& s, Outcome ending) {
+Answer end_mission(Console& console, MissionState& s, Outcome ending) {
+    assert(ending != Outcome::prompt && ending != Outcome::program_over);
     switch (ending) {
         case Outcome::out_of_fuel:
             console.print_line("X7 RUNS OUT OF FUEL.");
@@ -40,12 +43,14 @@ bool end_mission(Console& console, MissionState& s, Outcome ending) {
         case Outcome::destroyed: lose_bomber(console, s.bomber); break;
         case Outcome::returned_home: return_to_base(console, s.world, s.bomber); break;
         case Outcome::prompt:
-        case Outcome::program_over: return false;
+        case Outcome::program_over: return Answer::none;  // no mission ending
     }
     return mission_summary(console, s.world, s.bomber, s.mission);
 }
 
-bool mission_summary(Console& console, const World& world, const Bomber& bomber, Mission& mission) {
+Answer mission_summary(Console& console, const World& world, const Bomber& bomber,
+                       const Mission& mission) {
+    assert(mission.destroyed_target >= 0 && mission.destroyed_target <= target_count);
     console.print_line("MISSION SUMMARY:");
     if (mission.destroyed_target != 0) {
         console.print_text(mission.destroyed_target == mission.primary_target ? "PRIMARY"
@@ -56,7 +61,7 @@ bool mission_summary(Console& console, const World& world, const Bomber& bomber,
     }
     console.print_line("DEFENSE COMPLEXES DESTROYED:");
     bool listed = false;
-    for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i) {
+    for (int i = target_count + 1; i <= site_count; ++i) {
         if (mission.site_status[i] != SiteStatus::destroyed) continue;
         console.tab_to(4);
         console.print_line(world.sites[i].name);
@@ -70,8 +75,8 @@ bool mission_summary(Console& console, const World& world, const Bomber& bomber,
         console.print_line("CREW WILL DIE FROM RADIATION EXPOSURE.");
     if (bomber.crew_fate == CrewFate::dead) console.print_line("CREW DEAD.");
     const std::optional<std::string> answer = console.prompt_line("GO AGAIN (Y/N)");
-    if (!answer) return false;
-    return to_upper(*answer) == "Y";
+    if (!answer) return Answer::none;
+    return to_upper(*answer) == "Y" ? Answer::yes : Answer::no;
 }
 
 }  // namespace x7

@@ -8,10 +8,11 @@
 namespace x7 {
 
 // Prints the lines of `ending` (one of the four mission endings) and the mission summary,
-// and asks "GO AGAIN (Y/N)". True when the answer is Y.
-bool end_mission(Console& console, MissionState& s, Outcome ending);
+// and asks "GO AGAIN (Y/N)": yes for an entry of Y or y alone.
+Answer end_mission(Console& console, MissionState& s, Outcome ending);
 
 // The summary alone, from "MISSION SUMMARY:" to the answer of the replay question.
-bool mission_summary(Console& console, const World& world, const Bomber& bomber, Mission& mission);
+Answer mission_summary(Console& console, const World& world, const Bomber& bomber,
+                       const Mission& mission);
 
 }  // namespace x7

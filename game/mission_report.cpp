@@ -10,7 +10,7 @@ MissionReport report_mission(const MissionState& s, Outcome ending) {
         report.destroyed = s.world.sites[s.mission.destroyed_target].name;
     }
     report.mission_time = s.mission.time;
-    for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i) {
+    for (int i = target_count + 1; i <= site_count; ++i) {
         report.complexes_destroyed += s.mission.site_status[i] == SiteStatus::destroyed;
     }
     return report;

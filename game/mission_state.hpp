@@ -1,6 +1,6 @@
-// MissionState: the one record of the game, in five parts: the world (the site table, set once
-// per run), the bomber, the threat slots and the mission (set at the start of every mission),
-// and the simulation's working values.
+// MissionState: the one record of the game, in four parts: the world (the site table, set once
+// per run), the bomber, the threat slots and the mission (set at the start of every mission).
+// A step of the simulation keeps its working values to itself.
 //
 // Map convention: km, x grows eastward, y grows southward; courses and bearings in degrees
 // clockwise from north (course 0 decreases y, course 90 increases x).
@@ -12,10 +12,10 @@
 
 namespace x7 {
 
-constexpr int TARGET_COUNT = 10;                          // target cities are sites 1 .. 10
-constexpr int COMPLEX_COUNT = 20;                         // defense complexes
-constexpr int SITE_COUNT = TARGET_COUNT + COMPLEX_COUNT;  // highest site index
-constexpr int THREAT_SLOTS = 10;                          // slots 1 .. 10
+constexpr int target_count = 10;                          // target cities are sites 1 .. 10
+constexpr int complex_count = 20;                         // defense complexes
+constexpr int site_count = target_count + complex_count;  // highest site index
+constexpr int threat_slot_count = 10;                     // slots 1 .. 10
 
 // What the game has announced about a site. A target city is `announced` while it is in bomb
 // range; a defense complex while it is in Phoenix range, and `destroyed` for the rest of the
@@ -29,11 +29,11 @@ enum class BombState { not_armed, armed, released };
 enum class CrewFate { unharmed, exposed, dead };
 
 // Threat designations: 0 a free slot, 1 .. 9 a SAM, the odd numbers 21 .. 33 a MIG.
-constexpr int FREE_SLOT = 0;
-constexpr int SAM_FIRST = 1;
-constexpr int SAM_COUNT = 9;
-constexpr int MIG_FIRST = 21;
-constexpr int MIG_COUNT = 7;  // every second number from MIG_FIRST
+constexpr int free_slot = 0;
+constexpr int sam_first = 1;
+constexpr int sam_count = 9;
+constexpr int mig_first = 21;
+constexpr int mig_count = 7;  // every second number from mig_first
 // Every designation above 10 is a MIG: its type name, its hit chance and its evasion.
 constexpr bool is_mig(int designation) { return designation > 10; }
 
@@ -44,15 +44,15 @@ struct Site {
 };
 
 struct ThreatSlot {
-    int designation = FREE_SLOT;  // FREE_SLOT, a SAM or a MIG designation
+    int designation = free_slot;  // free_slot, a SAM or a MIG designation
     float intercept_time = 0;     // mission time (s) the threat reaches the bomber;
                                   // kept, and ignored, once the slot is freed
-    bool in_flight() const { return designation != FREE_SLOT; }
+    bool in_flight() const { return designation != free_slot; }
 };
 
 // The map: set once per run by load_world, read-only from then on.
 struct World {
-    std::array<Site, SITE_COUNT + 1> sites;  // [0] home, [1..10] cities, [11..30] complexes
+    std::array<Site, site_count + 1> sites;  // [0] home, [1..10] cities, [11..30] complexes
 };
 
 // The aircraft, its crew and what it carries. Set at the start of every mission; flown by the
@@ -77,7 +77,7 @@ struct Bomber {
 };
 
 // The threats in flight, by slot: [1..10], [0] unused.
-using ThreatSlots = std::array<ThreatSlot, THREAT_SLOTS + 1>;
+using ThreatSlots = std::array<ThreatSlot, threat_slot_count + 1>;
 
 // The mission's clock, its target and what has been announced.
 struct Mission {
@@ -85,33 +85,18 @@ struct Mission {
     int primary_target = 0;                                // site index 1 .. 10
     int destroyed_target = 0;                              // site index of the bombed city, 0 none
     std::string fail_safe_code;                            // five capital letters that arm the bomb
-    std::array<SiteStatus, SITE_COUNT + 1> site_status{};  // by site index; [0] stays quiet
-    std::string key_input;         // the first key of the run; never emptied again
+    std::array<SiteStatus, site_count + 1> site_status{};  // by site index; [0] stays quiet
     float command_end_time = 0;    // s, mission time the last command's action ends
     float autopilot_end_time = 0;  // s, mission time the autopilot stops
 };
 
-// The simulation's working values, set by every step for the stages after it.
-struct StepState {
-    float next_time = 0;          // s, mission time at the end of the current step
-    float step_length = 0;        // s, the length of the last step; the launch chance reads it
-    bool stop_flag = false;       // the prompt comes back after this step
-    float climb_step = 0;         // m, the largest altitude change of the step
-    float turn_step = 0;          // degrees, the largest course change of the step
-    bool destroyed_flag = false;  // an airburst destroyed the bomber in this step
-    bool crashed_flag = false;    // an airburst threw the bomber below ground in this step
-    float missile_speed = 0;      // KPH of the threat being launched
-    float closing_speed = 0;      // KPH at which that threat closes on the bomber
-};
-
 // The one record of the game, in its parts. Each function takes the parts it reaches; a
-// handler, which charges time and so runs the simulation, takes the whole.
+// command's handler, and the advance that its time runs, take the whole.
 struct MissionState {
     World world;          // the map
     Bomber bomber;        // the aircraft
     ThreatSlots threats;  // the SAMs and MIGs in flight
-    Mission mission;      // the clock, the target, the announcements, the entries
-    StepState step;       // the simulation's working values
+    Mission mission;      // the clock, the target, the announcements
 };
 
 // A threat's printed type: "MIG" for a MIG designation, else "SAM".

@@ -1,4 +1,4 @@
-// How a turn, a command or an advance of mission time ends.
+// How a turn, a command or an advance of mission time ends, and how a question is answered.
 #pragma once
 
 namespace x7 {
@@ -11,5 +11,9 @@ enum class Outcome {
     returned_home,  // the return-to-base ending
     program_over    // the program ends now: quit, Ctrl-C, input exhausted, output gone
 };
+
+// The answer to a question of yes or no: Y, anything else, or none at all because the
+// program must end (the input ended, the output went away, Ctrl-C).
+enum class Answer { yes, no, none };
 
 }  // namespace x7

@@ -12,7 +12,7 @@ struct SiteRow {
 
 // The target cities (1 .. 10) and the Soviet defense complexes (11 .. 30). Every name
 // begins with a pair of letters of its own, so a two-letter prefix finds one row.
-constexpr SiteRow site_rows[SITE_COUNT] = {
+constexpr SiteRow site_rows[site_count] = {
     {"ARKHANGELSK", 8261, 5922}, {"ASTRAKHAN'", 8631, 7947}, {"KIYEV", 7391, 7467},
     {"LENINGRAD", 7661, 6427},   {"MOSKVA", 7956, 6937},     {"MURMANSK", 8056, 5452},
     {"SEVASTO POL", 7506, 8152}, {"SVERDLOVSK", 9311, 6682}, {"VOLGOGRAD", 8331, 7692},
@@ -44,7 +44,7 @@ void print_title(Console& console) {
 void load_world(Console& console, World& world) {
     console.clear_screen();
     print_title(console);
-    for (int i = 1; i <= SITE_COUNT; ++i) {
+    for (int i = 1; i <= site_count; ++i) {
         const SiteRow& row = site_rows[i - 1];
         world.sites[i] = Site{row.name, row.x, row.y};
     }

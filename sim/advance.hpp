@@ -9,16 +9,23 @@
 namespace x7 {
 
 // A free advance that runs this many steps without a stop gives the prompt back.
-constexpr int MAX_FREE_STEPS = 10000;
+constexpr int max_free_steps = 10000;
 
-// Runs steps until the stop flag (Outcome::prompt) or a mission ending.
+// Runs steps until one after which the prompt comes back (Outcome::prompt) or a mission
+// ending.
 Outcome advance_simulation(Console& console, MissionState& s);
 
-// The first stage of a step: next_time and stop_flag.
-void choose_next_time(Console& console, const Mission& mission, const ThreatSlots& threats,
-                      StepState& step);
-// The second stage: the step's length, then altitude, course, position, fuel and
-// the mission time.
-void integrate_flight(Bomber& bomber, Mission& mission, StepState& step);
+// Where a step ends.
+struct StepEnd {
+    float time = 0;     // s, mission time at the end of the step
+    bool stop = false;  // the step runs to a command's or the autopilot's end: the prompt
+                        // comes back after it
+};
+
+// The first stage of a step: where it ends.
+StepEnd choose_next_time(Console& console, const Mission& mission, const ThreatSlots& threats);
+// The second stage, to mission time `end`: altitude, course, position, fuel and the mission
+// time. Returns the step's length in s, which the launch chance reads.
+float integrate_flight(Bomber& bomber, Mission& mission, float end);
 
 }  // namespace x7

@@ -1,5 +1,6 @@
 #include "sim/sites.hpp"
 
+#include <cassert>
 #include <cmath>
 
 #include "console/arith.hpp"
@@ -19,16 +20,17 @@ void print_notice(Console& console, const Site& site, const char* notice) {
 
 }  // namespace
 
-void scan_target_cities(Console& console, const World& world, const Bomber& bomber,
-                        Mission& mission, StepState& step) {
-    for (int i = 1; i <= TARGET_COUNT; ++i) {
+bool scan_target_cities(Console& console, const World& world, const Bomber& bomber,
+                        Mission& mission) {
+    bool stop = false;
+    for (int i = 1; i <= target_count; ++i) {
         const Site& city = world.sites[i];
         SiteStatus& status = mission.site_status[i];
         const float range = compute_site_range(bomber, city);
         if (range <= rules::bomb_range && status == SiteStatus::quiet) {
             print_notice(console, city, " IN BOMB RANGE.");
             status = SiteStatus::announced;
-            step.stop_flag = true;
+            stop = true;
         }
         // At exactly 250 km both notices come in the same step.
         if (status == SiteStatus::announced && range >= rules::bomb_range) {
@@ -36,10 +38,12 @@ void scan_target_cities(Console& console, const World& world, const Bomber& bomb
             status = SiteStatus::quiet;
         }
     }
+    return stop;
 }
 
-void scan_defense_complexes(Console& console, MissionState& s) {
-    for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i) {
+bool scan_defense_complexes(Console& console, MissionState& s, float step_length) {
+    bool stop = false;
+    for (int i = target_count + 1; i <= site_count; ++i) {
         const Site& complex = s.world.sites[i];
         SiteStatus& status = s.mission.site_status[i];
         if (status == SiteStatus::destroyed) continue;
@@ -54,59 +58,64 @@ void scan_defense_complexes(Console& console, MissionState& s) {
             status != SiteStatus::announced) {
             status = SiteStatus::announced;
             print_notice(console, complex, " BASE IN PHOENIX RANGE.");
-            s.step.stop_flag = true;
+            stop = true;
         }
         if (status == SiteStatus::announced && range >= rules::phoenix_range) {
             print_notice(console, complex, " BASE OUT OF MISSILE RANGE.");
             status = SiteStatus::quiet;
         }
         const Ext chance = std::pow(Ext(s.bomber.altitude), Ext(rules::launch_chance_root)) *
-                           s.bomber.detection_factor * s.step.step_length /
-                           rules::launch_chance_seconds;
-        if (console.random_unit() <= chance) launch_threat(console, s, i);
+                           s.bomber.detection_factor * step_length / rules::launch_chance_seconds;
+        if (console.random_unit() <= chance && launch_threat(console, s, i)) stop = true;
     }
+    return stop;
 }
 
-void launch_threat(Console& console, MissionState& s, int site) {
-    // A launch takes the highest free slot.
-    int free_slot = 0;
-    for (int i = 1; i <= THREAT_SLOTS; ++i) {
-        if (!s.threats[i].in_flight()) free_slot = i;
-    }
-    if (free_slot == 0) return;
-    ThreatSlot& slot = s.threats[free_slot];
+float closing_speed(const Bomber& bomber, float bearing, float missile_speed) {
+    // The complex's bearing relative to the heading, in radians, not reduced to any range.
+    const Ext a = (Ext(bearing) - bomber.course) * Ext(rules::launch_pi) / 180;
+    const Ext missile = missile_speed;
+    if (a == 0)
+        return to_single(std::sqrt(missile * missile));  // head-on: the bomber's own
+                                                         // motion left out
+    const Ext across = Ext(bomber.speed) * std::sin(a);
+    return to_single(std::sqrt(missile * missile - across * across) -
+                     std::fabs(Ext(bomber.speed) * std::cos(a)));
+}
 
+bool launch_threat(Console& console, MissionState& s, int site) {
+    assert(site > target_count && site <= site_count);
+    // A launch takes the highest free slot.
+    int chosen = 0;
+    for (int i = 1; i <= threat_slot_count; ++i) {
+        if (!s.threats[i].in_flight()) chosen = i;
+    }
+    if (chosen == 0) return false;
+    ThreatSlot& slot = s.threats[chosen];
+
+    float missile_speed = 0;  // KPH
     if (console.random_unit() <= rules::sam_chance) {
         slot.designation =
-            static_cast<int>(floor_int(Ext(console.random_unit()) * SAM_COUNT + SAM_FIRST));
-        s.step.missile_speed = rules::sam_speed;
+            static_cast<int>(floor_int(Ext(console.random_unit()) * sam_count + sam_first));
+        missile_speed = rules::sam_speed;
     } else {
         slot.designation =
-            static_cast<int>(floor_int(Ext(console.random_unit()) * MIG_COUNT)) * 2 + MIG_FIRST;
-        s.step.missile_speed = rules::mig_speed;
+            static_cast<int>(floor_int(Ext(console.random_unit()) * mig_count)) * 2 + mig_first;
+        missile_speed = rules::mig_speed;
     }
 
     const Site& complex = s.world.sites[site];
-    const float bearing = compute_site_bearing(s.bomber, complex);
-    // The complex's bearing relative to the heading, in radians, not reduced to any range.
-    const Ext a = (Ext(bearing) - s.bomber.course) * Ext(rules::launch_pi) / 180;
-    const Ext missile = s.step.missile_speed;
-    if (a != 0) {
-        const Ext across = Ext(s.bomber.speed) * std::sin(a);
-        s.step.closing_speed = to_single(std::sqrt(missile * missile - across * across) -
-                                         std::fabs(Ext(s.bomber.speed) * std::cos(a)));
-    } else {
-        s.step.closing_speed = to_single(std::sqrt(missile * missile));  // head-on: the bomber's
-    }                                                                    // own motion left out
+    const float closing =
+        closing_speed(s.bomber, compute_site_bearing(s.bomber, complex), missile_speed);
     const float range = compute_site_range(s.bomber, complex);
     slot.intercept_time =
-        to_single(Ext(s.mission.time) + floor_int(Ext(range) / s.step.closing_speed * 3600 + 1));
+        to_single(Ext(s.mission.time) + floor_int(Ext(range) / closing * 3600 + 1));
 
     console.print_text(complex.name);
     console.print_text(" LAUNCHES A ");
     print_threat_name(console, slot.designation);
     console.print_line(".");
-    s.step.stop_flag = true;
+    return true;
 }
 
 bool check_return_to_base(const World& world, const Bomber& bomber, const Mission& mission) {

@@ -6,10 +6,17 @@
 
 namespace x7 {
 
-// One pass over the ten slots, in slot order; may set stop_flag. crashed_flag and
-// destroyed_flag say what this pass's airbursts did: a flag left from an earlier pass does not
-// count.
-void process_threat_slots(Console& console, const Mission& mission, ThreatSlots& threats,
-                          Bomber& bomber, StepState& step);
+// What a pass over the threat slots did.
+enum class ThreatPass {
+    quiet,      // no threat was due or within Phoenix reach
+    stop,       // a warning, or an airburst the bomber survived: the prompt comes back
+    crashed,    // an airburst threw the bomber below ground (this wins over destruction)
+    destroyed,  // an airburst destroyed it
+};
+
+// One pass over the ten slots, in slot order. Once one airburst has crashed or destroyed the
+// bomber, no later slot acts.
+ThreatPass process_threat_slots(Console& console, const Mission& mission, ThreatSlots& threats,
+                                Bomber& bomber);
 
 }  // namespace x7

@@ -1,6 +1,6 @@
 // The page for players who use a screen reader, in headless Chromium and Firefox ESR: whole
-// missions played from the keyboard alone in the reader view's field, whose log must then
-// hold what the native program writes on a pipe for the same seed and keys; the reader
+// missions played from the keyboard alone in the line view's field, whose log must then
+// hold what the native program writes on a pipe for the same seed and keys; the line
 // view's accessibility tree (Chromium's, through playwright); the switches, reached from the
 // keyboard and kept in the browser's storage; and axe's rules, which must find nothing wrong
 // in either view.
@@ -32,7 +32,7 @@ import {
 
 const forms = pageForms();
 
-const SWITCH = 'Reader view, for screen readers and braille displays';
+const SWITCH = 'Line view, for phones and screen readers';
 const KEY_HINT = 'The game waits for one key';
 
 // A golden transcript and its seed, which must be its only option.
@@ -57,8 +57,8 @@ const logLines = (page) =>
   page.evaluate(() => [...document.querySelectorAll('#reader-log p')].map((p) => p.textContent));
 
 // From the terminal, where the page puts the focus when the game starts: back to the first
-// control, the switch, and Enter on it. The reader view then has the focus in its field.
-async function switchToReaderByKeyboard(page) {
+// control, the switch, and Enter on it. The line view then has the focus in its field.
+async function switchToLineViewByKeyboard(page) {
   await idle(page); // window.x7web comes before the module, the game and the focus
   assert.equal(await focused(page), 'xterm-helper-textarea');
   await shiftTab(page, 2);
@@ -124,10 +124,10 @@ describe('chromium', () => {
   const browser = suiteBrowser('chromium');
 
   for (const form of forms) {
-    test(`${form.name}: a whole mission from the keyboard in the reader view`, async () => {
+    test(`${form.name}: a whole mission from the keyboard in the line view`, async () => {
       const m = mission('strike_and_return');
       const page = await openGame(browser(), form.url(), `&seed=${m.seed}`);
-      await switchToReaderByKeyboard(page);
+      await switchToLineViewByKeyboard(page);
       await playInField(page, m.keys);
       await assertTranscript(page, m);
       assert.equal(await statusText(page), 'The game has ended.');
@@ -147,8 +147,16 @@ describe('chromium', () => {
         tree.slice(end).join('\n'),
       );
 
-      // Enter in the field, the focus still there, starts a new game from the title.
+      // Enter and other keys in the field leave the ended game as it is; New game, by name,
+      // starts another from the title, and the focus is back in the field.
+      const ended = await logLines(page);
+      await page.type('y');
       await page.press('Enter');
+      await page.press('Enter');
+      await idle(page);
+      assert.deepEqual(await logLines(page), ended);
+      assert.equal(await statusText(page), 'The game has ended.');
+      await page.raw.getByRole('button', { name: 'New game', exact: true }).click();
       await idle(page);
       const lines = await logLines(page);
       assert.ok(
@@ -165,10 +173,10 @@ describe('chromium', () => {
   // The rest, in the single file: two missions with a declined quit between (a one-key
   // question) and the missions that end in the air.
   for (const name of ['mission_fuel_again', 'shot_down', 'crash_after_airburst']) {
-    test(`the single file: the transcript ${name} through the reader view's field`, async () => {
+    test(`the single file: the transcript ${name} through the line view's field`, async () => {
       const m = mission(name);
       const page = await openGame(browser(), singleFile, `&seed=${m.seed}`);
-      await switchToReaderByKeyboard(page);
+      await switchToLineViewByKeyboard(page);
       await playInField(page, m.keys);
       await assertTranscript(page, m);
       await closeClean(page);
@@ -204,9 +212,9 @@ describe('chromium', () => {
     await closeClean(page);
   });
 
-  test('the reader view is kept for the next visit, and left from the keyboard', async () => {
+  test('the line view is kept for the next visit, and left from the keyboard', async () => {
     const page = await openGame(browser(), forms[1].url());
-    await switchToReaderByKeyboard(page);
+    await switchToLineViewByKeyboard(page);
     await reload(page);
     await idle(page);
     assert.equal(await focused(page), 'reader-field');
@@ -214,7 +222,7 @@ describe('chromium', () => {
 
     // Back from the field, past the log, to the switch; the terminal view's new game.
     await shiftTab(page, 2);
-    assert.equal(await focused(page), 'reader-switch');
+    assert.equal(await focused(page), 'view-switch');
     await page.press('Space');
     await idle(page);
     assert.equal(await focused(page), 'xterm-helper-textarea');
@@ -238,7 +246,7 @@ describe('chromium', () => {
       prepare: (page) => page.raw.getByLabel('Screen reader support in the terminal').check(),
     },
     {
-      name: 'the reader view at a prompt',
+      name: 'the line view at a prompt',
       prepare: async (page) => {
         await page.raw.getByRole('button', { name: SWITCH }).press('Enter');
         await idle(page);
@@ -267,14 +275,14 @@ describe('chromium', () => {
 describe('firefox', () => {
   const browser = suiteBrowser('firefox');
 
-  test('the single file: a whole mission from the keyboard in the reader view', async () => {
+  test('the single file: a whole mission from the keyboard in the line view', async () => {
     const m = mission('mission_fuel_again');
     const page = await openGame(browser(), singleFile, `&seed=${m.seed}`);
     // The browser's profile outlives the page: start from no stored choice.
     await page.evaluate(() => localStorage.clear());
     await reload(page);
     await idle(page);
-    await switchToReaderByKeyboard(page);
+    await switchToLineViewByKeyboard(page);
     await playInField(page, m.keys);
     await assertTranscript(page, m);
     await page.screenshot(path.join(artifacts, 'reader-firefox.png'));

@@ -31,6 +31,7 @@ import {
   suiteBrowser,
   terminalHasFocus,
   transcript,
+  typeLine,
   waitForCursorLine,
   waitForIdle,
   waitForText,
@@ -161,36 +162,109 @@ describe('chromium: a page that cannot start says why', () => {
   }
 });
 
-describe('chromium on a phone', () => {
+describe("chromium: the address's seed refused", () => {
   const browser = suiteBrowser('chromium');
 
-  const { defaultBrowserType: _, ...iPhone } = devices['iPhone 13'];
-  test('the terminal fits the width, and the key row Esc erases an entry', async () => {
-    const page = await openGame(browser(), forms[0].url(), '', iPhone);
+  test("a bad ?seed= is told in the page's words, and a game seeded by the clock starts", async () => {
+    const page = await openGame(browser(), forms[0].url(), '&seed=99999');
+    await waitForText(page, TITLE);
+    assert.equal(
+      await page.evaluate(() => document.getElementById('problem').textContent),
+      "The address's seed is not one the game takes: invalid seed '99999' (a number 0 to " +
+        '86399.99, at most two decimals).',
+    );
+    await page.press('Enter');
+    await waitForText(page, 'COMMAND?');
+    await closeClean(page);
+  });
+});
+
+// Each screen: the view a first visit gets, its text at least 12 px, the line being typed in
+// sight at the first prompt without the player scrolling, the page no wider than the screen,
+// and on a touch screen every control a finger taps at least 44 px each way.
+const device = (name) => {
+  const { defaultBrowserType: _, ...descriptor } = devices[name];
+  return descriptor;
+};
+const screens = [
+  { name: '1366x657', options: { viewport: { width: 1366, height: 657 } }, view: 'terminal' },
+  { name: '1280x600', options: { viewport: { width: 1280, height: 600 } }, view: 'terminal' },
+  { name: 'iPhone 13', options: device('iPhone 13'), view: 'line' },
+  { name: 'iPhone 13 landscape', options: device('iPhone 13 landscape'), view: 'terminal' },
+  { name: 'Galaxy S5', options: device('Galaxy S5'), view: 'line' },
+  { name: 'Galaxy S5 landscape', options: device('Galaxy S5 landscape'), view: 'terminal' },
+];
+
+describe('chromium on every screen', () => {
+  const browser = suiteBrowser('chromium');
+
+  for (const screen of screens) {
+    test(`${screen.name}: readable, and the prompt in sight`, async () => {
+      const page = await openGame(browser(), forms[0].url(), '', screen.options);
+      await waitForIdle(page);
+      const view = await page.evaluate(() =>
+        document.getElementById('reader').hidden ? 'terminal' : 'line',
+      );
+      assert.equal(view, screen.view);
+      await page.press('Enter');
+      if (view === 'terminal') await waitForText(page, 'COMMAND?');
+      else
+        await page.waitFor(() =>
+          document.getElementById('reader-log').textContent.includes('COMMAND?'),
+        );
+      await waitForIdle(page);
+      await page.screenshot(path.join(artifacts, `screen-${screen.name.replace(/ /g, '-')}.png`));
+      const seen = await page.evaluate((v) => {
+        const viewport = window.visualViewport;
+        const top = viewport.offsetTop;
+        const bottom = top + viewport.height;
+        let font;
+        let row;
+        if (v === 'terminal') {
+          const t = window.x7web.terminal;
+          const shown = document.querySelector('#terminal .xterm-screen').getBoundingClientRect();
+          const height = shown.height / t.rows;
+          font = t.options.fontSize;
+          row = { top: shown.top + t.buffer.active.cursorY * height, bottom: 0 };
+          row.bottom = row.top + height;
+        } else {
+          font = parseFloat(getComputedStyle(document.getElementById('reader-log')).fontSize);
+          row = document.getElementById('reader-field').getBoundingClientRect();
+        }
+        const small = [...document.querySelectorAll('button, select, input[type=checkbox]')]
+          .map((e) => e.closest('label') ?? e)
+          .filter((e) => e.getClientRects().length > 0)
+          .map((e) => [e.id || e.textContent.trim(), e.getBoundingClientRect()])
+          .filter(([, r]) => r.width < 44 || r.height < 44)
+          .map(([name]) => name);
+        return {
+          font,
+          rowTop: row.top,
+          rowBottom: row.bottom,
+          top,
+          bottom,
+          wide: document.documentElement.scrollWidth - document.documentElement.clientWidth,
+          touch: matchMedia('(pointer: coarse)').matches,
+          small,
+        };
+      }, view);
+      assert.ok(seen.font >= 12, `text at ${seen.font} px`);
+      assert.ok(
+        seen.rowTop >= seen.top && seen.rowBottom <= seen.bottom,
+        `the prompt at ${seen.rowTop}-${seen.rowBottom}, the viewport ${seen.top}-${seen.bottom}`,
+      );
+      assert.equal(seen.wide, 0, 'no sideways scroll of the page');
+      if (seen.touch) assert.deepEqual(seen.small, [], 'tap targets under 44 px');
+      await closeClean(page);
+    });
+  }
+
+  test('the key row: Esc erases an entry, Left and Del edit it, the keyboard stays', async () => {
+    const page = await openGame(browser(), forms[0].url(), '', device('iPhone 13 landscape'));
     const raw = page.raw;
     const tap = (name) => raw.getByRole('button', { name, exact: true }).tap();
     await waitForText(page, TITLE);
-    const layout = await page.evaluate(() => {
-      const screen = document.querySelector('#terminal .xterm-screen').getBoundingClientRect();
-      return {
-        viewport: document.documentElement.clientWidth,
-        scrollWidth: document.documentElement.scrollWidth,
-        left: screen.left,
-        right: screen.right,
-        touch: matchMedia('(pointer: coarse)').matches,
-      };
-    });
-    assert.equal(layout.viewport, 390);
-    assert.equal(layout.touch, true);
-    assert.ok(layout.scrollWidth <= layout.viewport, `no horizontal scroll: ${layout.scrollWidth}`);
-    assert.ok(
-      layout.left >= 0 && layout.right <= layout.viewport,
-      `the terminal within the screen: ${layout.left} to ${layout.right}`,
-    );
-    // The 80 columns use most of the width, not a corner of it.
-    assert.ok(layout.right - layout.left > 0.85 * layout.viewport);
-
-    const names = ['Esc', 'Left', 'Right', 'Home', 'End', 'Ins', 'Del', 'Enter'];
+    const names = ['Esc', 'Left', 'Right', 'Home', 'End', 'Ins', 'Del', 'Ctrl-T', 'Enter'];
     for (const name of names) {
       assert.equal(await raw.getByRole('button', { name, exact: true }).isVisible(), true, name);
     }
@@ -203,7 +277,6 @@ describe('chromium on a phone', () => {
     await waitForCursorLine(page, 'COMMAND? zz');
     await tap('Esc');
     await waitForCursorLine(page, 'COMMAND? ');
-    // The keyboard stays with the terminal after a tap on the row.
     assert.equal(await terminalHasFocus(page), true);
     // "sxt", Left twice, Del: ST. A t typed after Del would prove nothing, since a t typed
     // over the x gives the same ST.
@@ -211,17 +284,18 @@ describe('chromium on a phone', () => {
     await tap('Left');
     await tap('Left');
     await tap('Del');
-    await waitForIdle(page);
-    assert.equal(
-      await page.evaluate(() => {
-        const b = window.x7web.terminal.buffer.active;
-        return b.getLine(b.baseY + b.cursorY).translateToString(true);
-      }),
-      'COMMAND? st',
-    );
+    await waitForCursorLine(page, 'COMMAND? st');
     await tap('Enter');
     await waitForText(page, 'PRIMARY TARGET:');
-    await page.screenshot(path.join(artifacts, 'phone.png'));
+    // Ctrl-T, the autopilot entry's delete key, reaches the game, which echoes it as its PC
+    // glyph.
+    await typeLine(page, 'au');
+    await waitForText(page, '(S,M,H)?');
+    await page.type('35');
+    await tap('Ctrl-T');
+    await tap('Enter');
+    await waitForIdle(page);
+    assert.match(await shownText(page), /\(S,M,H\)\? 35¶$/m);
     await closeClean(page);
   });
 });

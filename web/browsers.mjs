@@ -54,6 +54,12 @@ class Page {
     await this.raw.goto(url);
   }
 
+  // fn(arg) runs in every document the page loads, before the document's own scripts.
+  initScript(fn, arg) {
+    if (this.kind === 'chromium') return this.raw.addInitScript(fn, arg);
+    return this.raw.evaluateOnNewDocument(fn, arg);
+  }
+
   evaluate(fn, arg) {
     return this.raw.evaluate(fn, arg);
   }
@@ -84,6 +90,16 @@ class Page {
   }
 }
 
+// Run in every document: a refusal by the page's content security policy becomes a console
+// error, and so one of the page's problems, in both browsers alike.
+function reportPolicyViolations() {
+  document.addEventListener('securitypolicyviolation', (event) => {
+    console.error(
+      `content security policy: ${event.effectiveDirective} refused ${event.blockedURI || 'inline code'}`,
+    );
+  });
+}
+
 // launch('chromium' | 'firefox') -> { name, newPage(options), close() }. newPage's options
 // are playwright's context options (a device descriptor, say); Firefox takes a viewport.
 export async function launch(kind) {
@@ -110,6 +126,7 @@ export async function launch(kind) {
       async newPage(options = { viewport: { width: 1000, height: 860 } }) {
         const context = await browser.newContext(options);
         const page = new Page(await context.newPage(), kind);
+        await page.initScript(reportPolicyViolations);
         const close = page.close.bind(page);
         page.close = async () => {
           await close();
@@ -136,7 +153,9 @@ export async function launch(kind) {
     async newPage(options = { viewport: { width: 1000, height: 860 } }) {
       const raw = await browser.newPage();
       await raw.setViewport(options.viewport);
-      return new Page(raw, kind);
+      const page = new Page(raw, kind);
+      await page.initScript(reportPolicyViolations);
+      return page;
     },
     async close() {
       await browser.close();

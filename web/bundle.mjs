@@ -1,20 +1,30 @@
-// Makes the single-file edition from the built folder: one HTML file with the style sheets,
-// the terminal widget, the page's modules and the game's module (gzip, base64) inside it, so
-// that it plays from disk, offline, and from any static host.
-//   node bundle.mjs SITE_DIR XTERM_DIR OUT_FILE
-// XTERM_DIR is the widget's package (its lib/xterm.js, the script that needs no module
-// loader, and its LICENSE, which goes along).
+// Makes the page's two forms from the built folder: the folder's own index.html, and the
+// single-file edition, one HTML file with the style sheets, the terminal widget, the page's
+// modules and the game's module (gzip, base64) inside it, so that it plays from disk,
+// offline, and from any static host.
+//   node bundle.mjs INDEX_HTML SITE_DIR XTERM_DIR OUT_FILE
+// INDEX_HTML is the page as written; SITE_DIR/index.html is made from it. XTERM_DIR is the
+// widget's package (its lib/xterm.js, the script that needs no module loader, and its
+// LICENSE, which goes along).
+//
+// Each form carries its content security policy in a <meta http-equiv>, computed here from
+// what that form holds: its inline scripts by their hashes (and in the folder the page's own
+// files), WebAssembly compiled from bytes ('wasm-unsafe-eval', which allows no eval of
+// JavaScript), inline styles (the widget writes <style> elements of its own as it draws),
+// images from data: URLs (the icon), and nothing else: nothing from another origin, no
+// plugin, no base URL, no form target.
 //
 // The page's modules are plain ES modules; each becomes a function whose result is its
 // exports, and its imports read those results. Only the import and export forms the page
 // uses are understood; anything else stops the build rather than slipping through.
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-const [site, xterm, out] = process.argv.slice(2);
-if (!site || !xterm || !out) {
-  console.error('usage: node bundle.mjs SITE_DIR XTERM_DIR OUT_FILE');
+const [index, site, xterm, out] = process.argv.slice(2);
+if (!index || !site || !xterm || !out) {
+  console.error('usage: node bundle.mjs INDEX_HTML SITE_DIR XTERM_DIR OUT_FILE');
   process.exit(2);
 }
 const read = (name) => fs.readFileSync(path.join(site, name), 'utf8');
@@ -31,6 +41,72 @@ function inline(text, what) {
   }
   return text;
 }
+
+// --- the content security policy ---------------------------------------------------------
+
+const hash = (text) =>
+  `'sha256-${crypto.createHash('sha256').update(text, 'utf8').digest('base64')}'`;
+
+// The text of every inline script that runs: a <script> without src, of no type, a
+// JavaScript type or a module (the others, like the game's module, are data).
+function inlineScripts(html) {
+  const texts = [];
+  for (const [, attributes, text] of html.matchAll(/<script\b([^>]*)>([\s\S]*?)<\/script>/g)) {
+    if (/\ssrc=/.test(attributes)) continue;
+    const type = /\stype="([^"]*)"/.exec(attributes)?.[1].trim().toLowerCase() ?? '';
+    if (['', 'module', 'text/javascript', 'application/javascript'].includes(type)) {
+      texts.push(text);
+    }
+  }
+  return texts;
+}
+
+// The code of every event handler attribute (onerror="..."), as the browser reads it.
+function handlers(html) {
+  const entities = { '&quot;': '"', '&#39;': "'", '&lt;': '<', '&gt;': '>', '&amp;': '&' };
+  const codes = [];
+  for (const [whole, quoted] of html.matchAll(/\son[a-z]+=("[^"]*"|\S+)/gi)) {
+    if (!quoted.startsWith('"')) fatal(`index.html: a handler not in double quotes: ${whole}`);
+    const code = quoted.slice(1, -1);
+    if (/&(?!quot;|#39;|lt;|gt;|amp;)/.test(code)) fatal(`index.html: an entity in ${whole}`);
+    codes.push(code.replace(/&(quot|#39|lt|gt|amp);/g, (e) => entities[e]));
+  }
+  return codes;
+}
+
+// The policy of `html`; `folder` for the folder's form, whose files come from its origin.
+function policy(html, folder) {
+  const self = folder ? ["'self'"] : [];
+  const handlerHashes = handlers(html).map(hash);
+  const scripts = [
+    ...self,
+    "'wasm-unsafe-eval'",
+    ...inlineScripts(html).map(hash),
+    ...(handlerHashes.length > 0 ? ["'unsafe-hashes'", ...handlerHashes] : []),
+  ];
+  return [
+    "default-src 'none'",
+    `script-src ${scripts.join(' ')}`,
+    `style-src ${[...self, "'unsafe-inline'"].join(' ')}`,
+    ...(folder ? ["connect-src 'self'"] : []),
+    'img-src data:',
+    "base-uri 'none'",
+    "form-action 'none'",
+  ].join('; ');
+}
+
+// `html` with its policy first in its head, before anything the policy governs.
+function withPolicy(html, folder) {
+  if (/http-equiv="Content-Security-Policy"/i.test(html)) {
+    fatal('index.html has a content security policy of its own');
+  }
+  const charset = /<meta charset="utf-8"\s*\/?>\n/i;
+  if (!charset.test(html)) fatal('index.html: no <meta charset="utf-8"> to put the policy after');
+  const meta = `<meta http-equiv="Content-Security-Policy" content="${policy(html, folder)}" />`;
+  return html.replace(charset, (line) => `${line}    ${meta}\n`);
+}
+
+// --- the single file ----------------------------------------------------------------------
 
 // The modules reachable from page.js, each before the modules that import it.
 const globals = { './xterm/xterm.mjs': 'globalThis' }; // the widget's own script sets these
@@ -79,7 +155,10 @@ const wasm = zlib
   .gzipSync(fs.readFileSync(path.join(site, 'x7bomber.wasm')), { level: 9 })
   .toString('base64');
 
-let html = read('index.html');
+const source = fs.readFileSync(index, 'utf8');
+fs.writeFileSync(path.join(site, 'index.html'), withPolicy(source, true));
+
+let html = source;
 const replaceOnce = (pattern, replacement) => {
   const matches = html.match(new RegExp(pattern.source, 'g')) ?? [];
   if (matches.length !== 1) fatal(`index.html: expected one ${pattern}, found ${matches.length}`);
@@ -103,5 +182,5 @@ html = html.replace(/\s*<script nomodule>[\s\S]*?<\/script>/, '');
 if (/\b(src|href)="(?!data:)/.test(html.replace(/<script>[\s\S]*?<\/script>/g, ''))) {
   fatal('index.html refers to a file that was not inlined');
 }
-fs.writeFileSync(out, html);
+fs.writeFileSync(out, withPolicy(html, false));
 console.log(`${out}: ${fs.statSync(out).size} bytes`);

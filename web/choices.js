@@ -1,40 +1,75 @@
-// The player's choices of how the page shows the game (the view, the terminal's
-// screen-reader support), each kept in the browser's storage for the next visit.
+// What the page keeps in the browser's storage: the player's choices of how it shows the
+// game (the view, the text size, the terminal's screen-reader support), each for the next
+// visit, the history of missions, and the game in play, so that a reload, a closed tab or a crashed browser brings it
+// back. Storage may be missing or refused (a private window, a sandboxed frame): then a
+// choice lasts as long as the page, and a game as long as its tab.
 
 const STORAGE_PREFIX = 'x7bomber.';
 
-// Storage may be missing or refused (a private window, a sandboxed frame): then a choice
-// lasts as long as the page.
-function storedFlag(name) {
+function stored(name) {
   try {
-    return localStorage.getItem(STORAGE_PREFIX + name) === 'on';
+    return localStorage.getItem(STORAGE_PREFIX + name);
   } catch {
-    return false;
+    return null;
   }
 }
 
-function storeFlag(name, on) {
+function store(name, value) {
   try {
-    localStorage.setItem(STORAGE_PREFIX + name, on ? 'on' : 'off');
+    if (value === null) localStorage.removeItem(STORAGE_PREFIX + name);
+    else localStorage.setItem(STORAGE_PREFIX + name, value);
+    return true;
   } catch {
-    // not kept
+    return false; // not kept
   }
 }
 
-// A toggle button (aria-pressed) or a checkbox that keeps its state under `name`. Returns
-// the reading of its state; changed(on) is called when the player flips it.
-export function rememberedSwitch(control, name, changed) {
+// A toggle button (aria-pressed) or a checkbox that keeps its state under `name`; until the
+// player first flips it, its state is `initial`. Returns the reading of its state;
+// changed(on) is called when the player flips it.
+export function rememberedSwitch(control, name, changed, initial = false) {
   const isButton = control.tagName === 'BUTTON';
   const get = () => (isButton ? control.getAttribute('aria-pressed') === 'true' : control.checked);
   const set = (on) => {
     if (isButton) control.setAttribute('aria-pressed', String(on));
     else control.checked = on;
   };
-  set(storedFlag(name));
+  const kept = stored(name);
+  set(kept === null ? initial : kept === 'on');
   control.addEventListener(isButton ? 'click' : 'change', () => {
     if (isButton) set(!get());
-    storeFlag(name, get());
+    store(name, get() ? 'on' : 'off');
     changed(get());
   });
   return get;
 }
+
+// A number the player chose under `name`, or `initial`; and the player's new choice.
+export function storedNumber(name, initial) {
+  const kept = stored(name);
+  return kept !== null && Number.isFinite(Number(kept)) ? Number(kept) : initial;
+}
+
+export const storeNumber = (name, value) => store(name, String(value));
+
+// The missions of the page's history, oldest first.
+export function keptMissions() {
+  try {
+    const missions = JSON.parse(stored('missions') ?? '[]');
+    return Array.isArray(missions) ? missions : [];
+  } catch {
+    return [];
+  }
+}
+
+export const keepMissions = (missions) => store('missions', JSON.stringify(missions));
+
+// The recording of the game in play (a plain-text recording, a few kilobytes), and the one
+// of the game before it.
+const GAME = 'game';
+const PREVIOUS_GAME = 'previous-game';
+
+export const keptGame = () => stored(GAME);
+export const keepGame = (text) => store(GAME, text);
+export const previousGame = () => stored(PREVIOUS_GAME);
+export const keepPreviousGame = (text) => store(PREVIOUS_GAME, text);

@@ -17,7 +17,7 @@ export default [
     },
   },
   {
-    files: ['page.js', 'choices.js', 'game_session.js', 'reader_view.js'],
+    files: ['page.js', 'choices.js', 'game_session.js', 'mission_history.js', 'reader_view.js'],
     languageOptions: { globals: globals.browser },
   },
   {

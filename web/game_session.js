@@ -23,6 +23,27 @@ export async function loadModule() {
   return WebAssembly.compile(await response.arrayBuffer());
 }
 
+// What the program makes of `args` and `files` before the game begins: resolves to null once
+// it waits for its first key (it took them), or to { status, text } when it ended at once
+// with what it wrote (a refused option or recording). Nothing is shown and no key is sent.
+export function tryProgram(module, { args, files, terminal = false }) {
+  const chunks = [];
+  return new Promise((resolve, reject) => {
+    runProgram(module, {
+      args,
+      env: {},
+      terminal,
+      files,
+      keys: new KeyQueue(),
+      output: (bytes) => chunks.push(bytes),
+      waiting: () => resolve(null),
+    }).then((status) => {
+      const text = new TextDecoder().decode(Uint8Array.from(chunks.flatMap((chunk) => [...chunk])));
+      resolve(status === 0 ? null : { status, text });
+    }, reject);
+  });
+}
+
 export class GameSession {
   // output(bytes): what the program writes. ended(text): called once, with what to tell
   // the player, when the program has ended or failed. terminal: false runs the program on

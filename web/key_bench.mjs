@@ -1,60 +1,108 @@
-// Key-to-screen time of the web edition against a bare terminal-widget page that echoes each
-// key itself, in headless Chromium and Firefox ESR, measured side by side in one run.
-//   node key_bench.mjs [--keys N] [--game URL] [--browsers chromium,firefox]
+// The web edition's figures against a bare page of the same terminal widget, in headless
+// Chromium and Firefox ESR, measured side by side in one run:
+//   node key_bench.mjs [--figures keys,start] [--keys N] [--starts N] [--game URL]
+//                      [--browsers chromium,firefox]
 //
-// A key's time runs from its keydown event (the event's own time stamp, when the browser
-// took the key) to the widget's first render that shows the cursor moved by it. The game
-// gets letters at COMMAND? (its line entry echoes each one); the bare page writes back what
-// the widget sends. Rounds of keys alternate between the two pages, so that both see the
-// same load. Prints the median and the 90th percentile of each, and the ratio of medians;
-// exits 1 when the game's median is above 1.25 times the bare page's in a browser.
+// keys: key-to-screen time. A key's time runs from its keydown event (the event's own time
+// stamp, when the browser took the key) to the widget's first render that shows the cursor
+// moved by it. The game gets letters at COMMAND? (its line entry echoes each one); the bare
+// page writes back what the widget sends. Rounds of keys alternate between the two pages,
+// so that both see the same load. Goal: the game's median at most 1.25 times the bare page's.
 //
-// --game: another page to measure (it must offer window.x7web.terminal under ?test=1 and
-// wait at COMMAND? after one key); by default the single file build-web/x7bomber.html.
+// start: from navigation to the title on screen, that is to the first change of the page
+// that puts the title's line in the widget's rows, which the next frame shows. The bare page
+// writes the bytes the game writes for its title as soon as the widget is open. Loads
+// alternate between the two pages, each in a fresh tab. Goal: the game's median at most
+// 1.2 times the bare page's.
+//
+// Prints the median and the 90th percentile of each, and the ratio of medians; exits 1 when
+// a figure misses its goal in a browser. --game: another page to measure (it must offer
+// window.x7web.terminal under ?test=1 and wait at COMMAND? after one key); by default the
+// single file build-web/x7bomber.html, whose module also gives the title's bytes.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { launch } from './browsers.mjs';
+import { KeyQueue, runProgram } from './wasi_host.js';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '..');
-const limit = 1.25;
+const TITLE = '** X-7 BOMBER GAME **';
 
 function option(name, fallback) {
   const at = process.argv.indexOf(`--${name}`);
   return at > 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
 }
+const figures = option('figures', 'keys,start').split(',');
 const keysPerPage = Number(option('keys', '120'));
+const startsPerPage = Number(option('starts', '20'));
 const gameUrl = option('game', pathToFileURL(path.join(repo, 'build-web', 'x7bomber.html')).href);
 const kinds = option('browsers', 'chromium,firefox').split(',');
+const wasm = path.join(repo, 'build-web', 'site', 'x7bomber.wasm');
 const roundKeys = 20; // then the line is cleared, unmeasured
 
-// The bare page: the same widget with the same options, echoing what it sends.
-function writeEchoPage() {
+// What the game writes on a terminal before it first waits for a key: the title screen.
+async function titleBytes() {
+  const module = await WebAssembly.compile(fs.readFileSync(wasm));
+  const keys = new KeyQueue();
+  const chunks = [];
+  let done;
+  const shown = new Promise((resolve) => (done = resolve));
+  // The program is left waiting for its first key, which never comes.
+  runProgram(module, {
+    args: ['x7bomber', '--seed', '1000'],
+    env: {},
+    keys,
+    output: (bytes) => chunks.push(bytes),
+    waiting: () => done(Buffer.concat(chunks)),
+  });
+  const bytes = await shown;
+  if (!bytes.toString('latin1').includes(TITLE)) throw new Error('the title was not written');
+  return bytes;
+}
+
+// The bare page, one file as the game's is: the same widget with the same options and style
+// sheet, which writes `title` once it is open and then echoes what the widget sends.
+function writeBarePage(title) {
   const xterm = path.join(here, 'node_modules', '@xterm', 'xterm');
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'x7-echo-'));
-  fs.copyFileSync(path.join(xterm, 'lib', 'xterm.js'), path.join(dir, 'xterm.js'));
-  fs.copyFileSync(path.join(xterm, 'css', 'xterm.css'), path.join(dir, 'xterm.css'));
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'x7-bare-'));
+  const css = fs.readFileSync(path.join(xterm, 'css', 'xterm.css'), 'utf8');
+  const widget = fs.readFileSync(path.join(xterm, 'lib', 'xterm.js'), 'utf8');
   fs.writeFileSync(
-    path.join(dir, 'echo.html'),
+    path.join(dir, 'bare.html'),
     `<!DOCTYPE html>
-<html lang="en"><head><meta charset="utf-8"><title>echo</title>
-<link rel="stylesheet" href="xterm.css"><script src="xterm.js"></script></head>
+<html lang="en"><head><meta charset="utf-8"><title>bare</title>
+<style>${css}</style><script>${widget}</script></head>
 <body style="margin:24px;background:#eef0f3"><div id="terminal"></div><script>
 const terminal = new Terminal({ cols: 80, rows: 25, scrollback: 10000, cursorBlink: true,
   cursorStyle: 'underline', fontFamily: '"DejaVu Sans Mono", "Liberation Mono", monospace',
   fontSize: 16, theme: { background: '#000000', foreground: '#c0c0c0', cursor: '#c0c0c0' } });
 terminal.open(document.getElementById('terminal'));
+terminal.write(Uint8Array.from(atob(${JSON.stringify(title.toString('base64'))}), (c) => c.charCodeAt(0)));
 terminal.onData((data) => terminal.write(data));
 terminal.focus();
 window.x7web = { terminal };
 </script></body></html>
 `,
   );
-  return { dir, url: pathToFileURL(path.join(dir, 'echo.html')).href };
+  return { dir, url: pathToFileURL(path.join(dir, 'bare.html')).href };
 }
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+const quantile = (values, q) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
+};
+const median = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+
+// --- key-to-screen --------------------------------------------------------------------------
 
 // Installed in a page: for every keydown, the time until a render shows the cursor moved.
 function instrument() {
@@ -78,20 +126,18 @@ function instrument() {
   });
 }
 
-const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-
 async function openPage(browser, url, isGame) {
   const page = await browser.newPage();
   await page.goto(`${url}?test=1&seed=1000`);
   await page.waitFor(() => window.x7web?.terminal !== undefined);
+  await page.waitFor((title) => {
+    const b = window.x7web.terminal.buffer.active;
+    for (let y = 0; y < b.length; ++y) {
+      if (b.getLine(y).translateToString(true).includes(title)) return true;
+    }
+    return false;
+  }, TITLE);
   if (isGame) {
-    await page.waitFor(() => {
-      const b = window.x7web.terminal.buffer.active;
-      for (let y = 0; y < b.length; ++y) {
-        if (b.getLine(y).translateToString(true).trim() !== '') return true;
-      }
-      return false;
-    });
     await page.press('Enter');
     await page.waitFor(() => {
       const b = window.x7web.terminal.buffer.active;
@@ -118,60 +164,120 @@ async function round(page, isGame) {
   await page.evaluate(() => window.keyTimes.pop());
 }
 
-const quantile = (values, q) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))];
-};
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b);
-  const mid = sorted.length >> 1;
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
-};
+async function keyTimes(browser, bare) {
+  const game = await openPage(browser, gameUrl, true);
+  const plain = await openPage(browser, bare.url, false);
+  for (let done = 0; done < keysPerPage; done += roundKeys) {
+    for (const [page, isGame] of [
+      [game, true],
+      [plain, false],
+    ]) {
+      // The page measured is brought to the front, as a person would have it.
+      await page.raw.bringToFront();
+      await round(page, isGame);
+    }
+  }
+  const times = {
+    game: (await game.evaluate(() => window.keyTimes)).slice(0, keysPerPage),
+    bare: (await plain.evaluate(() => window.keyTimes)).slice(0, keysPerPage),
+  };
+  await game.close();
+  await plain.close();
+  return times;
+}
 
-const echo = writeEchoPage();
-const rows = [];
-let failed = false;
+// --- start ----------------------------------------------------------------------------------
+
+// Installed before the page's own scripts: the time of the first change of the document
+// after which the widget's rows hold the title.
+function watchTitle(title) {
+  const observer = new MutationObserver(() => {
+    const rows = document.querySelector('.xterm-rows');
+    if (rows !== null && rows.textContent.includes(title)) {
+      window.titleShown = performance.now();
+      observer.disconnect();
+    }
+  });
+  observer.observe(document, { childList: true, subtree: true, characterData: true });
+}
+
+async function startTime(browser, url) {
+  const page = await browser.newPage();
+  await page.initScript(watchTitle, TITLE);
+  await page.goto(url);
+  await page.waitFor(() => window.titleShown !== undefined);
+  const time = await page.evaluate(() => window.titleShown);
+  await page.close();
+  return time;
+}
+
+async function startTimes(browser, bare) {
+  const times = { game: [], bare: [] };
+  for (let i = 0; i < startsPerPage; ++i) {
+    times.game.push(await startTime(browser, gameUrl));
+    times.bare.push(await startTime(browser, bare.url));
+  }
+  return times;
+}
+
+// --- the run --------------------------------------------------------------------------------
+
+const FIGURES = {
+  keys: {
+    title: `key-to-screen, ${keysPerPage} keys a page`,
+    bare: 'Bare widget echo',
+    limit: 1.25,
+    measure: keyTimes,
+  },
+  start: {
+    title: `navigation to the title on screen, ${startsPerPage} loads a page`,
+    bare: 'Bare widget writing the title',
+    limit: 1.2,
+    measure: startTimes,
+  },
+};
+for (const name of figures) {
+  if (!FIGURES[name]) {
+    console.error(`key_bench: no figure '${name}' (${Object.keys(FIGURES).join(', ')})`);
+    process.exit(2);
+  }
+}
+
+const bare = writeBarePage(await titleBytes());
+const rows = Object.fromEntries(figures.map((name) => [name, []]));
+const missed = [];
 try {
   for (const kind of kinds) {
     const browser = await launch(kind);
     try {
-      const game = await openPage(browser, gameUrl, true);
-      const bare = await openPage(browser, echo.url, false);
-      const times = { game: [], bare: [] };
-      for (let done = 0; done < keysPerPage; done += roundKeys) {
-        for (const [name, page] of [
-          ['game', game],
-          ['bare', bare],
-        ]) {
-          // The page measured is brought to the front, as a person would have it.
-          await page.raw.bringToFront();
-          await round(page, name === 'game');
-        }
+      for (const name of figures) {
+        const times = await FIGURES[name].measure(browser, bare);
+        const ratio = median(times.game) / median(times.bare);
+        if (ratio > FIGURES[name].limit) missed.push(`${name} in ${browser.name}`);
+        rows[name].push({ browser: `${browser.name} ${browser.version}`, ...times, ratio });
       }
-      times.game = (await game.evaluate(() => window.keyTimes)).slice(0, keysPerPage);
-      times.bare = (await bare.evaluate(() => window.keyTimes)).slice(0, keysPerPage);
-      const ratio = median(times.game) / median(times.bare);
-      if (ratio > limit) failed = true;
-      rows.push({ browser: `${browser.name} ${browser.version}`, ...times, ratio });
     } finally {
       await browser.close();
     }
   }
 } finally {
-  fs.rmSync(echo.dir, { recursive: true, force: true });
+  fs.rmSync(bare.dir, { recursive: true, force: true });
 }
 
 const ms = (v) => `${v.toFixed(1)} ms`;
-console.log(`key-to-screen, ${keysPerPage} keys a page (median, 90th percentile)`);
-console.log('| Browser | Game | Bare xterm.js echo | Game / bare (limit 1.25) |');
-console.log('|---|---|---|---|');
-for (const r of rows) {
-  console.log(
-    `| ${r.browser} | ${ms(median(r.game))}, ${ms(quantile(r.game, 0.9))} | ` +
-      `${ms(median(r.bare))}, ${ms(quantile(r.bare, 0.9))} | ${r.ratio.toFixed(2)} |`,
-  );
+for (const name of figures) {
+  const figure = FIGURES[name];
+  console.log(`\n${figure.title} (median, 90th percentile)`);
+  console.log(`| Browser | Game | ${figure.bare} | Game / bare (limit ${figure.limit}) |`);
+  console.log('|---|---|---|---|');
+  for (const r of rows[name]) {
+    console.log(
+      `| ${r.browser} | ${ms(median(r.game))}, ${ms(quantile(r.game, 0.9))} | ` +
+        `${ms(median(r.bare))}, ${ms(quantile(r.bare, 0.9))} | ${r.ratio.toFixed(2)} |`,
+    );
+  }
 }
-if (failed) {
-  console.error(`key_bench: the game is slower than ${limit} times the bare page`);
+if (missed.length > 0) {
+  console.error(`key_bench: slower than the bare page's limit: ${missed.join(', ')}`);
   process.exit(1);
 }

@@ -1,34 +1,59 @@
-// The page: an 80x25 terminal widget with the game behind it, on the page's own thread. The
-// widget sends what a terminal sends (UTF-8, CR for Enter, DEL for Backspace, escape
-// sequences for the other keys) to the game's standard input and shows what the game
-// writes. On a small screen the terminal is scaled to the width, and a row of keys gives
-// what a phone's keyboard lacks. The terminal widget's own support for screen readers is the
-// player's choice (choices.js), and so is the reader view (reader_view.js), which shows the
-// game as lines of text for a screen reader instead.
+// The page: the game behind one of two views, on the page's own thread. The terminal view is
+// an 80x25 terminal widget that sends what a terminal sends (UTF-8, CR for Enter, DEL for
+// Backspace, escape sequences for the other keys) to the game's standard input and shows
+// what the game writes; the line view (reader_view.js) shows the game as whole lines of text
+// and takes a line at a time from one field, for phones, screen readers and braille
+// displays. The terminal is sized to the viewport, both ways, and a row of keys gives what
+// a phone's keyboard lacks.
 //
-// Every game is recorded (--record into a file in memory), and "Save recording" downloads
-// that file as it stands. "Open recording…" starts a game that replays a file chosen by the
-// player (--replay, and recorded anew): in the terminal view at the recorded pace, a key
-// skipping a wait, and where it ends the player plays on; in the reader view, whose streams
-// are not a terminal, its transcript at once, as on pipes.
+// The page keeps its own history of the missions flown on it (mission_history.js).
 //
-// ?seed=S starts every game with --seed S. ?test=1 adds window.x7web, the hook of the
+// A player's game is never lost to the page. Every game is recorded (--record into a file
+// in memory), and each line the program writes to its recording is kept in the browser's
+// storage: the next visit replays the kept game at once into the view, to where it was, and
+// the player plays on. A switch of view does the same in the other view. A game that has
+// ended stays on the screen, whole, until the player asks for a new one by name, and the
+// game before stays there to be saved. "Open recording…" and a shared link (the recording,
+// compressed, in the address's fragment) replay a game at its recorded pace, with its
+// progress shown, "To the end" and a speed; the player takes over where it ends. A recording
+// is tried on the side first: one the program refuses changes nothing but a message.
+//
+// ?seed=S starts every new game with --seed S. ?test=1 adds window.x7web, the hook of the
 // browser tests: the terminal, input(text) to type as the widget would, `idle`, true once
-// the program has ended or waits for a key with every key typed taken, `ended`, and `games`,
-// the number of games started on the page.
+// the program has ended or waits for a key with every key typed taken, `ended`, `games`,
+// the number of games started on the page, and `replaying`, true while a replay is paced.
 import { Terminal } from './xterm/xterm.mjs';
-import { rememberedSwitch } from './choices.js';
-import { GameSession, loadModule } from './game_session.js';
+import {
+  keepGame,
+  keepMissions,
+  keepPreviousGame,
+  keptGame,
+  keptMissions,
+  previousGame,
+  rememberedSwitch,
+  storeNumber,
+  storedNumber,
+} from './choices.js';
+import { GameSession, loadModule, tryProgram } from './game_session.js';
+import { MissionHistory } from './mission_history.js';
 import { MemoryFile } from './wasi_host.js';
 import { ReaderView } from './reader_view.js';
 
 const params = new URLSearchParams(location.search);
 const encoder = new TextEncoder();
+const decoder = new TextDecoder();
 
 // --- the terminal view ----------------------------------------------------------------------
 
-const FONT_SIZE = 16; // on a screen wide enough
-const MIN_FONT_SIZE = 4;
+const TEXT_SIZES = [12, 14, 16, 18, 20, 24, 28]; // the text-size control's steps, CSS px
+const TEXT_SIZE = 16; // the terminal's largest font size until the player picks another
+const READABLE_SIZE = 12; // the smallest font the game's text is ever shown in
+const FULLSCREEN_SIZE = 64; // in fullscreen the terminal grows to fit the screen
+
+// Copy a selection: Ctrl+C, Ctrl+Shift+C, Ctrl+Insert, Cmd+C.
+const isCopyKey = (event) =>
+  (event.key === 'Insert' && event.ctrlKey) ||
+  ((event.key === 'c' || event.key === 'C') && (event.ctrlKey || event.metaKey));
 
 class TerminalView {
   constructor(container) {
@@ -40,21 +65,98 @@ class TerminalView {
       cursorBlink: true,
       cursorStyle: 'underline',
       fontFamily: '"DejaVu Sans Mono", "Liberation Mono", monospace',
-      fontSize: FONT_SIZE,
+      fontSize: TEXT_SIZE,
       theme: { background: '#000000', foreground: '#c0c0c0', cursor: '#c0c0c0' },
     });
     this.terminal.open(container);
     this.writing = 0; // output handed to the widget and not yet shown
+    this.shown = () => {}; // called once output is on the screen
+    this.sightPending = false; // the row being typed is yet to be brought into sight
     // A tap on the terminal gives it the focus, which brings up a phone's keyboard.
     container.addEventListener('click', () => this.terminal.focus());
-    // Shift-Tab (a key the game has no use for) leaves the terminal for the controls before
-    // it, so that the keyboard is never caught in it.
-    this.terminal.attachCustomKeyEventHandler((event) => !(event.key === 'Tab' && event.shiftKey));
+    this.terminal.attachCustomKeyEventHandler((event) => {
+      // Shift-Tab (a key the game has no use for) leaves the terminal for the controls
+      // before it, so that the keyboard is never caught in it.
+      if (event.key === 'Tab' && event.shiftKey) return false;
+      // With text selected, the copy keys copy it and the game never sees them; without a
+      // selection Ctrl+C is the game's own.
+      if (isCopyKey(event) && this.terminal.hasSelection()) {
+        if (event.type === 'keydown') {
+          event.preventDefault();
+          this.copySelection();
+        }
+        return false;
+      }
+      return true;
+    });
+    this.followTouch();
+  }
+
+  copySelection() {
+    const text = this.terminal.getSelection();
+    const fallback = () => {
+      const area = document.createElement('textarea');
+      area.value = text;
+      area.setAttribute('aria-hidden', 'true');
+      area.style.position = 'fixed';
+      area.style.opacity = '0';
+      document.body.append(area);
+      area.select();
+      document.execCommand('copy');
+      area.remove();
+      this.terminal.focus();
+    };
+    if (navigator.clipboard?.writeText) navigator.clipboard.writeText(text).catch(fallback);
+    else fallback();
+  }
+
+  // A drag of a finger on the terminal scrolls its history, a row at a time.
+  followTouch() {
+    let lastY = null;
+    let carried = 0;
+    this.container.addEventListener(
+      'touchstart',
+      (event) => {
+        lastY = event.touches.length === 1 ? event.touches[0].clientY : null;
+        carried = 0;
+      },
+      { passive: true },
+    );
+    this.container.addEventListener(
+      'touchmove',
+      (event) => {
+        if (lastY === null || event.touches.length !== 1) return;
+        const y = event.touches[0].clientY;
+        carried += lastY - y;
+        lastY = y;
+        const rows = Math.trunc(carried / this.rowHeight());
+        if (rows === 0) return;
+        carried -= rows * this.rowHeight();
+        const buffer = this.terminal.buffer.active;
+        const moved = Math.max(-buffer.viewportY, Math.min(buffer.baseY - buffer.viewportY, rows));
+        if (moved !== 0) {
+          this.terminal.scrollLines(moved);
+          event.preventDefault();
+        }
+      },
+      { passive: false },
+    );
+  }
+
+  screen() {
+    return this.container.querySelector('.xterm-screen').getBoundingClientRect();
+  }
+
+  rowHeight() {
+    return this.screen().height / this.terminal.rows || 1;
   }
 
   write(bytes) {
     ++this.writing;
-    this.terminal.write(bytes, () => --this.writing);
+    this.terminal.write(bytes, () => {
+      --this.writing;
+      this.shown();
+    });
   }
 
   // The bytes the widget sends for what is typed, given to `send`.
@@ -63,24 +165,54 @@ class TerminalView {
     this.terminal.onBinary((data) => send(Uint8Array.from(data, (c) => c.charCodeAt(0))));
   }
 
-  // The largest font size up to FONT_SIZE at which the 80 columns fit in `width` pixels.
-  fit(width) {
-    const screen = this.container.querySelector('.xterm-screen');
+  // The largest font size up to `largest` at which the 80 columns fit in `width` pixels
+  // and the 25 rows in `height`, but never below READABLE_SIZE: there the terminal scrolls
+  // sideways and the line view is the better way to play.
+  fit(width, height, largest) {
     for (let i = 0; i < 8; ++i) {
       const size = this.terminal.options.fontSize;
-      const shown = screen.getBoundingClientRect().width;
-      if (shown === 0) return;
-      let wanted = Math.min(FONT_SIZE, Math.floor(((size * width) / shown) * 4) / 4);
-      if (wanted === size && shown > width) wanted = size - 0.25;
-      wanted = Math.max(MIN_FONT_SIZE, wanted);
+      const shown = this.screen();
+      if (shown.width === 0) return;
+      const scale = Math.min(width / shown.width, height / shown.height);
+      let wanted = Math.min(largest, Math.floor(size * scale * 4) / 4);
+      if (wanted === size && (shown.width > width || shown.height > height)) wanted = size - 0.25;
+      wanted = Math.max(READABLE_SIZE, wanted);
       if (wanted === size) return;
       this.terminal.options.fontSize = wanted;
     }
   }
+
+  // The font size that fit() would give at this width, with no limit of height.
+  sizeForWidth(width) {
+    const shown = this.screen().width;
+    if (shown === 0) return TEXT_SIZE;
+    return (this.terminal.options.fontSize * width) / shown;
+  }
+
+  // Scrolls the page so that the row being typed is in sight, and the whole terminal with
+  // it when it fits: above a phone's keyboard too, which shrinks the visual viewport.
+  keepCursorInSight(below = 0) {
+    const screen = this.screen();
+    if (screen.height === 0) return;
+    const viewport = window.visualViewport;
+    const viewTop = viewport?.offsetTop ?? 0;
+    const viewBottom = viewTop + (viewport?.height ?? window.innerHeight);
+    const rowTop = screen.top + this.terminal.buffer.active.cursorY * this.rowHeight();
+    const rowBottom = rowTop + this.rowHeight();
+    let shift = 0;
+    if (rowBottom > viewBottom) {
+      const whole = screen.bottom + below - viewBottom;
+      shift = screen.height + below <= viewBottom - viewTop ? whole : rowBottom - viewBottom;
+    } else if (rowTop < viewTop) {
+      shift = rowTop - viewTop;
+    }
+    if (shift !== 0) window.scrollBy(0, shift > 0 ? Math.ceil(shift) : Math.floor(shift));
+  }
 }
 
-// The keys a phone's keyboard lacks, as the widget sends them (the cursor keys as the
-// application mode wants them, when the program has set it).
+// The keys a phone's keyboard lacks, and Ctrl-T, which a desktop browser keeps for itself
+// (a new tab), as the widget sends them (the cursor keys as the application mode wants
+// them, when the program has set it).
 const KEY_ROW = [
   { text: 'Esc', name: 'Esc', bytes: () => '\x1b' },
   { text: '←', name: 'Left', bytes: (app) => (app ? '\x1bOD' : '\x1b[D') },
@@ -89,6 +221,7 @@ const KEY_ROW = [
   { text: 'End', name: 'End', bytes: (app) => (app ? '\x1bOF' : '\x1b[F') },
   { text: 'Ins', name: 'Ins', bytes: () => '\x1b[2~' },
   { text: 'Del', name: 'Del', bytes: () => '\x1b[3~' },
+  { text: '^T', name: 'Ctrl-T', bytes: () => '\x14' },
   { text: 'Enter', name: 'Enter', bytes: () => '\r' },
 ];
 
@@ -108,9 +241,11 @@ function buildKeyRow(row, terminal) {
   }
 }
 
-// The width the terminal's cells may take: the page's width less what surrounds them.
-function widthForCells(container) {
+// The room the terminal's cells may take: the page's width less what surrounds them, and
+// the viewport's height less the terminal's padding and the key row below it.
+function roomForCells(container, keyRow) {
   let width = document.documentElement.clientWidth;
+  let height = window.visualViewport?.height ?? window.innerHeight;
   for (let node = container; node !== document.body; node = node.parentElement) {
     const style = getComputedStyle(node);
     for (const side of ['Left', 'Right']) {
@@ -118,24 +253,28 @@ function widthForCells(container) {
       if (node !== container) width -= parseFloat(style[`margin${side}`]);
     }
   }
-  return Math.floor(width);
+  const style = getComputedStyle(container);
+  height -= parseFloat(style.paddingTop) + parseFloat(style.paddingBottom) + 8;
+  if (!keyRow.hidden && getComputedStyle(keyRow).display !== 'none') {
+    height -= keyRow.getBoundingClientRect().height + 8;
+  }
+  return { width: Math.floor(width), height: Math.floor(height) };
 }
 
-// --- the page ---------------------------------------------------------------------------
+// --- recordings -------------------------------------------------------------------------
 
-const frame = document.querySelector('.frame');
-const statusLine = document.getElementById('status');
-const newGame = document.getElementById('new-game');
-const container = document.getElementById('terminal');
-const saveRecording = document.getElementById('save-recording');
-const openRecording = document.getElementById('open-recording');
-const recordingFile = document.getElementById('recording-file');
-
-// Where the program writes the game's recording, in the files it is given.
+// Where the program writes the game's recording, and its log of missions, in the files it
+// is given.
 const RECORD_PATH = '/x7bomber.x7rec';
+const HISTORY_PATH = '/missions.tsv';
+// A recording far larger than any game is refused before it is read: a line a key, and a
+// long game has a few thousand.
+const MAX_RECORDING_BYTES = 4 * 1024 * 1024;
+// The speed of a replay brought back at once: the recorded pace over this.
+const INSTANT_SPEED = '10000';
 
-// The name under which a recording the player opens is given to the program, which names it
-// in what it says about the file: the file's own name, with no directory in it.
+// The name under which a recording the player opens is given to the program: the file's
+// own name, with no directory in it.
 function replayPath(fileName) {
   // eslint-disable-next-line no-control-regex -- control characters are what it replaces
   const name = fileName.replace(/[\x00-\x1f\x7f/\\]/g, '_') || 'recording';
@@ -164,78 +303,622 @@ function download(bytes, name) {
   setTimeout(() => URL.revokeObjectURL(url), 60_000);
 }
 
+// The events of a recording: its lines after the version line.
+const eventCount = (text) => Math.max(0, text.split('\n').filter((l) => l !== '').length - 1);
+
+// The clock reading that seeded the recording's last mission ("2210 clock 45296.78"), or
+// null.
+function lastSeed(text) {
+  const readings = [...text.matchAll(/^\d+ clock (\d+\.\d\d)$/gm)];
+  return readings.length === 0 ? null : readings[readings.length - 1][1];
+}
+
+// The program's files: the recording it creates and the log of missions it adds to are
+// watched, so that each line written is seen at once.
+class GameFiles extends Map {
+  // watchers: { name: written(file, bytes) }
+  constructor(watchers) {
+    super();
+    this.watchers = watchers;
+  }
+
+  set(name, file) {
+    const written = this.watchers[name];
+    if (written !== undefined && !this.has(name)) {
+      const append = file.append.bind(file);
+      file.append = (bytes) => {
+        append(bytes);
+        written(file, bytes);
+      };
+    }
+    return super.set(name, file);
+  }
+}
+
+// A recording in an address's fragment: #game= and the recording, deflated, in base64url.
+const LINK_KEY = 'game';
+
+async function packLink(bytes) {
+  const stream = new Blob([bytes]).stream().pipeThrough(new CompressionStream('deflate-raw'));
+  const packed = new Uint8Array(await new Response(stream).arrayBuffer());
+  let binary = '';
+  for (const byte of packed) binary += String.fromCharCode(byte);
+  return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+}
+
+// The recording of a link, or null when it holds none; throws when it is damaged.
+async function unpackLink(hash) {
+  const fragment = new URLSearchParams(hash.replace(/^#/, ''));
+  const packed = fragment.get(LINK_KEY);
+  if (packed === null) return null;
+  const binary = atob(packed.replace(/-/g, '+').replace(/_/g, '/'));
+  const bytes = Uint8Array.from(binary, (c) => c.charCodeAt(0));
+  const stream = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('deflate-raw'));
+  const chunks = [];
+  let size = 0;
+  for (const reader = stream.getReader(); ;) {
+    const { done, value } = await reader.read();
+    if (done) break;
+    size += value.length;
+    if (size > MAX_RECORDING_BYTES) throw new Error('it holds more than any game');
+    chunks.push(value);
+  }
+  return new Uint8Array(await new Blob(chunks).arrayBuffer());
+}
+
+// What the program said when it refused its options or a recording, in the page's words:
+// without the program's name, the hint to its --help or the file's name in the page's
+// files.
+function refusal(text, path = null) {
+  let said = text
+    .trim()
+    .split('\n')
+    .pop()
+    .replace(/^x7bomber: /, '')
+    .replace(/; try 'x7bomber --help'$/, '');
+  if (path !== null && said.startsWith(`${path}:`)) {
+    said = said.slice(path.length + 1).replace(/^(\d+):/, 'line $1:');
+  }
+  return said.replace(/^'[^']*': /, '');
+}
+
+// --- the page ---------------------------------------------------------------------------
+
+const element = (id) => document.getElementById(id);
+const frame = document.querySelector('.frame');
+const statusLine = element('status');
+const problem = element('problem');
+
 function fail(text) {
   statusLine.textContent = text;
   frame.classList.add('failed');
 }
 
-async function main() {
-  let view;
-  try {
-    view = new TerminalView(container);
-  } catch (error) {
-    container.textContent = '';
-    fail(`The terminal could not be shown: ${error.message ?? error}`);
-    return;
-  }
-  const terminal = view.terminal;
-  buildKeyRow(document.getElementById('key-row'), terminal);
-  const fit = () => view.fit(widthForCells(container));
-  fit();
-  window.addEventListener('resize', fit);
-  document.fonts?.ready.then(fit);
+// A problem told beside the game, which carries on as it was.
+function tell(text) {
+  problem.textContent = text;
+  problem.hidden = text === '';
+}
 
-  let session = null;
-  let games = 0;
-  view.onKeys((bytes) => session?.send(bytes));
-  let start = () => {};
+// The two views, the switches and the controls that shape them; nothing of a game yet.
+function buildViews() {
+  const container = element('terminal');
+  const keyRow = element('key-row');
+  const terminalView = new TerminalView(container);
+  const terminal = terminalView.terminal;
+  buildKeyRow(keyRow, terminal);
   const reader = new ReaderView(
-    {
-      log: document.getElementById('reader-log'),
-      field: document.getElementById('reader-field'),
-      hint: document.getElementById('reader-hint'),
-    },
-    { send: (bytes) => session?.send(bytes), newGame: () => start() },
+    { log: element('reader-log'), field: element('reader-field'), hint: element('reader-hint') },
+    (bytes) => views.send(bytes),
   );
-  // The view changes at once; a new game starts in it once the module is there.
-  const showView = () => {
-    const reading = readerOn();
-    document.getElementById('reader').hidden = !reading;
-    for (const id of ['terminal', 'key-row', 'screen-reader-mode-label']) {
-      document.getElementById(id).hidden = reading;
-    }
-    if (!reading) fit();
+
+  let textSize = storedNumber('text-size', TEXT_SIZE);
+  const largest = () => (document.fullscreenElement ? FULLSCREEN_SIZE : textSize);
+  const fit = () => {
+    if (container.hidden) return;
+    const room = roomForCells(container, keyRow);
+    terminalView.fit(room.width, room.height, largest());
   };
-  const readerOn = rememberedSwitch(document.getElementById('reader-switch'), 'reader-view', () => {
-    showView();
-    start();
-  });
+  const showTextSize = () => {
+    document.documentElement.style.setProperty('--line-font-size', `${textSize - 1}px`);
+    element('smaller-text').disabled = textSize === TEXT_SIZES[0];
+    element('larger-text').disabled = textSize === TEXT_SIZES[TEXT_SIZES.length - 1];
+  };
+  const stepTextSize = (step) => {
+    const at = TEXT_SIZES.findIndex((size) => size >= textSize);
+    textSize = TEXT_SIZES[Math.max(0, Math.min(TEXT_SIZES.length - 1, at + step))];
+    storeNumber('text-size', textSize);
+    showTextSize();
+    fit();
+    views.focus();
+  };
+  element('smaller-text').addEventListener('click', () => stepTextSize(-1));
+  element('larger-text').addEventListener('click', () => stepTextSize(+1));
+  showTextSize();
+
+  // The line view is picked on a first visit where the terminal's text would be smaller
+  // than can be read; the player's own choice is kept.
+  fit();
+  const narrow = terminalView.sizeForWidth(roomForCells(container, keyRow).width) < READABLE_SIZE;
+  const lineView = rememberedSwitch(
+    element('view-switch'),
+    'line-view',
+    () => {
+      showView();
+      views.switched();
+    },
+    narrow,
+  );
   const screenReaderMode = rememberedSwitch(
-    document.getElementById('screen-reader-mode'),
+    element('screen-reader-mode'),
     'screen-reader-mode',
     (on) => {
       terminal.options.screenReaderMode = on;
     },
   );
   terminal.options.screenReaderMode = screenReaderMode();
+
+  const showView = () => {
+    const reading = lineView();
+    element('reader').hidden = !reading;
+    for (const id of ['terminal', 'key-row', 'screen-reader-mode-label']) {
+      element(id).hidden = reading;
+    }
+    fit();
+  };
   showView();
+
+  const fullscreen = element('fullscreen');
+  fullscreen.hidden = !document.fullscreenEnabled;
+  fullscreen.addEventListener('click', async () => {
+    try {
+      if (document.fullscreenElement) await document.exitFullscreen();
+      else await element('game').requestFullscreen();
+    } catch {
+      // refused: the page stays as it is
+    }
+    views.focus();
+  });
+  document.addEventListener('fullscreenchange', () => {
+    fullscreen.setAttribute('aria-pressed', String(document.fullscreenElement !== null));
+    fit();
+  });
+
+  // The row being typed stays in sight as the game writes and as the viewport changes (a
+  // phone's keyboard coming up, a rotation).
+  const inSight = () => {
+    if (lineView()) {
+      if (document.activeElement === reader.field) {
+        reader.field.scrollIntoView({ block: 'nearest' });
+      }
+    } else if (container.contains(document.activeElement)) {
+      terminalView.keepCursorInSight(keyRow.getBoundingClientRect().height);
+    }
+  };
+  // Once a frame at most, after the widget has drawn: a layout read per write would slow
+  // every key.
+  terminalView.shown = () => {
+    if (terminalView.sightPending) return;
+    terminalView.sightPending = true;
+    requestAnimationFrame(() => {
+      terminalView.sightPending = false;
+      inSight();
+    });
+  };
+  const resized = () => {
+    fit();
+    inSight();
+  };
+  window.addEventListener('resize', resized);
+  window.visualViewport?.addEventListener('resize', resized);
+  document.fonts?.ready.then(fit);
+
   terminal.onBell(() => {
     frame.classList.add('bell');
     setTimeout(() => frame.classList.remove('bell'), 150);
   });
 
+  const views = {
+    terminalView,
+    terminal,
+    reader,
+    lineView,
+    send: () => {},
+    switched: () => {},
+    // The game's view, shown fresh.
+    reset() {
+      terminal.reset();
+      reader.reset();
+    },
+    output: (bytes) => (lineView() ? reader.write(bytes) : terminalView.write(bytes)),
+    // Output not yet on the screen, or not yet scrolled into sight.
+    get writing() {
+      return lineView() ? 0 : terminalView.writing + (terminalView.sightPending ? 1 : 0);
+    },
+    focus() {
+      if (lineView()) reader.focus();
+      else terminal.focus();
+    },
+  };
+  terminalView.onKeys((bytes) => views.send(bytes));
+  return views;
+}
+
+// The game on the page: one at a time, recorded and kept.
+class Game {
+  constructor(module, views, history) {
+    this.module = module;
+    this.views = views;
+    this.history = history; // the MissionHistory the missions flown here go into
+    this.replayed = 0; // events of the recording being replayed
+    this.session = null;
+    this.files = null; // the running game's
+    this.keepFrom = 0; // events its recording must hold before it replaces the kept game
+    this.recording = null; // the MemoryFile the program records into
+    this.replay = null; // a paced replay: { name, bytes, events, speed }
+    this.previous = previousGame(); // the recording of the game before, as text
+    this.games = 0;
+    this.showPrevious();
+    views.send = (bytes) => this.session?.send(bytes);
+    views.switched = () => this.switchView();
+  }
+
+  recordingText() {
+    return this.recording === null ? '' : decoder.decode(this.recording.bytes());
+  }
+
+  // True while a game runs that has taken a key: it is the player's to keep.
+  get inProgress() {
+    return this.session !== null && !this.session.ended && eventCount(this.recordingText()) > 0;
+  }
+
+  // The arguments of a game: `replay` ({ path, speed }) replays the file at `path`.
+  args(replay) {
+    const args = ['x7bomber'];
+    if (this.views.lineView()) args.push('--plain');
+    if (replay !== null) {
+      args.push('--replay', replay.path);
+      if (replay.speed !== '1') args.push('--speed', replay.speed);
+    } else if (params.has('seed')) {
+      args.push('--seed', params.get('seed'));
+    }
+    return args;
+  }
+
+  // What the program says of a replay, tried on the side: null when it takes it.
+  async tryReplay(name, bytes) {
+    const path = replayPath(name);
+    const files = new Map([[path, new MemoryFile(bytes)]]);
+    const refused = await tryProgram(this.module, {
+      args: ['x7bomber', '--replay', path],
+      files,
+    });
+    return refused === null ? null : refusal(refused.text, path);
+  }
+
+  // A game: fresh, or replaying `replay` ({ name, bytes, speed }); `same` when it goes on
+  // with the game already on the page (a view switch, a replay taken to its end), which so
+  // stays the game to keep and is not the game before.
+  start(replay = null, same = false) {
+    if (!same && eventCount(this.recordingText()) > 0) {
+      this.previous = this.recordingText();
+      keepPreviousGame(this.previous);
+      this.showPrevious();
+    }
+    const old = this.session;
+    this.session = null;
+    old?.end('');
+    this.views.reset();
+    statusLine.textContent = '';
+    element('new-game').hidden = true;
+    // A game replayed to go on where it was is kept again once its replay has caught up.
+    this.keepFrom = same && replay !== null ? eventCount(decoder.decode(replay.bytes)) : 0;
+    // The missions a replay ends were flown when it was recorded: only those that end once
+    // the player has taken over go into the history.
+    this.replayed = replay === null ? 0 : eventCount(decoder.decode(replay.bytes));
+    const files = new GameFiles({
+      [RECORD_PATH]: (file) => {
+        if (this.files === files) this.recorded(file);
+      },
+      [HISTORY_PATH]: (_, bytes) => {
+        if (this.files === files && eventCount(this.recordingText()) > this.replayed) {
+          this.history.add(decoder.decode(bytes));
+        }
+      },
+    });
+    files.set(HISTORY_PATH, new MemoryFile());
+    this.files = files;
+    let path = null;
+    if (replay !== null) {
+      path = replayPath(replay.name);
+      files.set(path, new MemoryFile(replay.bytes));
+    }
+    const args = this.args(path === null ? null : { path, speed: replay.speed });
+    args.push('--record', RECORD_PATH);
+    this.replay = replay !== null && replay.speed !== INSTANT_SPEED ? replay : null;
+    this.recording = null;
+    this.showReplay();
+    ++this.games;
+    const session = new GameSession(this.module, {
+      args,
+      files,
+      env: {
+        X7_UTC_OFFSET_MINUTES: String(-new Date().getTimezoneOffset()),
+        X7_HISTORY_FILE: HISTORY_PATH,
+      },
+      output: (bytes) => this.views.output(bytes),
+      ended: (text) => {
+        if (session !== this.session) return;
+        statusLine.textContent = text;
+        element('new-game').hidden = false;
+        this.replay = null;
+        this.showReplay();
+        if (this.views.lineView()) this.views.reader.end();
+      },
+    });
+    this.session = session;
+    this.views.focus();
+  }
+
+  // Each line the program records is kept at once.
+  recorded(file) {
+    this.recording = file;
+    const text = decoder.decode(file.bytes());
+    const done = eventCount(text);
+    if (done >= this.keepFrom) keepGame(text);
+    if (this.replay !== null) {
+      if (done >= this.replay.events) {
+        this.replay = null;
+        statusLine.textContent = 'The replay has ended: play on from here.';
+      }
+      this.showReplay(done);
+    }
+  }
+
+  showReplay(done = 0) {
+    const bar = element('replay');
+    bar.hidden = this.replay === null;
+    if (this.replay === null) return;
+    const progress = element('replay-progress');
+    progress.max = this.replay.events;
+    progress.value = done;
+    element('replay-text').textContent =
+      `Replaying ${this.replay.name}: ${done} of ${this.replay.events} events.`;
+    element('replay-speed').value = this.replay.speed;
+  }
+
+  showPrevious() {
+    element('save-previous').hidden = this.previous === null;
+  }
+
+  // The same game in the other view: its recording replayed there at once. A replay that
+  // was being watched is taken to its end.
+  switchView() {
+    const source = this.replay ?? {
+      name: 'kept.x7rec',
+      bytes: encoder.encode(this.recordingText()),
+    };
+    if (this.session === null) return;
+    if (eventCount(decoder.decode(source.bytes)) === 0) {
+      this.start(null, true);
+      return;
+    }
+    this.start({ ...source, speed: INSTANT_SPEED }, true);
+  }
+
+  // The replay being watched, again from its start at another speed, or at once.
+  restartReplay(speed) {
+    if (this.replay === null) return;
+    this.start({ ...this.replay, speed }, true);
+  }
+
+  // A recording to watch at its pace (or the speed chosen), after the program has taken it;
+  // a game in progress is replaced only when the player agrees. False when it was refused.
+  async watch(name, bytes) {
+    const said = await this.tryReplay(name, bytes);
+    if (said !== null) {
+      tell(`${name} cannot be replayed: ${said}. Nothing has changed.`);
+      this.views.focus();
+      return false;
+    }
+    if (this.inProgress && !window.confirm(`Replace the game in progress with ${name}?`)) {
+      this.views.focus();
+      return false;
+    }
+    tell('');
+    const events = eventCount(decoder.decode(bytes));
+    this.start({ name, bytes, events, speed: element('replay-speed').value });
+    return true;
+  }
+
+  // The kept game back as it was, at once; one the program no longer takes is put aside
+  // as the game before, and a fresh game starts.
+  async resume(text) {
+    const bytes = encoder.encode(text);
+    const said = await this.tryReplay('kept.x7rec', bytes);
+    if (said !== null) {
+      tell(
+        `The game kept in this browser could not be brought back (${said}); it is kept as the game before.`,
+      );
+      this.recording = new MemoryFile(bytes);
+      this.start();
+      return;
+    }
+    this.start({ name: 'kept.x7rec', bytes, speed: INSTANT_SPEED }, true);
+  }
+}
+
+// The controls below the game, which act on it and give the focus back to it.
+function connectControls(game, views) {
+  const after = (action) => async () => {
+    await action();
+    views.focus();
+  };
+  element('new-game').addEventListener(
+    'click',
+    after(() => {
+      tell('');
+      game.start();
+    }),
+  );
+  const save = (text, what) => {
+    download(encoder.encode(text), recordingName(new Date()));
+    statusLine.textContent = `${what} saved as a recording in your downloads.`;
+  };
+  element('save-recording').addEventListener(
+    'click',
+    after(() => {
+      const text = game.recordingText();
+      if (text === '') statusLine.textContent = 'This game has no recording yet.';
+      else save(text, 'This game is');
+    }),
+  );
+  element('save-previous').addEventListener(
+    'click',
+    after(() => save(game.previous, 'The game before is')),
+  );
+  const openRecording = element('open-recording');
+  const recordingFile = element('recording-file');
+  openRecording.addEventListener('click', () => recordingFile.click());
+  recordingFile.addEventListener('cancel', () => views.focus());
+  recordingFile.addEventListener('change', async () => {
+    const file = recordingFile.files[0];
+    recordingFile.value = '';
+    if (file === undefined) return;
+    if (file.size > MAX_RECORDING_BYTES) {
+      tell(`${file.name} is far larger than any game's recording, and was not read.`);
+      views.focus();
+      return;
+    }
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+      tell(`${file.name} could not be read: ${error.message ?? error}`);
+      views.focus();
+      return;
+    }
+    await game.watch(file.name, bytes);
+  });
+  element('replay-end').addEventListener(
+    'click',
+    after(() => game.restartReplay(INSTANT_SPEED)),
+  );
+  element('replay-speed').addEventListener('change', (event) => {
+    game.restartReplay(event.target.value);
+  });
+
+  // Links: the whole game, and a new mission with the seed of the game's last one.
+  const here = () => location.href.replace(/[?#].*$/, '');
+  const share = async (link, what) => {
+    const field = element('link');
+    field.value = link;
+    try {
+      await navigator.clipboard.writeText(link);
+      statusLine.textContent = `${what} copied.`;
+      element('link-box').hidden = true;
+    } catch {
+      statusLine.textContent = `${what} is below, to copy.`;
+      element('link-box').hidden = false;
+      field.select();
+      return;
+    }
+  };
+  element('copy-link').addEventListener(
+    'click',
+    after(async () => {
+      const text = game.recordingText();
+      if (text === '') return;
+      const packed = await packLink(encoder.encode(text));
+      await share(`${here()}#${LINK_KEY}=${packed}`, 'A link that replays this game');
+    }),
+  );
+  element('copy-seed-link').addEventListener(
+    'click',
+    after(async () => {
+      const seed = lastSeed(game.recordingText());
+      if (seed === null) {
+        statusLine.textContent = 'This game has no mission yet to give its seed.';
+        return;
+      }
+      await share(`${here()}?seed=${seed}`, `A link to a new mission with the seed ${seed}`);
+    }),
+  );
+}
+
+// The address asks for a game (a seed, a shared game) once: a reload of the same address
+// in the same tab brings back the kept game instead.
+function addressAsks() {
+  const asks = params.has('seed') || new URLSearchParams(location.hash.slice(1)).has(LINK_KEY);
+  if (!asks) return false;
+  try {
+    if (sessionStorage.getItem('x7bomber.address') === location.href) return false;
+    sessionStorage.setItem('x7bomber.address', location.href);
+  } catch {
+    // asked every time
+  }
+  return true;
+}
+
+// The first game of the visit: the one the address asks for, or the kept one, or a new one.
+async function startGame(game) {
+  const asks = addressAsks();
+  const kept = keptGame();
+  if (asks && kept !== null && eventCount(kept) > 0) {
+    game.previous = kept;
+    keepPreviousGame(kept);
+    game.showPrevious();
+  }
+  if (asks) {
+    let shared = null;
+    try {
+      shared = await unpackLink(location.hash);
+    } catch (error) {
+      tell(`The link's game is damaged (${error.message ?? error}); a new game starts.`);
+    }
+    if (shared !== null && (await game.watch('the shared game', shared))) return;
+    if (params.has('seed')) {
+      const refused = await tryProgram(game.module, {
+        args: ['x7bomber', '--seed', params.get('seed')],
+        files: new Map(),
+      });
+      if (refused !== null) {
+        tell(`The address's seed is not one the game takes: ${refusal(refused.text)}.`);
+        params.delete('seed');
+      }
+    }
+    game.start();
+    return;
+  }
+  if (kept !== null && eventCount(kept) > 0) await game.resume(kept);
+  else game.start();
+}
+
+async function main() {
+  let views;
+  try {
+    views = buildViews();
+  } catch (error) {
+    element('terminal').textContent = '';
+    fail(`The terminal could not be shown: ${error.message ?? error}`);
+    return;
+  }
+  let game = null;
   if (params.get('test') === '1') {
     window.x7web = {
-      terminal,
-      input: (text) => terminal.input(text, true),
+      terminal: views.terminal,
+      input: (text) => views.terminal.input(text, true),
       get idle() {
-        return session !== null && session.idle && view.writing === 0;
+        return game?.session != null && game.session.idle && views.writing === 0;
       },
       get ended() {
-        return session?.ended ?? false;
+        return game?.session?.ended ?? false;
       },
       get games() {
-        return games;
+        return game?.games ?? 0;
+      },
+      get replaying() {
+        return game?.replay != null;
       },
     };
   }
@@ -247,71 +930,22 @@ async function main() {
   } catch (error) {
     const text = `The game could not start: ${error.message ?? error}`;
     fail(text);
-    terminal.write(`\x1b[1;31m${text}\x1b[0m\r\n`);
+    views.terminal.write(`\x1b[1;31m${text}\x1b[0m\r\n`);
     return;
   }
-
-  let files = null; // the running game's
-  // A new game; with `opened` ({ name, bytes }) one that replays that recording.
-  start = (opened = null) => {
-    const reading = readerOn();
-    session?.end('');
-    terminal.reset();
-    reader.reset();
-    statusLine.textContent = '';
-    newGame.hidden = true;
-    const args = ['x7bomber'];
-    files = new Map();
-    if (opened !== null) {
-      const name = replayPath(opened.name);
-      files.set(name, new MemoryFile(opened.bytes));
-      args.push('--replay', name);
-    } else if (params.has('seed')) {
-      args.push('--seed', params.get('seed'));
-    }
-    args.push('--record', RECORD_PATH);
-    ++games;
-    session = new GameSession(module, {
-      args,
-      files,
-      env: { X7_UTC_OFFSET_MINUTES: String(-new Date().getTimezoneOffset()) },
-      terminal: !reading,
-      output: reading ? (bytes) => reader.write(bytes) : (bytes) => view.write(bytes),
-      ended: (text) => {
-        statusLine.textContent = text;
-        newGame.hidden = false;
-        // The reader's field keeps the focus: Enter there starts a new game.
-        if (reading) reader.end();
-        else newGame.focus();
-      },
-    });
-    if (reading) reader.focus();
-    else terminal.focus();
-  };
-  newGame.addEventListener('click', () => start());
-  saveRecording.addEventListener('click', () => {
-    const recording = files?.get(RECORD_PATH);
-    if (recording === undefined) {
-      statusLine.textContent = 'This game has no recording: it did not start.';
-      return;
-    }
-    download(recording.bytes(), recordingName(new Date()));
-  });
-  openRecording.addEventListener('click', () => recordingFile.click());
-  recordingFile.addEventListener('change', async () => {
-    const file = recordingFile.files[0];
-    recordingFile.value = '';
-    if (file === undefined) return;
-    let bytes;
-    try {
-      bytes = new Uint8Array(await file.arrayBuffer());
-    } catch (error) {
-      statusLine.textContent = `${file.name} could not be read: ${error.message ?? error}`;
-      return;
-    }
-    start({ name: file.name, bytes });
-  });
-  start();
+  const history = new MissionHistory(
+    {
+      table: element('history-table'),
+      body: element('history-missions'),
+      totals: element('history-totals'),
+      empty: element('history-empty'),
+    },
+    keptMissions(),
+    keepMissions,
+  );
+  game = new Game(module, views, history);
+  connectControls(game, views);
+  await startGame(game);
 }
 
 statusLine.textContent = '';

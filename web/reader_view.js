@@ -1,15 +1,16 @@
-// The reader view: the game for a screen reader or a braille display. The program runs on
-// streams that are not a terminal, so it writes its plain transcript (whole lines, no
-// escape sequences, no live redraw of an entry); the view shows that transcript as lines of
-// text in a live log, the newest last, and takes what the player types from one ordinary
-// text field.
+// The line view: the game as whole lines that wrap, for a phone, a screen reader or a
+// braille display. The program runs with --plain on a terminal in its own line mode, so it
+// writes its plain transcript (whole lines, no escape sequences, no live redraw of an
+// entry) and takes a line at a time; the view shows that transcript as lines of text in a
+// live log, the newest last, and takes what the player types from one ordinary text field:
+// Enter there sends the field's text and a line end, as a terminal in line mode does.
 //
-// What Enter in the field sends depends on how the game asks:
+// The field's description says how the game asks:
 // - a prompt that ends its line unfinished ("COMMAND? ", "NEW COURSE? ", the autopilot's
-//   "(S,M,H)? ", "GO AGAIN (Y/N)? ") wants an entry: the field's text and Enter;
+//   "(S,M,H)? ", "GO AGAIN (Y/N)? ") wants an entry;
 // - a question that stands on lines of its own and waits (the key after the title, "Quit,
-//   are you sure?(y/n)") wants one key: the field's first character, or Enter itself when
-//   the field is empty.
+//   are you sure?(y/n)") wants one key: the program takes the line's first character, or
+//   Enter when the line is empty.
 // The game only ever waits at one of these with all its output written, and it runs to its
 // next wait inside the event that gave it the keys, so the last line tells which one it is.
 
@@ -20,13 +21,13 @@ const HINTS = {
   key:
     'The game waits for one key: Enter sends the first character typed, ' +
     'or Enter itself when the field is empty.',
-  ended: 'The game has ended. Press Enter for a new game.',
+  ended: 'The game has ended and stays here; New game starts another.',
 };
 
 export class ReaderView {
   // log: the role="log" element; field: the text input; hint: the element that describes
-  // the field. send(bytes) gives the game its keys; newGame() starts another game.
-  constructor({ log, field, hint }, { send, newGame }) {
+  // the field. send(bytes) gives the game its keys.
+  constructor({ log, field, hint }, send) {
     this.log = log;
     this.field = field;
     this.hint = hint;
@@ -36,21 +37,11 @@ export class ReaderView {
     field.addEventListener('keydown', (event) => {
       if (event.key !== 'Enter' || event.isComposing) return;
       event.preventDefault();
-      if (this.ended) {
-        newGame();
-        return;
-      }
+      // A game that has ended takes no more keys, and its lines stay as they are.
+      if (this.ended) return;
       const text = field.value;
       field.value = '';
-      send(
-        encoder.encode(
-          this.wantsKey
-            ? text === ''
-              ? '\n'
-              : String.fromCodePoint(text.codePointAt(0))
-            : `${text}\n`,
-        ),
-      );
+      send(encoder.encode(`${text}\n`));
     });
     this.showHint();
   }
@@ -89,7 +80,7 @@ export class ReaderView {
     this.showHint();
   }
 
-  // The program has ended: Enter in the field starts a new game.
+  // The program has ended: the field takes nothing more.
   end() {
     this.ended = true;
     this.showHint();

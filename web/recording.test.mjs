@@ -15,6 +15,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 
 import {
+  TITLE,
   closeClean,
   native,
   openAtTitle,
@@ -29,7 +30,6 @@ import {
   terminalHasFocus,
   transcript,
   typeLine,
-  waitForEnd,
   waitForIdle,
   waitForText,
 } from './test_support.mjs';
@@ -179,6 +179,19 @@ describe('chromium: recordings', () => {
       assert.equal(replayed.stderr, '');
       assert.equal(replayed.status, 0);
       assert.equal(transcript(replayed.stdout), shown);
+      assert.equal(await statusText(page), 'This game is saved as a recording in your downloads.');
+      assert.equal(await terminalHasFocus(page), true);
+
+      // A new game keeps the one before to be saved, as it was.
+      await pressControl(page, 'New game');
+      await waitForText(page, TITLE);
+      const before = path.join(scratch, `${form.name.replace(/\W/g, '-')}-before.x7rec`);
+      const [download] = await Promise.all([
+        page.raw.waitForEvent('download'),
+        pressControl(page, 'Save the game before'),
+      ]);
+      await download.saveAs(before);
+      assert.equal(fs.readFileSync(before, 'utf8'), recording);
       await closeClean(page);
     });
 
@@ -218,16 +231,94 @@ describe('chromium: recordings', () => {
     });
   }
 
-  test("a damaged recording is refused with the program's message", async () => {
-    const file = path.join(scratch, 'damaged.x7rec');
-    fs.writeFileSync(file, 'x7bomber recording 1\n0 key Enter\n12 clock\n');
+  // A game in progress is replaced by an opened recording only once the player agrees.
+  test('opening a recording over a game in progress asks first', async () => {
+    const file = path.join(scratch, 'over-a-game.x7rec');
+    fs.rmSync(file, { force: true });
+    const start = golden.keys
+      .split(/(?<=\n)/)
+      .slice(0, 3)
+      .join('');
+    assert.equal(runNative([...golden.args, '--record', file], start).status, 0);
     const page = await openAtTitle(browser(), forms[0].url());
-    await openRecording(page, file);
-    await waitForEnd(page);
-    assert.equal(await statusText(page), 'The game ended with status 2.');
-    const shown = await shownText(page);
-    assert.match(shown, /x7bomber: \/damaged\.x7rec:3: /);
-    assert.doesNotMatch(shown, /X-7 BOMBER GAME/, 'a fresh terminal, and no game');
+    await page.press('Enter');
+    await waitForText(page, 'COMMAND?');
+    await typeLine(page, 'ra');
+    await waitForIdle(page);
+    const before = await shownText(page);
+    for (const agree of [false, true]) {
+      const asked = new Promise((resolve) => {
+        page.raw.once('dialog', async (dialog) => {
+          resolve(dialog.message());
+          await (agree ? dialog.accept() : dialog.dismiss());
+        });
+      });
+      const games = await page.evaluate(() => window.x7web.games);
+      const [chooser] = await Promise.all([
+        page.raw.waitForEvent('filechooser'),
+        pressControl(page, 'Open recording…'),
+      ]);
+      await chooser.setFiles(file);
+      assert.equal(await asked, 'Replace the game in progress with over-a-game.x7rec?');
+      if (agree) {
+        await page.waitFor((n) => window.x7web.games > n, games);
+        await waitForIdle(page);
+        const replayed = await shownText(page);
+        assert.notEqual(replayed, before);
+        assert.ok(golden.out.startsWith(replayed), replayed);
+      } else {
+        await waitForIdle(page);
+        assert.equal(await page.evaluate(() => window.x7web.games), games);
+        assert.equal(await shownText(page), before);
+      }
+    }
     await closeClean(page);
   });
+
+  // A file refused, whether the program finds it damaged or the page finds it far too
+  // large to read, leaves the game in progress as it was and says why in the page's words.
+  const refused = [
+    {
+      name: 'damaged',
+      write: (file) => fs.writeFileSync(file, 'x7bomber recording 1\n0 key Enter\n12 clock\n'),
+      says: /^damaged\.x7rec cannot be replayed: line 3: a clock reading must be /,
+    },
+    {
+      name: 'far too large',
+      write: (file) => fs.writeFileSync(file, Buffer.alloc(64 * 1024 * 1024, 'x')),
+      says: /^far-too-large\.x7rec is far larger than any game's recording, and was not read\.$/,
+    },
+  ];
+  for (const c of refused) {
+    test(`a ${c.name} recording is refused and changes nothing`, async () => {
+      const file = path.join(scratch, `${c.name.replace(/\W/g, '-')}.x7rec`);
+      c.write(file);
+      const page = await openAtTitle(browser(), forms[0].url());
+      await page.press('Enter');
+      await waitForText(page, 'COMMAND?');
+      await typeLine(page, 'st');
+      await waitForText(page, 'PRIMARY TARGET:');
+      await waitForIdle(page);
+      const before = await shownText(page);
+      const games = await page.evaluate(() => window.x7web.games);
+      const [chooser] = await Promise.all([
+        page.raw.waitForEvent('filechooser'),
+        pressControl(page, 'Open recording…'),
+      ]);
+      await chooser.setFiles(file);
+      await page.waitFor(() => !document.getElementById('problem').hidden);
+      assert.match(
+        await page.evaluate(() => document.getElementById('problem').textContent),
+        c.says,
+      );
+      assert.equal(await page.evaluate(() => window.x7web.games), games);
+      assert.equal(await shownText(page), before);
+      assert.equal(await terminalHasFocus(page), true);
+      // The same game plays on.
+      await typeLine(page, 'ra');
+      await waitForIdle(page);
+      assert.ok((await shownText(page)).startsWith(`${before}ra\n`));
+      await closeClean(page);
+    });
+  }
 });

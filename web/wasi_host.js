@@ -217,371 +217,457 @@ class ProgramExit {
   }
 }
 
-// What a waiting import returns instead of a result: the promise to wait for.
-class Suspend {
+// What a waiting import returns instead of a result: the promise to wait for. Once it has
+// settled, the same call made again gives the answer.
+export class Suspend {
   constructor(promise) {
     this.promise = promise;
   }
 }
 
-// Runs the program in `module` with `args` (argv[0] first) and `env` ({NAME: value}), keys
-// from `keys` (a KeyQueue) as standard input. output(bytes) receives what it writes;
-// waiting() is called when it waits for a key without a time limit and has taken every
-// key. `terminal` (default true) says whether the standard streams are a terminal. `files`
-// (a Map, see above) is its file system, if it has one. Resolves to the exit status.
-export async function runProgram(
-  module,
-  { args, env, keys, output, waiting, terminal = true, files = null },
-) {
-  const exportNames = WebAssembly.Module.exports(module).map((e) => e.name);
-  if (!exportNames.includes('asyncify_start_unwind')) {
-    throw new Error('the module was built without Asyncify');
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+// A clock's reading in nanoseconds.
+function now(clock) {
+  if (clock === CLOCK_REALTIME) {
+    return BigInt(Math.round((performance.timeOrigin + performance.now()) * 1e6));
   }
-  const encoder = new TextEncoder();
-  const decoder = new TextDecoder();
-  const argBytes = args.map((a) => encoder.encode(`${a}\0`));
-  const envBytes = Object.entries(env).map(([k, v]) => encoder.encode(`${k}=${v}\0`));
-  let memory = null;
-  let exports = null;
-  const view = () => new DataView(memory.buffer);
-  const u8 = () => new Uint8Array(memory.buffer);
+  return BigInt(Math.round(performance.now() * 1e6));
+}
 
-  const now = (clock) => {
-    if (clock === CLOCK_REALTIME) {
-      return BigInt(Math.round((performance.timeOrigin + performance.now()) * 1e6));
+// The world one program sees: its arguments and environment, the clocks, its standard
+// streams and files, and its end. Each group of WASI imports is one method, which returns
+// the group's functions by their import names; they read and write the memory given to
+// attach(), so that a test can call them on a memory of its own.
+//
+// `args` (argv[0] first) and `env` ({NAME: value}) are what the program is given; `keys`
+// (a KeyQueue) is its standard input; output(bytes) receives what it writes on its standard
+// output and error; waiting() is called when it waits for a key without a time limit and has
+// taken every key. `terminal` (default true) says whether the standard streams are a
+// terminal. `files` (a Map, see above) is its file system, if it has one.
+export class WasiHost {
+  #args;
+  #env;
+  #keys;
+  #output;
+  #waiting;
+  #terminal;
+  #files;
+  #memory = null;
+  #open = new Map(); // the files open: descriptor -> { file, position, rights }
+  #nextFd = PREOPEN_FD + 1;
+  // The deadline of a poll that is waiting, kept across its unwinding, so that the call
+  // repeated after the wait keeps the time limit it was given the first time.
+  #pollDeadline = null;
+
+  constructor({ args, env, keys, output, waiting = () => {}, terminal = true, files = null }) {
+    this.#args = args.map((a) => encoder.encode(`${a}\0`));
+    this.#env = Object.entries(env).map(([k, v]) => encoder.encode(`${k}=${v}\0`));
+    this.#keys = keys;
+    this.#output = output;
+    this.#waiting = waiting;
+    this.#terminal = terminal;
+    this.#files = files;
+  }
+
+  // The memory the imports work on: the instance's own.
+  attach(memory) {
+    this.#memory = memory;
+  }
+
+  #view() {
+    return new DataView(this.#memory.buffer);
+  }
+
+  #u8(at, length) {
+    return new Uint8Array(this.#memory.buffer, at, length);
+  }
+
+  // Every import of the module by module and name: the host's own, and for anything else
+  // one that answers that it is not supported. `wrap(name, call)` may stand in for a call.
+  imports(module, wrap = (_name, call) => call) {
+    const known = {
+      ...this.argsAndEnvironment(),
+      ...this.clocks(),
+      ...this.descriptors(),
+      ...this.polling(),
+      ...this.process(),
+    };
+    const imports = {};
+    for (const { module: name, name: field } of WebAssembly.Module.imports(module)) {
+      imports[name] ??= {};
+      const ours = name === 'wasi_snapshot_preview1' && Object.hasOwn(known, field);
+      imports[name][field] = ours ? wrap(field, known[field]) : () => ENOSYS;
     }
-    return BigInt(Math.round(performance.now() * 1e6));
-  };
+    return imports;
+  }
 
-  const putStrings = (list, pointers, data) => {
-    const v = view();
+  // --- arguments and environment ---
+
+  argsAndEnvironment() {
+    return {
+      args_get: (argv, data) => this.#putStrings(this.#args, argv, data),
+      args_sizes_get: (count, size) => this.#putSizes(this.#args, count, size),
+      environ_get: (environ, data) => this.#putStrings(this.#env, environ, data),
+      environ_sizes_get: (count, size) => this.#putSizes(this.#env, count, size),
+    };
+  }
+
+  #putStrings(list, pointers, data) {
+    const v = this.#view();
     let at = data;
     list.forEach((bytes, i) => {
       v.setUint32(pointers + 4 * i, at, true);
-      u8().set(bytes, at);
+      this.#u8(at, bytes.length).set(bytes);
       at += bytes.length;
     });
     return ESUCCESS;
-  };
-  const putSizes = (list, count, size) => {
-    view().setUint32(count, list.length, true);
-    view().setUint32(
+  }
+
+  #putSizes(list, count, size) {
+    const v = this.#view();
+    v.setUint32(count, list.length, true);
+    v.setUint32(
       size,
       list.reduce((sum, b) => sum + b.length, 0),
       true,
     );
     return ESUCCESS;
-  };
+  }
+
+  // --- clocks ---
+
+  clocks() {
+    const known = (clock) => clock === CLOCK_REALTIME || clock === CLOCK_MONOTONIC;
+    return {
+      clock_res_get: (clock, resolution) => {
+        if (!known(clock)) return EINVAL;
+        this.#view().setBigUint64(resolution, 1000n, true);
+        return ESUCCESS;
+      },
+      clock_time_get: (clock, _precision, time) => {
+        if (!known(clock)) return EINVAL;
+        this.#view().setBigUint64(time, now(clock), true);
+        return ESUCCESS;
+      },
+    };
+  }
+
+  // --- descriptors: the standard streams, the preopened directory and its files ---
+
+  descriptors() {
+    return {
+      fd_fdstat_get: (fd, stat) => this.#fdstat(fd, stat),
+      fd_filestat_get: (fd, stat) => this.#filestat(fd, stat),
+      fd_close: (fd) => {
+        if (fd <= 2) return ESUCCESS;
+        return this.#open.delete(fd) ? ESUCCESS : EBADF;
+      },
+      fd_seek: (fd) => {
+        if (fd <= 2) return ESPIPE;
+        return this.#open.has(fd) || this.#isPreopen(fd) ? ENOTSUP : EBADF;
+      },
+      fd_prestat_get: (fd, prestat) => {
+        if (!this.#isPreopen(fd)) return EBADF;
+        const v = this.#view();
+        v.setUint8(prestat + PRESTAT_TAG, 0);
+        v.setUint32(prestat + PRESTAT_NAME_LEN, encoder.encode(PREOPEN_NAME).length, true);
+        return ESUCCESS;
+      },
+      fd_prestat_dir_name: (fd, path, length) => {
+        if (!this.#isPreopen(fd)) return EBADF;
+        const name = encoder.encode(PREOPEN_NAME);
+        if (length < name.length) return EINVAL;
+        this.#u8(path, name.length).set(name);
+        return ESUCCESS;
+      },
+      path_open: (
+        dirFd,
+        _lookupFlags,
+        path,
+        pathLength,
+        oflags,
+        rightsBase,
+        _rightsInheriting,
+        _fdflags,
+        openedFd,
+      ) => this.#pathOpen(dirFd, path, pathLength, oflags, rightsBase, openedFd),
+      fd_write: (fd, iovs, count, written) => this.#write(fd, iovs, count, written),
+      fd_read: (fd, iovs, count, read) => this.#read(fd, iovs, count, read),
+    };
+  }
+
+  #isPreopen(fd) {
+    return this.#files !== null && fd === PREOPEN_FD;
+  }
+
+  #streamType() {
+    return this.#terminal ? FILETYPE_CHARACTER_DEVICE : FILETYPE_UNKNOWN;
+  }
+
+  #fdstat(fd, stat) {
+    const put = (type, base, inheriting) => {
+      const v = this.#view();
+      v.setUint8(stat + FDSTAT_FILETYPE, type);
+      v.setUint16(stat + FDSTAT_FLAGS, 0, true);
+      v.setBigUint64(stat + FDSTAT_RIGHTS_BASE, base, true);
+      v.setBigUint64(stat + FDSTAT_RIGHTS_INHERITING, inheriting, true);
+      return ESUCCESS;
+    };
+    if (fd <= 2) return put(this.#streamType(), STREAM_RIGHTS, STREAM_RIGHTS);
+    if (this.#isPreopen(fd)) return put(FILETYPE_DIRECTORY, DIRECTORY_RIGHTS, FILE_RIGHTS);
+    const entry = this.#open.get(fd);
+    if (entry === undefined) return EBADF;
+    return put(FILETYPE_REGULAR_FILE, entry.rights, 0n);
+  }
+
+  #filestat(fd, stat) {
+    let type;
+    let size = 0;
+    if (fd <= 2) {
+      type = this.#streamType();
+    } else if (this.#isPreopen(fd)) {
+      type = FILETYPE_DIRECTORY;
+    } else if (this.#open.has(fd)) {
+      type = FILETYPE_REGULAR_FILE;
+      size = this.#open.get(fd).file.size;
+    } else {
+      return EBADF;
+    }
+    this.#u8(stat, FILESTAT_SIZE).fill(0);
+    const v = this.#view();
+    v.setUint8(stat + FILESTAT_FILETYPE, type);
+    v.setBigUint64(stat + FILESTAT_NLINK, 1n, true);
+    v.setBigUint64(stat + FILESTAT_BYTES, BigInt(size), true);
+    return ESUCCESS;
+  }
+
+  #pathOpen(dirFd, path, pathLength, oflags, rightsBase, openedFd) {
+    if (!this.#isPreopen(dirFd)) return this.#open.has(dirFd) ? ENOTDIR : EBADF;
+    const relative = decoder.decode(this.#u8(path, pathLength));
+    if (relative === '' || relative === '.' || relative === '..') return EISDIR;
+    if (relative.includes('/')) return ENOENT; // no directories below the root
+    if (oflags & OFLAGS_DIRECTORY) return ENOTDIR;
+    const name = `/${relative}`;
+    let file = this.#files.get(name);
+    if (file !== undefined && oflags & OFLAGS_CREAT && oflags & OFLAGS_EXCL) return EEXIST;
+    if (file === undefined) {
+      if (!(oflags & OFLAGS_CREAT)) return ENOENT;
+      file = new MemoryFile();
+      this.#files.set(name, file);
+    }
+    const rights = BigInt.asUintN(64, rightsBase) & FILE_RIGHTS;
+    if (oflags & OFLAGS_TRUNC) {
+      if (!(rights & RIGHT_FD_WRITE)) return ENOTCAPABLE;
+      file.truncate();
+    }
+    const fd = this.#nextFd++;
+    this.#open.set(fd, { file, position: 0, rights });
+    this.#view().setUint32(openedFd, fd, true);
+    return ESUCCESS;
+  }
 
   // The (pointer, length) pairs of an iovec array.
-  const iovecs = (iovs, count) => {
-    const v = view();
+  #iovecs(iovs, count) {
+    const v = this.#view();
     const list = [];
     for (let i = 0; i < count; ++i) {
       const at = iovs + IOVEC_SIZE * i;
       list.push([v.getUint32(at + IOVEC_BUF, true), v.getUint32(at + IOVEC_LEN, true)]);
     }
     return list;
-  };
+  }
 
-  const waitForKey = () => {
-    waiting();
-    return new Suspend(keys.arrival(Infinity));
-  };
-
-  // The deadline of a poll that is waiting, kept across its unwinding, so that the call
-  // repeated after the wait keeps the time limit it was given the first time.
-  let pollDeadline = null;
-
-  // The files open: descriptor -> { file, position, readable, writable }.
-  const open = new Map();
-  let nextFd = PREOPEN_FD + 1;
-  const isPreopen = (fd) => files !== null && fd === PREOPEN_FD;
-  const putFiletype = (stat, type, base, inheriting) => {
-    const v = view();
-    v.setUint8(stat + FDSTAT_FILETYPE, type);
-    v.setUint16(stat + FDSTAT_FLAGS, 0, true);
-    v.setBigUint64(stat + FDSTAT_RIGHTS_BASE, base, true);
-    v.setBigUint64(stat + FDSTAT_RIGHTS_INHERITING, inheriting, true);
+  #write(fd, iovs, count, written) {
+    const entry = this.#open.get(fd);
+    if (fd !== 1 && fd !== 2 && entry === undefined) return EBADF;
+    if (entry !== undefined && !(entry.rights & RIGHT_FD_WRITE)) return ENOTCAPABLE;
+    let total = 0;
+    for (const [at, length] of this.#iovecs(iovs, count)) {
+      if (length === 0) continue;
+      const bytes = this.#u8(at, length).slice();
+      if (entry === undefined) this.#output(bytes);
+      else entry.file.append(bytes);
+      total += length;
+    }
+    this.#view().setUint32(written, total, true);
     return ESUCCESS;
-  };
+  }
 
-  const wasi = {
-    args_get: (argv, data) => putStrings(argBytes, argv, data),
-    args_sizes_get: (count, size) => putSizes(argBytes, count, size),
-    environ_get: (environ, data) => putStrings(envBytes, environ, data),
-    environ_sizes_get: (count, size) => putSizes(envBytes, count, size),
-
-    clock_res_get: (clock, resolution) => {
-      if (clock !== CLOCK_REALTIME && clock !== CLOCK_MONOTONIC) return EINVAL;
-      view().setBigUint64(resolution, 1000n, true);
-      return ESUCCESS;
-    },
-    clock_time_get: (clock, _precision, time) => {
-      if (clock !== CLOCK_REALTIME && clock !== CLOCK_MONOTONIC) return EINVAL;
-      view().setBigUint64(time, now(clock), true);
-      return ESUCCESS;
-    },
-
-    fd_fdstat_get: (fd, stat) => {
-      if (fd <= 2) {
-        return putFiletype(
-          stat,
-          terminal ? FILETYPE_CHARACTER_DEVICE : FILETYPE_UNKNOWN,
-          STREAM_RIGHTS,
-          STREAM_RIGHTS,
+  #read(fd, iovs, count, read) {
+    const entry = this.#open.get(fd);
+    let take; // take(target) fills target from the front, returns how much it filled
+    if (entry !== undefined) {
+      if (!(entry.rights & RIGHT_FD_READ)) return ENOTCAPABLE;
+      take = (target) => {
+        const part = entry.file.data.subarray(
+          entry.position,
+          Math.min(entry.file.size, entry.position + target.length),
         );
+        target.set(part);
+        entry.position += part.length;
+        return part.length;
+      };
+    } else if (fd === 0) {
+      if (this.#keys.available() === 0) {
+        this.#waiting();
+        return new Suspend(this.#keys.arrival(Infinity));
       }
-      if (isPreopen(fd)) {
-        return putFiletype(stat, FILETYPE_DIRECTORY, DIRECTORY_RIGHTS, FILE_RIGHTS);
-      }
-      const entry = open.get(fd);
-      if (entry === undefined) return EBADF;
-      return putFiletype(stat, FILETYPE_REGULAR_FILE, entry.rights, 0n);
-    },
-    fd_filestat_get: (fd, stat) => {
-      let type;
-      let size = 0;
-      if (fd <= 2) {
-        type = terminal ? FILETYPE_CHARACTER_DEVICE : FILETYPE_UNKNOWN;
-      } else if (isPreopen(fd)) {
-        type = FILETYPE_DIRECTORY;
-      } else if (open.has(fd)) {
-        type = FILETYPE_REGULAR_FILE;
-        size = open.get(fd).file.size;
-      } else {
-        return EBADF;
-      }
-      new Uint8Array(memory.buffer, stat, FILESTAT_SIZE).fill(0);
-      const v = view();
-      v.setUint8(stat + FILESTAT_FILETYPE, type);
-      v.setBigUint64(stat + FILESTAT_NLINK, 1n, true);
-      v.setBigUint64(stat + FILESTAT_BYTES, BigInt(size), true);
-      return ESUCCESS;
-    },
-    fd_close: (fd) => {
-      if (fd <= 2) return ESUCCESS;
-      return open.delete(fd) ? ESUCCESS : EBADF;
-    },
-    fd_seek: (fd) => {
-      if (fd <= 2) return ESPIPE;
-      return open.has(fd) || isPreopen(fd) ? ENOTSUP : EBADF;
-    },
-    fd_prestat_get: (fd, prestat) => {
-      if (!isPreopen(fd)) return EBADF;
-      const v = view();
-      v.setUint8(prestat + PRESTAT_TAG, 0);
-      v.setUint32(prestat + PRESTAT_NAME_LEN, encoder.encode(PREOPEN_NAME).length, true);
-      return ESUCCESS;
-    },
-    fd_prestat_dir_name: (fd, path, length) => {
-      if (!isPreopen(fd)) return EBADF;
-      const name = encoder.encode(PREOPEN_NAME);
-      if (length < name.length) return EINVAL;
-      u8().set(name, path);
-      return ESUCCESS;
-    },
-    path_open: (
-      dirFd,
-      _lookupFlags,
-      path,
-      pathLength,
-      oflags,
-      rightsBase,
-      _rightsInheriting,
-      _fdflags,
-      openedFd,
-    ) => {
-      if (!isPreopen(dirFd)) return open.has(dirFd) ? ENOTDIR : EBADF;
-      const relative = decoder.decode(u8().slice(path, path + pathLength));
-      if (relative === '' || relative === '.' || relative === '..') return EISDIR;
-      if (relative.includes('/')) return ENOENT; // no directories below the root
-      if (oflags & OFLAGS_DIRECTORY) return ENOTDIR;
-      const name = `/${relative}`;
-      let file = files.get(name);
-      if (file !== undefined && oflags & OFLAGS_CREAT && oflags & OFLAGS_EXCL) return EEXIST;
-      if (file === undefined) {
-        if (!(oflags & OFLAGS_CREAT)) return ENOENT;
-        file = new MemoryFile();
-        files.set(name, file);
-      }
-      const rights = BigInt.asUintN(64, rightsBase) & FILE_RIGHTS;
-      if (oflags & OFLAGS_TRUNC) {
-        if (!(rights & RIGHT_FD_WRITE)) return ENOTCAPABLE;
-        file.truncate();
-      }
-      const fd = nextFd++;
-      open.set(fd, { file, position: 0, rights });
-      view().setUint32(openedFd, fd, true);
-      return ESUCCESS;
-    },
-
-    fd_write: (fd, iovs, count, written) => {
-      const entry = open.get(fd);
-      if (fd !== 1 && fd !== 2 && entry === undefined) return EBADF;
-      if (entry !== undefined && !(entry.rights & RIGHT_FD_WRITE)) return ENOTCAPABLE;
-      let total = 0;
-      for (const [at, length] of iovecs(iovs, count)) {
-        if (length === 0) continue;
-        const bytes = u8().slice(at, at + length);
-        if (entry === undefined) output(bytes);
-        else entry.file.append(bytes);
-        total += length;
-      }
-      view().setUint32(written, total, true);
-      return ESUCCESS;
-    },
-    fd_read: (fd, iovs, count, read) => {
-      const entry = open.get(fd);
-      let take; // take(target) fills target from the front, returns how much it filled
-      if (entry !== undefined) {
-        if (!(entry.rights & RIGHT_FD_READ)) return ENOTCAPABLE;
-        take = (target) => {
-          const part = entry.file.data.subarray(
-            entry.position,
-            Math.min(entry.file.size, entry.position + target.length),
-          );
-          target.set(part);
-          entry.position += part.length;
-          return part.length;
-        };
-      } else if (fd === 0) {
-        if (keys.available() === 0) return waitForKey();
-        take = (target) => keys.read(target);
-      } else {
-        return EBADF;
-      }
-      let total = 0;
-      for (const [at, length] of iovecs(iovs, count)) {
-        const n = take(new Uint8Array(memory.buffer, at, length));
-        total += n;
-        if (n < length) break;
-      }
-      view().setUint32(read, total, true);
-      return ESUCCESS;
-    },
-
-    poll_oneoff: (subscriptions, events, count, eventCount) => {
-      if (count === 0) return EINVAL;
-      const v = view();
-      const subs = [];
-      for (let i = 0; i < count; ++i) {
-        const at = subscriptions + SUBSCRIPTION_SIZE * i;
-        const sub = {
-          userdata: v.getBigUint64(at + SUBSCRIPTION_USERDATA, true),
-          type: v.getUint8(at + SUBSCRIPTION_TAG),
-        };
-        if (sub.type === EVENTTYPE_CLOCK) {
-          const clock = v.getUint32(at + SUBSCRIPTION_CLOCK_ID, true);
-          const timeout = v.getBigUint64(at + SUBSCRIPTION_CLOCK_TIMEOUT, true);
-          const flags = v.getUint16(at + SUBSCRIPTION_CLOCK_FLAGS, true);
-          const relative = flags & SUBCLOCKFLAGS_ABSTIME ? timeout - now(clock) : timeout;
-          sub.deadline = Number(relative) / 1e6 + performance.now();
-        } else {
-          sub.fd = v.getUint32(at + SUBSCRIPTION_FD, true);
-        }
-        subs.push(sub);
-      }
-      const deadline =
-        pollDeadline ??
-        Math.min(...subs.filter((s) => s.type === EVENTTYPE_CLOCK).map((s) => s.deadline));
-      pollDeadline = null;
-      const ready = [];
-      for (const sub of subs) {
-        if (sub.type === EVENTTYPE_CLOCK) {
-          if (deadline <= performance.now()) ready.push({ sub, error: ESUCCESS, bytes: 0 });
-        } else if (sub.fd > 2 || (sub.type === EVENTTYPE_FD_READ) !== (sub.fd === 0)) {
-          ready.push({ sub, error: EBADF, bytes: 0 });
-        } else if (sub.type === EVENTTYPE_FD_WRITE) {
-          ready.push({ sub, error: ESUCCESS, bytes: 0 });
-        } else if (keys.available() > 0) {
-          ready.push({ sub, error: ESUCCESS, bytes: keys.available() });
-        }
-      }
-      if (ready.length === 0) {
-        pollDeadline = deadline;
-        const left = deadline - performance.now();
-        if (!subs.some((s) => s.type === EVENTTYPE_FD_READ)) {
-          return new Suspend(new Promise((resolve) => setTimeout(resolve, left)));
-        }
-        if (left === Infinity) waiting();
-        return new Suspend(keys.arrival(left));
-      }
-      const out = view();
-      ready.forEach(({ sub, error, bytes }, i) => {
-        const at = events + EVENT_SIZE * i;
-        new Uint8Array(memory.buffer, at, EVENT_SIZE).fill(0);
-        out.setBigUint64(at + EVENT_USERDATA, sub.userdata, true);
-        out.setUint16(at + EVENT_ERROR, error, true);
-        out.setUint8(at + EVENT_TYPE, sub.type);
-        out.setBigUint64(at + EVENT_NBYTES, BigInt(bytes), true);
-      });
-      out.setUint32(eventCount, ready.length, true);
-      return ESUCCESS;
-    },
-
-    proc_exit: (code) => {
-      throw new ProgramExit(code);
-    },
-    sched_yield: () => ESUCCESS,
-    random_get: (buffer, length) => {
-      for (let done = 0; done < length; done += 65536) {
-        crypto.getRandomValues(
-          new Uint8Array(memory.buffer, buffer + done, Math.min(65536, length - done)),
-        );
-      }
-      return ESUCCESS;
-    },
-  };
-
-  // A waiting import: called again after the wait, it gives its answer.
-  let asyncifyData = 0;
-  let pending = null;
-  const suspending =
-    (call) =>
-    (...args) => {
-      if (exports.asyncify_get_state() === ASYNCIFY_REWINDING) exports.asyncify_stop_rewind();
-      const result = call(...args);
-      if (!(result instanceof Suspend)) return result;
-      pending = result.promise;
-      const v = view();
-      v.setUint32(asyncifyData + ASYNCIFY_CURRENT, asyncifyData + ASYNCIFY_HEADER, true);
-      v.setUint32(asyncifyData + ASYNCIFY_END, asyncifyData + ASYNCIFY_PAGES * WASM_PAGE, true);
-      exports.asyncify_start_unwind(asyncifyData);
-      return 0; // not seen by the program: the stack unwinds
-    };
-
-  // Whatever else the module asks for exists and answers that it is not supported.
-  const imports = {};
-  for (const { module: name, name: field } of WebAssembly.Module.imports(module)) {
-    imports[name] ??= {};
-    const known = name === 'wasi_snapshot_preview1' ? wasi[field] : undefined;
-    if (known === undefined) {
-      imports[name][field] = () => ENOSYS;
+      take = (target) => this.#keys.read(target);
     } else {
-      imports[name][field] = WAITING_IMPORTS.includes(field) ? suspending(known) : known;
+      return EBADF;
     }
+    let total = 0;
+    for (const [at, length] of this.#iovecs(iovs, count)) {
+      const n = take(this.#u8(at, length));
+      total += n;
+      if (n < length) break;
+    }
+    this.#view().setUint32(read, total, true);
+    return ESUCCESS;
   }
-  const instance = await WebAssembly.instantiate(module, imports);
-  exports = instance.exports;
-  memory = exports.memory;
-  asyncifyData = memory.grow(ASYNCIFY_PAGES) * WASM_PAGE;
 
-  try {
-    exports._start();
-    while (exports.asyncify_get_state() === ASYNCIFY_UNWINDING) {
-      exports.asyncify_stop_unwind();
-      await pending;
-      pending = null;
-      exports.asyncify_start_rewind(asyncifyData);
-      exports._start();
-    }
-    if (exports.asyncify_get_state() !== ASYNCIFY_NORMAL) {
-      throw new Error('the program stopped in the middle of a wait');
-    }
-    return 0;
-  } catch (e) {
-    if (e instanceof ProgramExit) return e.code;
-    throw e;
+  // --- polling: standard input and the clocks ---
+
+  polling() {
+    return { poll_oneoff: (...args) => this.#poll(...args) };
   }
+
+  #poll(subscriptions, events, count, eventCount) {
+    if (count === 0) return EINVAL;
+    const v = this.#view();
+    const subs = [];
+    for (let i = 0; i < count; ++i) {
+      const at = subscriptions + SUBSCRIPTION_SIZE * i;
+      const sub = {
+        userdata: v.getBigUint64(at + SUBSCRIPTION_USERDATA, true),
+        type: v.getUint8(at + SUBSCRIPTION_TAG),
+      };
+      if (sub.type === EVENTTYPE_CLOCK) {
+        const clock = v.getUint32(at + SUBSCRIPTION_CLOCK_ID, true);
+        const timeout = v.getBigUint64(at + SUBSCRIPTION_CLOCK_TIMEOUT, true);
+        const flags = v.getUint16(at + SUBSCRIPTION_CLOCK_FLAGS, true);
+        const relative = flags & SUBCLOCKFLAGS_ABSTIME ? timeout - now(clock) : timeout;
+        sub.deadline = Number(relative) / 1e6 + performance.now();
+      } else {
+        sub.fd = v.getUint32(at + SUBSCRIPTION_FD, true);
+      }
+      subs.push(sub);
+    }
+    const deadline =
+      this.#pollDeadline ??
+      Math.min(...subs.filter((s) => s.type === EVENTTYPE_CLOCK).map((s) => s.deadline));
+    this.#pollDeadline = null;
+    const keys = this.#keys;
+    const ready = [];
+    for (const sub of subs) {
+      if (sub.type === EVENTTYPE_CLOCK) {
+        if (deadline <= performance.now()) ready.push({ sub, error: ESUCCESS, bytes: 0 });
+      } else if (sub.fd > 2 || (sub.type === EVENTTYPE_FD_READ) !== (sub.fd === 0)) {
+        ready.push({ sub, error: EBADF, bytes: 0 });
+      } else if (sub.type === EVENTTYPE_FD_WRITE) {
+        ready.push({ sub, error: ESUCCESS, bytes: 0 });
+      } else if (keys.available() > 0) {
+        ready.push({ sub, error: ESUCCESS, bytes: keys.available() });
+      }
+    }
+    if (ready.length === 0) {
+      this.#pollDeadline = deadline;
+      const left = deadline - performance.now();
+      if (!subs.some((s) => s.type === EVENTTYPE_FD_READ)) {
+        return new Suspend(new Promise((resolve) => setTimeout(resolve, left)));
+      }
+      if (left === Infinity) this.#waiting();
+      return new Suspend(keys.arrival(left));
+    }
+    ready.forEach(({ sub, error, bytes }, i) => {
+      const at = events + EVENT_SIZE * i;
+      this.#u8(at, EVENT_SIZE).fill(0);
+      v.setBigUint64(at + EVENT_USERDATA, sub.userdata, true);
+      v.setUint16(at + EVENT_ERROR, error, true);
+      v.setUint8(at + EVENT_TYPE, sub.type);
+      v.setBigUint64(at + EVENT_NBYTES, BigInt(bytes), true);
+    });
+    v.setUint32(eventCount, ready.length, true);
+    return ESUCCESS;
+  }
+
+  // --- the process: its end, and what it asks of the system besides ---
+
+  process() {
+    return {
+      proc_exit: (code) => {
+        throw new ProgramExit(code);
+      },
+      sched_yield: () => ESUCCESS,
+      random_get: (buffer, length) => {
+        // getRandomValues fills at most 65536 bytes a call.
+        for (let done = 0; done < length; done += 65536) {
+          crypto.getRandomValues(this.#u8(buffer + done, Math.min(65536, length - done)));
+        }
+        return ESUCCESS;
+      },
+    };
+  }
+
+  // Runs `module`, a command-line program built with Asyncify for WAITING_IMPORTS, on the
+  // page's event loop; resolves to its exit status.
+  //
+  // A waiting import that has to wait returns a Suspend: the program's stack is unwound into
+  // a buffer of pages grown for it (which the program's own allocator never hands out), the
+  // promise is awaited, and the stack is rewound, which calls the import again.
+  async run(module) {
+    const names = WebAssembly.Module.exports(module).map((e) => e.name);
+    if (!names.includes('asyncify_start_unwind')) {
+      throw new Error('the module was built without Asyncify');
+    }
+    let exports = null;
+    let data = 0; // the Asyncify buffer
+    let pending = null;
+    const suspending =
+      (call) =>
+      (...args) => {
+        if (exports.asyncify_get_state() === ASYNCIFY_REWINDING) exports.asyncify_stop_rewind();
+        const result = call(...args);
+        if (!(result instanceof Suspend)) return result;
+        pending = result.promise;
+        const v = this.#view();
+        v.setUint32(data + ASYNCIFY_CURRENT, data + ASYNCIFY_HEADER, true);
+        v.setUint32(data + ASYNCIFY_END, data + ASYNCIFY_PAGES * WASM_PAGE, true);
+        exports.asyncify_start_unwind(data);
+        return 0; // not seen by the program: the stack unwinds
+      };
+    const imports = this.imports(module, (name, call) =>
+      WAITING_IMPORTS.includes(name) ? suspending(call) : call,
+    );
+    const instance = await WebAssembly.instantiate(module, imports);
+    exports = instance.exports;
+    this.attach(exports.memory);
+    data = exports.memory.grow(ASYNCIFY_PAGES) * WASM_PAGE;
+
+    try {
+      exports._start();
+      while (exports.asyncify_get_state() === ASYNCIFY_UNWINDING) {
+        exports.asyncify_stop_unwind();
+        await pending;
+        pending = null;
+        exports.asyncify_start_rewind(data);
+        exports._start();
+      }
+      if (exports.asyncify_get_state() !== ASYNCIFY_NORMAL) {
+        throw new Error('the program stopped in the middle of a wait');
+      }
+      return 0;
+    } catch (e) {
+      if (e instanceof ProgramExit) return e.code;
+      throw e;
+    }
+  }
+}
+
+// Runs the program in `module` with the host's `options` (see WasiHost); resolves to its
+// exit status.
+export function runProgram(module, options) {
+  return new WasiHost(options).run(module);
 }

@@ -44,13 +44,6 @@ std::vector<std::string> manual_rows() {
     return rows;
 }
 
-std::vector<std::string> table_codes() {
-    std::vector<std::string> codes;
-    for (const CommandRow& row : command_table) codes.emplace_back(row.code);
-    codes.push_back("QU");
-    return codes;
-}
-
 // Every match of `pattern` inside the part of `text` that runs from `from` to `to`, in
 // order, as its captures joined by " | ".
 std::vector<std::string> rows_in(const std::string& text, const std::string& from,
@@ -79,8 +72,8 @@ TEST(CommandTable, EachCodeFindsItsRow) {
 }
 
 // Each document names every command in the table's order, QU last; the README's table and
-// the manual also give each one's mission time and what a refusal takes, as the table does.
-// The page's how-to names the commands only: it has no time column to check.
+// the manual and the page's how-to also give each one's mission time and what a refusal
+// takes, as the table does.
 TEST(CommandTable, TheDocumentsListTheSameCommands) {
     const std::string source = X7_SOURCE_DIR;
     struct Document {
@@ -98,14 +91,32 @@ TEST(CommandTable, TheDocumentsListTheSameCommands) {
          std::regex(
              "\\.TP(?: 6)?\\n\\.B ([A-Z]{2})\\n(?:(?!\\.TP)[^\\n]*\\n)*?\\.br\\n([^\\n]*)\\n"),
          manual_rows()},
-        {"/web/index.html", "<p class=\"how-to\">", "</p>", std::regex("<code>([A-Z]{2})</code>"),
-         table_codes()},
+        {"/web/index.html", "<table class=\"commands\">", "</table>",
+         std::regex(
+             "<td><code>([A-Z]{2})</code></td>\\s*<td>[\\s\\S]*?</td>\\s*<td>([^<]*)</td>\\s*"
+             "<td>([^<]*)</td>"),
+         readme_rows()},
     };
     for (const Document& document : documents) {
         const std::string text = read_file(source + document.path);
         ASSERT_FALSE(text.empty()) << document.path;
         EXPECT_EQ(rows_in(text, document.from, document.to, document.row), document.expected)
             << document.path;
+    }
+    // The page's how-to is prose that names the commands and has given no times so far; a
+    // time it gives after a command's code ("13-27 s", "13&ndash;27&nbsp;s") must be the
+    // command's cost from its row.
+    const std::string page = read_file(source + "/web/index.html");
+    const std::regex timed(
+        "<code>([A-Z]{2})</code>[^<]*?\\b(\\d+)\\s*(?:-|\xE2\x80\x93|&ndash;|&#8211;)\\s*(\\d+)"
+        "(?:\\s|&nbsp;)*s\\b");
+    for (std::sregex_iterator i(page.begin(), page.end(), timed), last; i != last; ++i) {
+        const CommandRow* row = find_command((*i)[1].str());
+        ASSERT_NE(row, nullptr) << (*i)[0];
+        ASSERT_TRUE(row->cost) << (*i)[0];
+        EXPECT_EQ((*i)[2].str() + "-" + (*i)[3].str(),
+                  std::to_string(row->cost->least) + "-" + std::to_string(row->cost->most))
+            << (*i)[0];
     }
 }
 

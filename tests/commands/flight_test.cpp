@@ -2,12 +2,17 @@
 // autopilot's key-by-key entry of seconds, minutes and hours.
 #include "commands/flight.hpp"
 
+#include <bit>
+#include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "console/autopilot_line.hpp"
 #include "tests/game/game_fixture.hpp"
+#include "tests/support/files.hpp"
 
 namespace x7::test {
 namespace {
@@ -92,7 +97,6 @@ TEST(Autopilot, AFreeAdvanceThatStopsForAWarning) {
     Mission m;
     m.turn("CO\n0\n");
     const float start = m.s.mission.time;
-    ASSERT_EQ(m.s.step.step_length, start);  // one command step, from mission time 0
     m.set_slot(3, 25, 50);
     m.turn("AU\n100\n");
     EXPECT_EQ(m.s.mission.autopilot_end_time, start + 100);
@@ -145,6 +149,82 @@ TEST(Autopilot, DropFieldAsTheCharacterByCharacterRule) {
         std::string dropped = line;
         drop_autopilot_field(dropped);
         ASSERT_EQ(dropped, by_characters(line)) << '"' << line << '"';
+    }
+}
+
+// Keys typed at the autopilot's prompt, Ctrl-T (20) deleting the last byte: the line they
+// make held whole, and as the bounded line holds it, read as the same three numbers.
+void expect_read_alike(const std::string& keys, const std::string& name) {
+    std::string whole = " ";
+    AutopilotLine bounded;
+    for (const char c : keys) {
+        if (c == 20) {
+            if (whole.size() > 1) whole.pop_back();
+            bounded.delete_last();
+        } else {
+            whole += c;
+            bounded.append(std::string_view(&c, 1));
+        }
+    }
+    whole += ' ';
+    bounded.append(" ");
+    ASSERT_EQ(bounded.length(), whole.size()) << name;
+    std::string shown = bounded.text();
+    EXPECT_LE(shown.size(), 3 * (number_window + 2)) << name;
+    const std::array<float, 3> expected = read_autopilot_fields(whole);
+    const std::array<float, 3> read = read_autopilot_fields(shown);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(read[i]), std::bit_cast<std::uint32_t>(expected[i]))
+            << name << ": field " << i << " reads " << read[i] << ", the whole line "
+            << expected[i];
+    }
+}
+
+TEST(Autopilot, ABoundedLineReadsAsTheWholeLine) {
+    const std::string del(1, '\x14');
+    struct Row {
+        const char* name;
+        std::string keys;
+    };
+    const Row rows[] = {
+        {"a hundred thousand digits", std::string(100000, '7')},
+        {"blanks before the number", std::string(300, ' ') + "12"},
+        {"tabs and line feeds before it", repeated("\t\n ", 200) + "-3.5,\t\t9"},
+        {"inner blanks across the window", ".5E" + std::string(200, ' ') + "3"},
+        {"a mantissa longer than the window", "1" + std::string(200, '0') + "E-190"},
+        {"a full window deleted back into", std::string(130, '9') + repeated(del, 50) + ",5"},
+        {"the first comma beyond the window", std::string(200, '1') + ",2,3"},
+        {"the first comma at the window's end", std::string(127, '4') + ",2"},
+        {"blanks after a comma", "5," + std::string(1000, ' ') + "3,2"},
+        {"deleted back through the commas", "12,34,56" + repeated(del, 5) + "9"},
+        {"deleted to the first blank", "123,456" + repeated(del, 100) + "7,8"},
+        {"deleted beyond the first blank", repeated(del, 5) + "4"},
+        {"commas in the third field",
+         "1,2,3,4,5" + std::string(300, ',') + repeated(del, 301) + "7"},
+        {"hex digits over the window", "&H" + std::string(200, 'F')},
+        {"octal digits over the window", "&O" + std::string(200, '7') + ",1"},
+        {"a two-byte key whose scan code is a comma", std::string("\0,5,6", 5)},
+        {"carriage returns inside", "1\r2\r\r3," + std::string(150, '\r') + "4"},
+        {"a type mark after blanks", "3" + std::string(140, ' ') + "!,,2"},
+        {"a long tail, then deleted into the window", std::string(500, '8') + repeated(del, 480)},
+        {"an empty line", ""},
+        {"only commas", ",,"},
+    };
+    for (const Row& row : rows) expect_read_alike(row.keys, row.name);
+
+    // Random lines of runs, long enough to fill windows, deletes among them.
+    std::mt19937 random(20261225);
+    const std::string alphabet = std::string("0123456789.,+-EeDd&HhOo!# \t\nxr\r") + del + del;
+    for (int n = 0; n < 3000; ++n) {
+        std::string keys;
+        const int runs = static_cast<int>(random() % 12);
+        for (int r = 0; r < runs; ++r) {
+            const char c = alphabet[random() % alphabet.size()];
+            const std::size_t length = random() % 4 == 0 ? random() % 300 : 1 + random() % 3;
+            keys.append(length, c);
+        }
+        expect_read_alike(keys, "random line " + std::to_string(n));
+        if (::testing::Test::HasFailure()) break;
     }
 }
 

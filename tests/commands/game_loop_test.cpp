@@ -15,7 +15,7 @@ namespace {
 // A clock (hundredths since midnight) whose mission starts below 150 m and whose first
 // evasive action goes down: the bomber flies into the ground.
 long clock_for_a_crash() {
-    for (long hundredths = 0; hundredths < 8640000; ++hundredths) {
+    for (long hundredths = 0; hundredths < hundredths_per_day; ++hundredths) {
         RandomGenerator g;
         g.seed_random(static_cast<float>(hundredths / 100.0L));
         for (int i = 0; i < 2; ++i) g.random_unit();
@@ -53,6 +53,16 @@ TEST(GameLoop, GoAgainStartsTheNextBriefingDirectly) {
     EXPECT_EQ(screen.substr(screen.size() - waiting.size()), waiting);
 }
 
+// The title waits for a key, and with none to come nothing follows it: no clock is read,
+// nothing drawn, no briefing.
+TEST(GameLoop, NoKeyAfterTheTitleEndsTheGame) {
+    const PlayedGame game = play_through("");
+    const std::string title_end = "FREE TO PLAY, SHARE AND CHANGE\n";
+    ASSERT_GE(game.screen.size(), title_end.size());
+    EXPECT_EQ(game.screen.substr(game.screen.size() - title_end.size()), title_end);
+    EXPECT_EQ(game.state.mission.fail_safe_code, "");
+}
+
 TEST(GameLoop, QuitEndsTheProgram) {
     const std::string screen = play_through("kquit\nyST\n").screen;
     // Nothing after the question: the key is not shown, ST is never read.
@@ -70,29 +80,26 @@ TEST(GameLoop, AnswersTakeTheFirstKeyOfTheirLine) {
         const char* name;
         KeyArrival arrival;
         std::string keys;
-        std::string shown;      // on the screen
-        std::size_t lists;      // legal-command lists on the screen
-        std::string key_input;  // the first key of the run, as kept
+        std::string shown;  // on the screen
+        std::size_t lists;  // legal-command lists on the screen
     };
     const Row rows[] = {
         {"a word after the title", KeyArrival::by_line, "yes\nst\n",
-         "GOOD LUCK!\n\x1b)\n" + turn_head("st"), 0, "y"},
+         "GOOD LUCK!\n\x1b)\n" + turn_head("st"), 0},
         {"an empty line after the title", KeyArrival::by_line, "\nst\n",
-         "GOOD LUCK!\n\x1b)\n" + turn_head("st"), 0, "\r"},
-        {"n declines the quit", KeyArrival::by_line, "k\nqu\nn\nst\n", declined, 1, "k"},
-        {"an empty line declines it", KeyArrival::by_line, "k\nqu\n\nst\n", declined, 1, "k"},
-        {"no declines it", KeyArrival::by_line, "k\nqu\nno\nst\n", declined, 1, "k"},
+         "GOOD LUCK!\n\x1b)\n" + turn_head("st"), 0},
+        {"n declines the quit", KeyArrival::by_line, "k\nqu\nn\nst\n", declined, 1},
+        {"an empty line declines it", KeyArrival::by_line, "k\nqu\n\nst\n", declined, 1},
+        {"no declines it", KeyArrival::by_line, "k\nqu\nno\nst\n", declined, 1},
         {"the autopilot takes every key", KeyArrival::by_line, "k\nau\n0,10\nst\n",
-         "TIME FOR  AUTO PILOT (S,M,H)? 0,10\n", 0, "k"},
-        {"byte by byte the Enter is an entry", KeyArrival::by_byte, "kqu\nn\nst\n", declined, 2,
-         "k"},
+         "TIME FOR  AUTO PILOT (S,M,H)? 0,10\n", 0},
+        {"byte by byte the Enter is an entry", KeyArrival::by_byte, "kqu\nn\nst\n", declined, 2},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         const PlayedGame game = play_through(row.keys, Mission::clock, row.arrival);
         EXPECT_NE(game.screen.find(row.shown), std::string::npos);
         EXPECT_EQ(count_of(game.screen, "LEGAL COMMANDS ARE:"), row.lists);
-        EXPECT_EQ(game.state.mission.key_input, row.key_input);
         // Every line was taken, the last one (ST) at a COMMAND prompt.
         EXPECT_FALSE(game.keys_left);
         EXPECT_NE(game.screen.find(turn_head("st")), std::string::npos);

@@ -166,7 +166,7 @@ TEST(SearchReport, NearestLiveComplexWithin45DegreesOfTheCourse) {
     };
     for (const Row& row : rows) {
         Mission m;
-        for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i)
+        for (int i = target_count + 1; i <= site_count; ++i)
             m.s.mission.site_status[i] = SiteStatus::destroyed;
         m.s.mission.site_status[pechenga] = SiteStatus::quiet;
         m.s.bomber.bomb_state = BombState::released;  // after the report: no bomb-range notices,
@@ -182,7 +182,7 @@ TEST(SearchReport, NearestLiveComplexWithin45DegreesOfTheCourse) {
 
 TEST(SearchReport, NeverFindsACity) {
     Mission m;
-    for (int i = TARGET_COUNT + 1; i <= SITE_COUNT; ++i)
+    for (int i = target_count + 1; i <= site_count; ++i)
         m.s.mission.site_status[i] = SiteStatus::destroyed;
     m.place_near(moskva, 0, 300);  // MOSKVA straight ahead, 300 km
     m.turn("SE\n");

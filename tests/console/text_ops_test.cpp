@@ -18,27 +18,16 @@ TEST(TextOps, UpperCaseChangesOnlyTheLettersAToZ) {
     EXPECT_EQ(to_upper(""), "");
 }
 
-TEST(TextOps, FirstAndLastCharacters) {
+TEST(TextOps, FirstCharacters) {
     const struct {
         std::size_t n;
         const char* first;
-        const char* last;
     } cases[] = {
-        {0, "", ""},
-        {1, "M", "A"},
-        {3, "MOS", "KVA"},
-        {5, "MOSKV", "OSKVA"},
-        {6, "MOSKVA", "MOSKVA"},
-        {7, "MOSKVA", "MOSKVA"},
-        {1000, "MOSKVA", "MOSKVA"},
+        {0, ""}, {1, "M"}, {3, "MOS"}, {5, "MOSKV"}, {6, "MOSKVA"}, {7, "MOSKVA"}, {1000, "MOSKVA"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(first_chars("MOSKVA", c.n), c.first) << c.n;
-        EXPECT_EQ(last_chars("MOSKVA", c.n), c.last) << c.n;
-    }
+    for (const auto& c : cases) EXPECT_EQ(first_chars("MOSKVA", c.n), c.first) << c.n;
     EXPECT_EQ(first_chars("", 2), "");
-    EXPECT_EQ(last_chars("", 2), "");
-    EXPECT_EQ(last_chars("a\0b"s, 2), "\0b"s);
+    EXPECT_EQ(first_chars("a\0b"s, 2), "a\0"s);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "devices/recording_file.hpp"
 #include "tests/support/files.hpp"
 
 namespace x7::test {
@@ -118,6 +119,12 @@ TEST(GameFiles, ANewGameNeverTakesANameInUse) {
         }
     }
 
+    // A folder named with a separator at its end gets no second one.
+    const NewGameFile next = create_game_file(scratch.path() + "/");
+    ASSERT_GE(next.fd, 0) << next.problem;
+    ::close(next.fd);
+    EXPECT_TRUE(next.path.starts_with(scratch.path() + "/2")) << next.path;
+
     const NewGameFile nowhere = create_game_file(scratch.path("missing"));
     EXPECT_EQ(nowhere.fd, -1);
     EXPECT_NE(nowhere.problem.find("No such file or directory"), std::string::npos);
@@ -125,14 +132,22 @@ TEST(GameFiles, ANewGameNeverTakesANameInUse) {
 
 TEST(GameFiles, PruningKeepsTheNewestAndWhatIsNoGame) {
     ScratchFolder scratch;
-    for (int i = 0; i < 5; ++i) write_file(scratch.path(game_file_name(1000 + i, 1, 1)), "");
+    for (int i = 0; i < 6; ++i) write_file(scratch.path(game_file_name(1000 + i, 1, 1)), "");
     write_file(scratch.path("history.tsv"), "log");
+    // The second oldest is in play: held, as its game holds it.
+    const int in_play = open_to_hold(scratch.path(game_file_name(1001, 1, 1)));
+    ASSERT_GE(in_play, 3);
+    ASSERT_TRUE(hold_game(in_play));
     prune_games(scratch.path(), 3);
     EXPECT_EQ(files_in(scratch.path()),
-              (std::vector<std::string>{game_file_name(1002, 1, 1), game_file_name(1003, 1, 1),
-                                        game_file_name(1004, 1, 1), "history.tsv"}));
+              (std::vector<std::string>{game_file_name(1001, 1, 1), game_file_name(1003, 1, 1),
+                                        game_file_name(1004, 1, 1), game_file_name(1005, 1, 1),
+                                        "history.tsv"}));
+    ::close(in_play);
     prune_games(scratch.path(), 3);
-    EXPECT_EQ(files_in(scratch.path()).size(), 4u);
+    EXPECT_EQ(files_in(scratch.path()),
+              (std::vector<std::string>{game_file_name(1003, 1, 1), game_file_name(1004, 1, 1),
+                                        game_file_name(1005, 1, 1), "history.tsv"}));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "commands/game_loop.hpp"
+#include "devices/posix_io.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/test_device.hpp"
 
@@ -101,6 +103,57 @@ TEST(RecordingDevice, AFailedWriteStopsTheRecordingNotTheGame) {
     ::close(full);
 }
 
+// A clock that runs past the largest time a line may hold (a game resumed from a replay near
+// it) is written as that time, which reads back: the file never holds a line it refuses.
+TEST(RecordingDevice, TimesBeyondTheRangeAreWrittenAtItsEnd) {
+    TestDevice inner("ab", 100);
+    PretendClock clock;
+    Pipe file;
+    RecordingDevice recording(inner, file.writer(), clock);
+    clock.now = recording_max_milliseconds - 1;
+    recording.wait_key();
+    clock.now = recording_max_milliseconds + 5;
+    recording.hundredths_since_midnight();
+    clock.now = std::numeric_limits<std::int64_t>::max();
+    recording.wait_key();
+    const std::string text = file.take();
+    EXPECT_EQ(text,
+              "x7bomber recording 1\n999999999998 key a\n999999999999 clock 1.00\n"
+              "999999999999 key b\n");
+    EXPECT_FALSE(parse_recording(text).error);
+}
+
+// A write that fails part-way leaves no part of its line in the file.
+TEST(RecordingDevice, AWriteThatFailsPartWayIsCutOff) {
+    char name[] = "/tmp/x7cut.XXXXXX";
+    const int fd = ::mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ::unlink(name);
+    posix_io::Syscalls& calls = posix_io::syscalls();
+    const posix_io::Syscalls saved = calls;
+    static int writes = 0;
+    writes = 0;
+    calls.write = [](int out, const void* bytes, std::size_t size) -> ssize_t {
+        if (++writes < 3) return ::write(out, bytes, size);
+        if (writes == 3) return ::write(out, bytes, size / 2);  // the disk fills
+        errno = ENOSPC;
+        return -1;
+    };
+    TestDevice inner("abc", 100);
+    PretendClock clock;
+    RecordingDevice recording(inner, fd, clock);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(recording.wait_key().key, char_key("abc"[i]));
+    calls = saved;
+    EXPECT_EQ(recording.write_error(), ENOSPC);
+    EXPECT_EQ(recording.lines_written(), 2u);
+    std::string text(64, '\0');
+    const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
+    ASSERT_GE(n, 0);
+    text.resize(static_cast<std::size_t>(n));
+    EXPECT_EQ(text, "x7bomber recording 1\n0 key a\n");
+    ::close(fd);
+}
+
 // The wrappers ask their device for an answer as an answer: where keys come a line at a time,
 // the rest of the answer's line goes with it, and the next key is the next line's.
 TEST(RecordingDevice, AnAnswerPassesThroughTheWrappersAsAnAnswer) {
@@ -110,7 +163,7 @@ TEST(RecordingDevice, AnAnswerPassesThroughTheWrappersAsAnAnswer) {
     TestDevice recorded(lines, 0, KeyArrival::by_line);
     RecordingDevice recording(recorded, file.writer(), clock);
     TestDevice handed_over(lines, 0, KeyArrival::by_line);
-    ReplayDevice replay(handed_over, {}, ReplayPace{true, 100}, clock);
+    ReplayDevice replay(handed_over, std::vector<RecordedEvent>{}, ReplayPace{true, 100}, clock);
     TestDevice seeded_inner(lines, 0, KeyArrival::by_line);
     SeededClockDevice seeded(seeded_inner, 0);
     for (Device* device : {static_cast<Device*>(&recording), static_cast<Device*>(&replay),
@@ -217,13 +270,16 @@ public:
     void bell() override {}
     void set_cursor_shape(CursorShape) override {}
     KeyPoll poll_key() override {
+        if (hang_up_at >= 0 && clock_.now >= hang_up_at) return KeyPoll{KeyPoll::Status::ended, {}};
         if (next_ == presses_.size() || presses_[next_].first > clock_.now) {
             return KeyPoll{KeyPoll::Status::none, {}};
         }
         return KeyPoll{KeyPoll::Status::key, presses_[next_++].second};
     }
     KeyPoll wait_key() override {
-        if (next_ == presses_.size()) return KeyPoll{KeyPoll::Status::ended, {}};
+        if (next_ == presses_.size() || (hang_up_at >= 0 && clock_.now >= hang_up_at)) {
+            return KeyPoll{KeyPoll::Status::ended, {}};
+        }
         clock_.now = std::max(clock_.now, presses_[next_].first);
         return KeyPoll{KeyPoll::Status::key, presses_[next_++].second};
     }
@@ -233,10 +289,13 @@ public:
         if (next_ < presses_.size() && presses_[next_].first > clock_.now) {
             end = std::min(end, presses_[next_].first);
         }
+        if (hang_up_at > clock_.now) end = std::min(end, hang_up_at);
         clock_.now = end;
     }
     void delay(long milliseconds) override { clock_.now += milliseconds; }
     long hundredths_since_midnight() override { return 999; }
+
+    std::int64_t hang_up_at = -1;  // from then on the terminal is gone, unless negative
 
 private:
     PretendClock& clock_;
@@ -378,6 +437,22 @@ TEST(ReplayDevice, OnPlainLinesThePersonTakesOverWithoutWaiting) {
         EXPECT_EQ(at, expected);
         EXPECT_TRUE(terminal.pauses.empty());
     }
+}
+
+// A terminal that goes away while the replay waits for its next event ends the replay
+// there: nothing more is waited for, however far off the event is.
+TEST(ReplayDevice, ATerminalThatGoesAwayEndsTheWait) {
+    PretendClock clock;
+    PretendTerminal terminal(clock, {});
+    terminal.hang_up_at = 1200;
+    const std::vector<RecordedEvent> far = {key_at(1000, char_key('a')),
+                                            key_at(999999999, char_key('b'))};
+    ReplayDevice replay(terminal, far, ReplayPace{true, 100}, clock);
+    EXPECT_EQ(replay.wait_key().key, char_key('a'));
+    EXPECT_EQ(replay.wait_key().status, KeyPoll::Status::ended);
+    EXPECT_EQ(clock.now, 1200);
+    EXPECT_FALSE(replay.replaying());
+    EXPECT_FALSE(replay.mismatch_line());
 }
 
 // A pause lasts as recorded: its length over the speed, or less when the recorded player

@@ -2,6 +2,8 @@
 // and every way a damaged text is refused with the number of its first bad line.
 #include "devices/recording_format.hpp"
 
+#include <cerrno>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,15 +81,45 @@ TEST(RecordingFormat, EveryKeyReadsBackAsItself) {
 }
 
 // What a tool may write besides the writer's own forms: numbers for any key, CR LF line ends,
-// equal times.
+// equal times, numbers with leading zeros.
 TEST(RecordingFormat, OtherFormsAreRead) {
     const ParsedRecording parsed = parse_recording(
         "x7bomber recording 1\r\n0 key code 115\r\n0 key scan 72\n00 key code 13\n"
-        "5 clock 0.00\n5 key Ctrl-A\n");
-    ASSERT_FALSE(parsed.error);
+        "5 clock 0.00\n5 key Ctrl-A\n0000000000000000006 key s\n"
+        "000999999999999 clock 0045296.78\n");
+    ASSERT_FALSE(parsed.error) << parsed.error->line << ": " << parsed.error->problem;
     EXPECT_EQ(parsed.events, (std::vector<RecordedEvent>{
                                  key_at(0, char_key('s')), key_at(0, extended_key(72)),
-                                 key_at(0, char_key(13)), clock_at(5, 0), key_at(5, char_key(1))}));
+                                 key_at(0, char_key(13)), clock_at(5, 0), key_at(5, char_key(1)),
+                                 key_at(6, char_key('s')), clock_at(999999999999, 4529678)}));
+}
+
+// The reader takes its text as it comes: a byte at a time it reads the same events as whole,
+// and a read that fails ends the events with its errno, refusing nothing.
+TEST(RecordingFormat, TheReaderTakesItsTextInAnyPieces) {
+    const std::string text = header + "0 key s\r\n12 clock 45296.78\n999 key Ctrl-Right\n";
+    const ParsedRecording whole = parse_recording(text);
+    ASSERT_FALSE(whole.error);
+    ASSERT_EQ(whole.events.size(), 3u);
+    for (const int failure : {0, EIO}) {
+        SCOPED_TRACE(failure);
+        std::size_t given = 0;
+        const std::size_t fails_at = failure != 0 ? header.size() + 10 : text.size();
+        RecordingReader reader([&](char* buffer, std::size_t size) -> long {
+            if (given == fails_at) return -failure;
+            if (size == 0 || given == text.size()) return 0;
+            buffer[0] = text[given++];
+            return 1;
+        });
+        std::vector<RecordedEvent> events;
+        while (const std::optional<RecordedEvent> event = reader.next()) events.push_back(*event);
+        EXPECT_FALSE(reader.error());
+        EXPECT_EQ(reader.read_error(), failure);
+        const std::size_t kept = failure != 0 ? 1 : 3;
+        EXPECT_EQ(events,
+                  std::vector<RecordedEvent>(whole.events.begin(), whole.events.begin() + kept));
+        EXPECT_FALSE(reader.next());  // and no more after the end
+    }
 }
 
 TEST(RecordingFormat, DamagedTextIsRefusedAtItsFirstBadLine) {
@@ -143,6 +175,13 @@ TEST(RecordingFormat, DamagedTextIsRefusedAtItsFirstBadLine) {
         {header + "1000000000000 key s\n", 2, "beyond 999999999999"},
         {header + "99999999999999999999999 key s\n", 2, "beyond 999999999999"},
         {header + "10 key s\n5 key t\n", 3, "earlier than the line before"},
+        {header + "0001000000000000 key s\n", 2, "beyond 999999999999"},
+        {header + "5 clock 0086400.00\n", 2, "beyond the day"},
+        {header + "5 key s\n" + std::string(300, '0') + "7 key s\n", 3, "longer than any event"},
+        {header + "5 key " + std::string(249, 's') + "\r\n", 2, "longer than any event"},
+        {header + "5 key " + std::string(249, 's') + "\n", 2, "unknown key"},
+        {"x7bomber recording 1" + std::string(1 << 20, ' ') + "\n", 1, "not a recording"},
+        {"x7bomber recording " + std::string(300, '1') + "\n", 1, "not a recording"},
     };
     for (const Case& c : cases) {
         const ParsedRecording parsed = parse_recording(c.text);

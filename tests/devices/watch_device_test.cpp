@@ -78,10 +78,7 @@ public:
         pid_ = ::fork();
         if (pid_ == 0) {
             const int fd = ::open(path.c_str(), O_WRONLY);
-            struct flock whole {};
-            whole.l_type = F_WRLCK;
-            whole.l_whence = SEEK_SET;
-            const char locked = fd >= 0 && ::fcntl(fd, F_SETLK, &whole) == 0 ? 'y' : 'n';
+            const char locked = fd >= 0 && hold_game(fd) ? 'y' : 'n';
             if (::write(ready[1], &locked, 1) != 1) ::_exit(1);
             char ignored;
             ::close(hold[1]);

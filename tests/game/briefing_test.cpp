@@ -45,32 +45,6 @@ TEST(Title, ClearsTheScreenAndStandsInItsColumns) {
     }
 }
 
-TEST(World, SiteTable) {
-    struct Row {
-        const char* name;
-        float x, y;
-    };
-    const Row rows[SITE_COUNT + 1] = {
-        {"THULE AFB", 0, 0},        {"ARKHANGELSK", 8261, 5922}, {"ASTRAKHAN'", 8631, 7947},
-        {"KIYEV", 7391, 7467},      {"LENINGRAD", 7661, 6427},   {"MOSKVA", 7956, 6937},
-        {"MURMANSK", 8056, 5452},   {"SEVASTO POL", 7506, 8152}, {"SVERDLOVSK", 9311, 6682},
-        {"VOLGOGRAD", 8331, 7692},  {"YEREVAN", 8381, 8657},     {"DUBOVKA", 8350, 7650},
-        {"KHAR'KOV", 8850, 7450},   {"KONOSHA", 8153, 6325},     {"LIPETSK", 8100, 7210},
-        {"OCHAMCHIRA", 8060, 8400}, {"ODESSA", 7230, 8050},      {"ONEGA", 8147, 5976},
-        {"PECHENGA", 7976, 5410},   {"PINSK", 7115, 7235},       {"PODOL'SK", 7900, 7010},
-        {"PSKOV", 7475, 6780},      {"ROSTO V", 7990, 8010},     {"SARPA", 8515, 7930},
-        {"SYKTYVKAR", 8825, 6200},  {"TALLINN", 7060, 6415},     {"TBILISI", 8415, 8435},
-        {"UKHTA", 8960, 5925},      {"VINNITSA", 7200, 7585},    {"VYBORG", 7575, 6300},
-        {"YARAN'SK", 8575, 6740},
-    };
-    Mission m;
-    for (int i = 0; i <= SITE_COUNT; ++i) {
-        EXPECT_EQ(m.s.world.sites[i].name, rows[i].name) << i;
-        EXPECT_EQ(m.s.world.sites[i].x, rows[i].x) << i;
-        EXPECT_EQ(m.s.world.sites[i].y, rows[i].y) << i;
-    }
-}
-
 // Everything from the empty line after the title to the escape-41 line, with the three rows
 // of alternates that `alternates` gives.
 std::string briefing(const char* primary, const std::string& alternates) {
@@ -166,23 +140,22 @@ void expect_started(const MissionState& s, const Start& start) {
     EXPECT_EQ(s.bomber.bomb_state, BombState::not_armed);
     EXPECT_EQ(s.mission.time, 0);
     EXPECT_EQ(s.mission.command_end_time, 0);
-    EXPECT_EQ(s.step.step_length, 0);
     EXPECT_EQ(s.bomber.ecm_factor, 1.75f);
     EXPECT_EQ(s.bomber.fuel, 18500);
     EXPECT_EQ(s.bomber.detection_factor, 0.3f);
     EXPECT_EQ(s.bomber.crew_fate, CrewFate::unharmed);
     EXPECT_EQ(s.mission.destroyed_target, 0);
-    for (int i = 1; i <= SITE_COUNT; ++i)
+    for (int i = 1; i <= site_count; ++i)
         EXPECT_EQ(s.mission.site_status[i], SiteStatus::quiet) << i;
-    for (int i = 1; i <= THREAT_SLOTS; ++i) EXPECT_EQ(s.threats[i].designation, 0) << i;
+    for (int i = 1; i <= threat_slot_count; ++i) EXPECT_EQ(s.threats[i].designation, 0) << i;
 }
 
 TEST(StartMission, DrawsPositionAltitudeCourseTargetAndCodeInThatOrder) {
-    TestDevice device("k", 4529678);  // 12:34:56.78
+    TestDevice device("", 4529678);  // 12:34:56.78
     Console console(device);
     MissionState s;
     load_world(console, s.world);
-    ASSERT_TRUE(start_mission(console, s));
+    start_mission(console, s);
     RandomGenerator g;  // the start state of the run
     const Start first = expected_start(g, 45296.78f);
     expect_started(s, first);
@@ -194,7 +167,7 @@ TEST(StartMission, DrawsPositionAltitudeCourseTargetAndCodeInThatOrder) {
 
     // Go again: everything is set afresh, the generator reseeded from the clock, which keeps
     // the low eight bits of the state it had reached.
-    for (int i = 11; i <= SITE_COUNT; ++i) s.mission.site_status[i] = SiteStatus::destroyed;
+    for (int i = 11; i <= site_count; ++i) s.mission.site_status[i] = SiteStatus::destroyed;
     s.threats[4].designation = 7;
     s.bomber.bomb_state = BombState::released;
     s.bomber.crew_fate = CrewFate::dead;
@@ -208,33 +181,11 @@ TEST(StartMission, DrawsPositionAltitudeCourseTargetAndCodeInThatOrder) {
     s.bomber.climb_rate = 150;
     device.set_clock(3600000);  // 10:00:00.00
     const std::size_t before = device.transcript().size();
-    ASSERT_TRUE(start_mission(console, s));
+    start_mission(console, s);
     expect_started(s, expected_start(g, 36000.0f));
     EXPECT_EQ(console.generator().state(), g.state());
     EXPECT_EQ(device.clears(), 1);
     EXPECT_EQ(device.transcript().substr(before, 34), "\nYOU ARE FLYING A X7 BOMBER OUT OF");
-}
-
-TEST(StartMission, WaitsForTheFirstKeyOnlyInTheFirstMission) {
-    {
-        TestDevice device;  // no key ever comes
-        Console console(device);
-        MissionState s;
-        load_world(console, s.world);
-        const std::size_t title = device.transcript().size();
-        EXPECT_FALSE(start_mission(console, s));
-        EXPECT_EQ(device.transcript().size(), title);  // nothing printed, nothing drawn
-        EXPECT_EQ(console.generator().state(), RandomGenerator::start_state);
-    }
-    TestDevice device("kX");
-    Console console(device);
-    MissionState s;
-    load_world(console, s.world);
-    ASSERT_TRUE(start_mission(console, s));
-    EXPECT_EQ(s.mission.key_input, "k");
-    ASSERT_TRUE(start_mission(console, s));  // takes no key
-    EXPECT_EQ(s.mission.key_input, "k");
-    EXPECT_EQ(console.wait_key(), std::optional<std::string>("X"));
 }
 
 }  // namespace

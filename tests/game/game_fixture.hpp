@@ -55,7 +55,7 @@ inline std::string turn_head(std::string_view entry, std::string_view contacts =
 struct Mission {
     static constexpr long clock = 4529678;  // 12:34:56.78, the seed of every mission
 
-    TestDevice device{"k", clock};  // the first key of the run
+    TestDevice device{"", clock};
     Console console{device};
     MissionState s;
     std::size_t mark = 0;

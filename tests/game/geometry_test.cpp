@@ -41,7 +41,7 @@ TEST(MapGeometry, WorkedExamplesOfBearingAndRange) {
 
 TEST(SiteLookup, EveryPrefixFindsItsOwnRow) {
     Mission m;
-    for (int site = 0; site <= SITE_COUNT; ++site) {
+    for (int site = 0; site <= site_count; ++site) {
         const std::string prefix = m.s.world.sites[site].name.substr(0, 2);
         EXPECT_EQ(find_site_by_prefix(m.s.world, prefix), site) << prefix;
     }
@@ -62,6 +62,16 @@ TEST(SiteLookup, KeysAndWhatTheyFind) {
     EXPECT_EQ(m.s.world.sites[7].name, "SEVASTO POL");
     EXPECT_EQ(m.s.world.sites[1].name, "ARKHANGELSK");
     EXPECT_EQ(m.s.world.sites[0].name, "THULE AFB");
+}
+
+// NA, PH and BO name a site by two letters, so no two sites may share them: a site added
+// with a taken pair would hide the one before it.
+TEST(SiteLookup, EverySiteIsFoundByItsOwnFirstTwoLetters) {
+    Mission m;
+    for (int i = 0; i <= site_count; ++i) {
+        EXPECT_EQ(find_site_by_prefix(m.s.world, m.s.world.sites[i].name.substr(0, 2)), i)
+            << m.s.world.sites[i].name;
+    }
 }
 
 }  // namespace

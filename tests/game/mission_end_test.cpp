@@ -101,27 +101,28 @@ TEST(MissionEnd, EndingsAndSummaries) {
         row.setup(m);
         const float fuel = m.s.bomber.fuel;
         m.device.add_keys(std::string(row.answer) + "\n");
-        EXPECT_FALSE(end_mission(m.console, m.s, row.ending)) << row.what;
+        EXPECT_EQ(end_mission(m.console, m.s, row.ending), Answer::no) << row.what;
         EXPECT_EQ(m.output(), row.screen) << row.what;
         EXPECT_EQ(m.s.bomber.crew_fate, row.crew_fate) << row.what;
         EXPECT_EQ(m.s.bomber.fuel, fuel) << row.what;  // the landing does not refuel
     }
 }
 
-TEST(MissionSummary, OnlyExactlyYGoesAgain) {
+TEST(MissionSummary, OnlyExactlyYGoesAgainAndNoEntryIsNoAnswer) {
     struct Row {
         const char* keys;
-        bool again;
+        Answer again;
         const char* shown;
     };
     const Row rows[] = {
-        {"y\n", true, "GO AGAIN (Y/N)? y\n"},
-        {"Y\n", true, "GO AGAIN (Y/N)? Y\n"},
-        {" Y \n", true, "GO AGAIN (Y/N)?  Y \n"},
-        {"yes\n", false, "GO AGAIN (Y/N)? yes\n"},
-        {"N\n", false, "GO AGAIN (Y/N)? N\n"},
-        {"\n", false, "GO AGAIN (Y/N)? \n"},
-        {"Y,N\ny\n", true, "GO AGAIN (Y/N)? Y,N\n\nRedo from start\nGO AGAIN (Y/N)? y\n"},
+        {"y\n", Answer::yes, "GO AGAIN (Y/N)? y\n"},
+        {"Y\n", Answer::yes, "GO AGAIN (Y/N)? Y\n"},
+        {" Y \n", Answer::yes, "GO AGAIN (Y/N)?  Y \n"},
+        {"yes\n", Answer::no, "GO AGAIN (Y/N)? yes\n"},
+        {"N\n", Answer::no, "GO AGAIN (Y/N)? N\n"},
+        {"\n", Answer::no, "GO AGAIN (Y/N)? \n"},
+        {"Y,N\ny\n", Answer::yes, "GO AGAIN (Y/N)? Y,N\n\nRedo from start\nGO AGAIN (Y/N)? y\n"},
+        {"Y", Answer::none, "GO AGAIN (Y/N)? "},  // the input ends inside the entry
     };
     for (const Row& row : rows) {
         Mission m;

@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/device.hpp"
+
 namespace {
 
 class Script {
@@ -136,7 +138,7 @@ int main(int argc, char** argv) {
     const std::uint32_t seed = argc == 4 ? static_cast<std::uint32_t>(std::atol(argv[3])) : 1;
     for (int n = 0; n < count; ++n) {
         Script script(seed * 100003u + static_cast<std::uint32_t>(n));
-        const unsigned hundredths = script.below(8640000);
+        const unsigned hundredths = script.below(x7::hundredths_per_day);
         char name[16];
         std::snprintf(name, sizeof name, "%03d", n);
         std::ofstream args(directory + "/" + name + ".args", std::ios::binary);

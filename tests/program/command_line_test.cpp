@@ -120,6 +120,17 @@ TEST(CommandLine, RefusedBeforeTheScreenIsTouched) {
         {{"--watch", "w", "--record-dir", "d"}, "'--record-dir'"},
         {{"--history", "--watch", "w"}, "'--history'"},
         {{"--replay", "r", "--speed=2x"}, "'2x'"},
+        {{"--record-dir"}, "'--record-dir'"},
+        {{"--record-dir="}, "'--record-dir'"},
+        {{"--resume", "--replay", "r"}, "'--replay'"},
+        {{"--seed", "5", "--resume"}, "'--seed'"},
+        {{"--cast", "c"}, "'--cast'"},
+        {{"--replay", "r", "--cast", "c", "--record", "x"}, "'--cast'"},
+        {{"--replay", "r", "--cast", "c", "--speed", "2"}, "'--cast'"},
+        {{"--history", "--seed", "5"}, "'--history'"},
+        {{"--resume", "--history"}, "'--history'"},
+        {{"--no-keep", "--history"}, "'--history'"},
+        {{"--no-keeps"}, "'--no-keeps'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front() + " ... " + c.args.back());

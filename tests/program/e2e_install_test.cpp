@@ -51,8 +51,10 @@ TEST(Install, ManualAgreesWithHelp) {
     const std::string manual = std::regex_replace(read_file(at.manual), std::regex(R"(\\-)"), "-");
     ASSERT_FALSE(manual.empty());
     EXPECT_TRUE(manual.starts_with(".TH X7BOMBER 6 \"2026\" \"x7bomber " X7_VERSION "\" "));
-    // Installed with the version and the bug-report address filled in.
-    EXPECT_EQ(manual.find('@'), manual.find(X7_MAINTAINER) + std::string(X7_MAINTAINER).find('@'));
+    // Installed with the version and the bug-report address filled in, nothing left to fill.
+    EXPECT_NE(manual.find(".SH BUGS\n"), std::string::npos);
+    EXPECT_NE(manual.find(X7_MAINTAINER, manual.find(".SH BUGS\n")), std::string::npos);
+    EXPECT_FALSE(std::regex_search(manual, std::regex("@[A-Z_0-9]+@")));
 
     const std::size_t options_at = manual.find(".SH OPTIONS");
     const std::size_t options_end = manual.find(".SH", options_at + 1);
@@ -85,6 +87,13 @@ TEST(Install, ManualAgreesWithHelp) {
         EXPECT_NE(help.out.find(rule), std::string::npos);
         EXPECT_NE(options_section.find(rule), std::string::npos);
     }
+    // The manual's COPYRIGHT names the licence and its holder as LICENSE does.
+    const std::string licence = read_file(std::string(X7_SOURCE_DIR) + "/LICENSE");
+    const std::size_t copyright_at = manual.find(".SH COPYRIGHT\n");
+    ASSERT_NE(copyright_at, std::string::npos);
+    const std::string copyright = manual.substr(copyright_at);
+    EXPECT_NE(copyright.find(lines_of(licence)[2]), std::string::npos) << copyright;
+    EXPECT_NE(copyright.find("MIT licence"), std::string::npos) << copyright;
     // The exit statuses the manual gives are the ones the program gives.
     const PipedRun refused = run_piped({at.program, "--bogus"}, "");
     EXPECT_EQ(refused.ending.exit_code, 2);

@@ -1,6 +1,7 @@
 // Every way out of the installed program, and the status it gives: the terminal is left as
 // it was found (its settings, what `stty -g` prints, before equal to after, and the cursor
-// shape back to the terminal's own), and pipes end quietly.
+// shape back to the terminal's own), the game's recording replays to where it ended, and
+// pipes end quietly.
 #include <cctype>
 #include <csignal>
 #include <ostream>
@@ -10,6 +11,7 @@
 
 #include "tests/program/e2e_installed.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/terminal_checks.hpp"
 
 namespace x7::test {
@@ -17,12 +19,6 @@ namespace {
 
 const std::string briefing_pause = "ORBITING OVER THE ARCTIC\r\n\r\n";  // the 3 s pause starts
 const std::string prompt = "COMMAND? ";
-
-std::string repeated(const std::string& keys, int n) {
-    std::string all;
-    for (int i = 0; i < n; ++i) all += keys;
-    return all;
-}
 
 struct TerminalExit {
     const char* name;
@@ -42,10 +38,22 @@ const TerminalExit terminal_exits[] = {
     {"SIGHUP at a prompt", prompt, "", SIGHUP, -1, true, "\x1b[0 q"},
     {"SIGINT at a prompt", prompt, "", SIGINT, -1, true, "\x1b[0 q"},
     {"SIGQUIT at a prompt", prompt, "", SIGQUIT, -1, true, "\x1b[0 q"},
+    {"SIGABRT at a prompt", prompt, "", SIGABRT, -1, true, "\x1b[0 q"},
+    {"SIGALRM at a prompt", prompt, "", SIGALRM, -1, true, "\x1b[0 q"},
+    {"SIGUSR1 at a prompt", prompt, "", SIGUSR1, -1, true, "\x1b[0 q"},
+    {"SIGUSR2 at a prompt", prompt, "", SIGUSR2, -1, true, "\x1b[0 q"},
+    {"SIGXCPU at a prompt", prompt, "", SIGXCPU, -1, true, "\x1b[0 q"},
+    {"SIGVTALRM at a prompt", prompt, "", SIGVTALRM, -1, true, "\x1b[0 q"},
+    {"SIGPROF at a prompt", prompt, "", SIGPROF, -1, true, "\x1b[0 q"},
+    {"SIGSEGV at a prompt", prompt, "", SIGSEGV, -1, true, "\x1b[0 q"},
+    {"SIGSYS at a prompt", prompt, "", SIGSYS, -1, true, "\x1b[0 q"},
+    {"SIGRTMIN at a prompt", prompt, "", SIGRTMIN, -1, true, "\x1b[0 q"},
+    {"SIGRTMAX at a prompt", prompt, "", SIGRTMAX, -1, true, "\x1b[0 q"},
     {"SIGTERM in the pause", briefing_pause, "", SIGTERM, -1, false, briefing_pause},
     {"SIGHUP in the pause", briefing_pause, "", SIGHUP, -1, false, briefing_pause},
     {"SIGINT in the pause", briefing_pause, "", SIGINT, -1, false, briefing_pause},
     {"SIGQUIT in the pause", briefing_pause, "", SIGQUIT, -1, false, briefing_pause},
+    {"SIGXCPU in the pause", briefing_pause, "", SIGXCPU, -1, false, briefing_pause},
 };
 
 void PrintTo(const TerminalExit& way, std::ostream* out) { *out << way.name; }
@@ -56,8 +64,10 @@ class TerminalExits : public ::testing::TestWithParam<TerminalExit> {};
 TEST_P(TerminalExits, LeaveTheTerminalAsItWas) {
     ASSERT_FALSE(installed().prefix.empty());
     const TerminalExit& c = GetParam();
+    ScratchFolder scratch;
+    const std::string recording = scratch.path("game.rec");
     {
-        PtyChild child({installed().program, "--seed", "45296.78"});
+        PtyChild child({installed().program, "--seed", "45296.78", "--record", recording});
         ASSERT_TRUE(child.read_until("FREE TO PLAY"));
         child.send("k");
         ASSERT_TRUE(child.read_until(c.wait_for));
@@ -72,6 +82,12 @@ TEST_P(TerminalExits, LeaveTheTerminalAsItWas) {
         EXPECT_TRUE(child.output().ends_with(c.screen_end))
             << child.output().substr(child.output().size() > 200 ? child.output().size() - 200 : 0);
         EXPECT_EQ(screen_of(child).cursor_shape(), c.shape_written ? 0 : -1);
+        // The recording of the game so far ends at a whole line, and replays to it.
+        EXPECT_TRUE(read_file(recording).ends_with("\n"));
+        const PipedRun replay = run_piped({installed().program, "--replay", recording}, "");
+        EXPECT_EQ(replay.ending.exit_code, 0);
+        EXPECT_EQ(replay.err, "");
+        EXPECT_NE(replay.out.find("ORBITING OVER THE ARCTIC"), std::string::npos);
     }
 }
 

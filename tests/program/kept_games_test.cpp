@@ -4,6 +4,7 @@
 #include <csignal>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -88,9 +89,12 @@ TEST(KeptGames, TwoGamesAtATerminalAreKeptAndListed) {
     }
     const std::vector<std::string> games = recordings_in(state_of(home));
     ASSERT_EQ(games.size(), 2u);
-    EXPECT_EQ(run_piped({binary, "--replay", games[0]}, "").out,
-              golden("crash_after_airburst").out);
-    EXPECT_EQ(run_piped({binary, "--replay", games[1]}, "").out, golden("strike_and_return").out);
+    // Two games begun in one second by two processes may sort either way.
+    std::vector<std::string> replayed = {run_piped({binary, "--replay", games[0]}, "").out,
+                                         run_piped({binary, "--replay", games[1]}, "").out};
+    if (replayed[0] != golden("crash_after_airburst").out) std::swap(replayed[0], replayed[1]);
+    EXPECT_EQ(replayed[0], golden("crash_after_airburst").out);
+    EXPECT_EQ(replayed[1], golden("strike_and_return").out);
     struct stat status {};
     ASSERT_EQ(::stat(state_of(home).c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u) << "the state folder is the user's alone";
@@ -105,6 +109,12 @@ TEST(KeptGames, TwoGamesAtATerminalAreKeptAndListed) {
     EXPECT_EQ(lines[2].substr(16), "  LENINGRAD    landed          6849 s  LENINGRAD            1");
     EXPECT_EQ(lines[4], "2 missions, 1 landed, 1 target destroyed.");
     for (const std::string& line : lines) EXPECT_LE(line.size(), 79u) << line;
+
+    // Watching a game again plays no mission: the log stays as it was.
+    const std::string log = read_file(state_of(home) + "/history.tsv");
+    PtyChild watched(in_home(home, {"--replay", games[0], "--speed", "10000"}));
+    EXPECT_TRUE(exited_cleanly(watched));
+    EXPECT_EQ(read_file(state_of(home) + "/history.tsv"), log);
 }
 
 // A game on pipes is a transcript and nothing more: no folder is made, nothing is kept.
@@ -117,6 +127,10 @@ TEST(KeptGames, PipesKeepNothing) {
     const PipedRun listed = run_piped(in_home(home, {"--history"}), "");
     EXPECT_EQ(listed.ending.exit_code, 0);
     EXPECT_EQ(listed.out, "No missions played yet.\n");
+    const PipedRun resumed = run_piped(in_home(home, {"--resume"}), "");
+    EXPECT_EQ(resumed.ending.exit_code, 1);
+    EXPECT_EQ(resumed.err,
+              "x7bomber: no game to resume: no game is kept in '" + state_of(home) + "'\n");
     EXPECT_EQ(files_in(home.path()), std::vector<std::string>{});
 }
 
@@ -150,7 +164,74 @@ TEST(KeptGames, AGameThatIsNotKeptIsStillPlayed) {
             child.output().ends_with("x7bomber: this game was not kept: neither "
                                      "XDG_STATE_HOME nor HOME is an absolute path\r\n"))
             << child.output();
+        for (const char* option : {"--history", "--resume"}) {
+            SCOPED_TRACE(option);
+            command.resize(6);
+            command.push_back(option);
+            const PipedRun run = run_piped(command, "");
+            EXPECT_EQ(run.ending.exit_code, 1);
+            EXPECT_NE(run.err.find("neither XDG_STATE_HOME nor HOME is an absolute path"),
+                      std::string::npos)
+                << run.err;
+        }
     }
+}
+
+// A game cut off by a closed terminal comes back with --resume at once, with the screen it
+// had, and goes on: one game in one file, each of its missions written down once.
+TEST(KeptGames, ACutGameIsResumedWhereItStopped) {
+    ScratchFolder home;
+    const Golden game = golden("crash_after_airburst");
+    // The first mission crashes, and a second one begins.
+    std::string keys = game.keys;
+    ASSERT_TRUE(keys.ends_with("n\n"));
+    keys.replace(keys.size() - 2, 2, "y\n");
+    const std::string cut_at = run_piped(in_home(home, game.args), keys).out;
+
+    PtyChild child(in_home(home, game.args));
+    child.send("\r");
+    ASSERT_TRUE(child.read_until("ORBITING OVER THE ARCTIC"));
+    child.send(typed(keys.substr(1)) + "st");  // and a command half typed
+    ASSERT_TRUE(child.read_until_transcript(cut_at));
+    ASSERT_TRUE(child.read_until_output([](const std::string& out) {
+        const ScreenModel model(out);
+        return model.row(model.cursor_row()) == "COMMAND? st";
+    }));
+    const ScreenModel before = screen_of(child);
+    // A game in play is no game to resume, not even from another terminal.
+    const std::string none = "x7bomber: no game to resume: every game kept in '" + state_of(home) +
+                             "' has ended or is being played\n";
+    const PipedRun in_play = run_piped(in_home(home, {"--resume"}), "");
+    EXPECT_EQ(in_play.ending.exit_code, 1);
+    EXPECT_EQ(in_play.err, none);
+    child.kill(SIGHUP);
+    EXPECT_EQ(child.wait_end().signal, SIGHUP);
+    const std::vector<std::string> cut = recordings_in(state_of(home));
+    ASSERT_EQ(cut.size(), 1u);
+
+    PtyChild resumed(in_home(home, {"--resume"}));
+    ASSERT_TRUE(resumed.read_until_output([&](const std::string& out) {
+        return ScreenModel(out).row(before.cursor_row()) == before.row(before.cursor_row());
+    }));
+    const ScreenModel after = screen_of(resumed);
+    for (int r = 0; r < ScreenModel::rows; ++r) EXPECT_EQ(after.row(r), before.row(r)) << r;
+    EXPECT_EQ(after.cursor_column(), before.cursor_column());
+    resumed.send("\x7f\x7fqu\ry");
+    EXPECT_TRUE(exited_cleanly(resumed));
+
+    const std::vector<std::string> whole = recordings_in(state_of(home));
+    ASSERT_EQ(whole.size(), 1u);
+    EXPECT_NE(whole[0], cut[0]);
+    EXPECT_EQ(run_piped({binary, "--replay", whole[0]}, "").out,
+              run_piped(in_home(home, game.args), keys + "st\b\bqu\ny").out);
+    const std::vector<std::string> missions = lines_of(read_file(state_of(home) + "/history.tsv"));
+    ASSERT_EQ(missions.size(), 3u);
+    EXPECT_NE(missions[0].find("\tARKHANGELSK\tcrashed\t1570\t\t0"), std::string::npos);
+    EXPECT_NE(missions[1].find("\tquit\t"), std::string::npos) << missions[1];
+
+    const PipedRun again = run_piped(in_home(home, {"--resume"}), "");
+    EXPECT_EQ(again.ending.exit_code, 1);
+    EXPECT_EQ(again.err, none);
 }
 
 // With --record-dir every game is a new file in the folder, on pipes too, and each replays
@@ -179,27 +260,34 @@ TEST(RecordDir, EveryGameIsANewFile) {
 
 TEST(RecordDir, AFolderThatCannotTakeGamesIsRefused) {
     ScratchFolder home;
+    ASSERT_EQ(::chmod(home.path().c_str(), 0755), 0);
     write_file(home.path("file"), "");
     const std::string locked = home.path("locked");
     ASSERT_EQ(::mkdir(locked.c_str(), 0555), 0);
+    // Whoever may write anywhere (root) plays as nobody here.
+    std::vector<std::string> as_player = {binary};
+    if (::geteuid() == 0) {
+        as_player = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups",
+                     binary};
+    }
     struct Case {
         std::string dir;
         std::string problem;
     };
-    std::vector<Case> cases = {
-        {home.path("missing"), "No such file or directory"},
-        {home.path("file"), "is not a folder"},
+    const Case cases[] = {
+        {home.path("missing"),
+         "cannot use the folder '" + home.path("missing") + "': No such file or directory"},
+        {home.path("file"), "'" + home.path("file") + "' is not a folder"},
+        {locked, "cannot write in the folder '" + locked + "': Permission denied"},
     };
-    // Whoever may write anywhere (root) may write there too.
-    if (::access(locked.c_str(), W_OK) != 0) cases.push_back({locked, "Permission denied"});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dir);
-        const PipedRun run = run_piped({binary, "--record-dir", c.dir}, "\n");
+        std::vector<std::string> command = as_player;
+        command.insert(command.end(), {"--record-dir", c.dir});
+        const PipedRun run = run_piped(command, "\n");
         EXPECT_EQ(run.ending.exit_code, 2);
         EXPECT_EQ(run.out, "");
-        EXPECT_NE(run.err.find("'" + c.dir + "'"), std::string::npos) << run.err;
-        EXPECT_NE(run.err.find(c.problem), std::string::npos) << run.err;
-        EXPECT_EQ(count_of(run.err, "\n"), 1u) << run.err;
+        EXPECT_EQ(run.err, "x7bomber: --record-dir: " + c.problem + "\n");
     }
     EXPECT_EQ(files_in(locked), std::vector<std::string>{});
 }

@@ -32,6 +32,8 @@ TEST(Streams, AFailedReadOrWriteIsReportedWithStatus1) {
     const Case cases[] = {
         {"exec \"$0\" --seed 1 > /dev/full", 1, "x7bomber: write error: No space left on device\n"},
         {"exec \"$0\" --seed 1 >&-", 1, "x7bomber: write error: Bad file descriptor\n"},
+        {"f=$(mktemp) && ulimit -f 1 && \"$0\" --seed 1 > \"$f\"; s=$?; rm -f \"$f\"; exit $s", 1,
+         "x7bomber: write error: File too large\n"},
         {"exec \"$0\" --seed 1 < / > /dev/null", 1, "x7bomber: read error: Is a directory\n"},
         {"exec \"$0\" --help > /dev/full", 1, "x7bomber: write error: No space left on device\n"},
         {"exec \"$0\" --version > /dev/full", 1,

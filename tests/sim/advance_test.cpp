@@ -30,12 +30,10 @@ TEST(FlightIntegration, TurnsAlongTheShorterArc) {
         m.s.bomber.course = row.course;
         m.s.bomber.ordered_course = row.ordered;
         m.s.mission.time = 100;
-        m.s.step.next_time = 100 + row.dt;
-        integrate_flight(m.s.bomber, m.s.mission, m.s.step);
+        const float length = integrate_flight(m.s.bomber, m.s.mission, 100 + row.dt);
         EXPECT_EQ(m.s.bomber.course, row.after) << row.course << " toward " << row.ordered;
         EXPECT_EQ(m.s.bomber.ordered_course, row.ordered);
-        EXPECT_EQ(m.s.step.turn_step, 10 * row.dt);
-        EXPECT_EQ(m.s.step.step_length, row.dt);
+        EXPECT_EQ(length, row.dt);
         EXPECT_EQ(m.s.mission.time, 100 + row.dt);
     }
 }
@@ -62,11 +60,9 @@ TEST(FlightIntegration, ClimbsMovesAndBurnsWholeKilometres) {
         m.s.bomber.speed = row.speed;
         m.s.bomber.course = m.s.bomber.ordered_course = row.course;
         m.s.bomber.fuel = 1000;
-        m.s.step.next_time = row.dt;
-        integrate_flight(m.s.bomber, m.s.mission, m.s.step);
+        integrate_flight(m.s.bomber, m.s.mission, row.dt);
         SCOPED_TRACE(testing::Message() << "speed " << row.speed << " course " << row.course);
         EXPECT_EQ(m.s.bomber.altitude, row.after_altitude);
-        EXPECT_EQ(m.s.step.climb_step, 100 * row.dt);
         EXPECT_NEAR(m.s.bomber.x, 6000 + row.east, 0.001);
         EXPECT_NEAR(m.s.bomber.y, 4000 - row.north, 0.001);
         EXPECT_EQ(m.s.bomber.fuel, 1000 - row.fuel_burned);
@@ -123,9 +119,9 @@ TEST(ChooseNextTime, FreeStepsAreCutForThreatsAndTheAutopilot) {
         if (row.due1 != none) m.set_slot(1, 3, row.due1 - 100);
         if (row.due2 != none) m.set_slot(2, 25, row.due2 - 100);
         m.draw_next(row.draw);
-        choose_next_time(m.console, m.s.mission, m.s.threats, m.s.step);
-        EXPECT_EQ(m.s.step.next_time, row.next) << row.what;
-        EXPECT_EQ(m.s.step.stop_flag, row.stop) << row.what;
+        const StepEnd end = choose_next_time(m.console, m.s.mission, m.s.threats);
+        EXPECT_EQ(end.time, row.next) << row.what;
+        EXPECT_EQ(end.stop, row.stop) << row.what;
     }
 }
 
@@ -136,9 +132,9 @@ TEST(ChooseNextTime, ACommandStepIsNeverCut) {
     m.s.mission.autopilot_end_time = 110;
     m.set_slot(4, 3, 5);
     const std::uint32_t state = m.generator().state();
-    choose_next_time(m.console, m.s.mission, m.s.threats, m.s.step);
-    EXPECT_EQ(m.s.step.next_time, 130);
-    EXPECT_TRUE(m.s.step.stop_flag);
+    const StepEnd end = choose_next_time(m.console, m.s.mission, m.s.threats);
+    EXPECT_EQ(end.time, 130);
+    EXPECT_TRUE(end.stop);
     EXPECT_EQ(m.generator().state(), state);  // no draw
 }
 

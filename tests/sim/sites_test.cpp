@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "game/geometry.hpp"
 #include "tests/game/game_fixture.hpp"
 
 namespace x7::test {
@@ -50,16 +51,16 @@ TEST(Launch, WorkedExamplesOfTheInterceptTime) {
         m.s.bomber.course = m.s.bomber.ordered_course = row.course;
         m.s.mission.time = 1000;
         m.find_draws(row.sam ? sam_4 : mig_25);
-        launch_threat(m.console, m.s, pinsk);
+        EXPECT_TRUE(launch_threat(m.console, m.s, pinsk));
         SCOPED_TRACE(testing::Message()
                      << (row.sam ? "SAM " : "MIG ") << row.where << " course " << row.course);
         EXPECT_EQ(m.output(),
                   row.sam ? "PINSK LAUNCHES A SAM- 4 .\n" : "PINSK LAUNCHES A MIG- 25 .\n");
         EXPECT_EQ(m.s.threats[10].designation, row.sam ? 4 : 25);
         EXPECT_EQ(m.s.threats[10].intercept_time, 1000 + row.after);
-        EXPECT_EQ(m.s.step.missile_speed, row.sam ? 6500 : 5000);
-        EXPECT_NEAR(m.s.step.closing_speed, row.closing_speed, 0.005);
-        EXPECT_TRUE(m.s.step.stop_flag);
+        const float bearing = compute_site_bearing(m.s.bomber, m.s.world.sites[pinsk]);
+        EXPECT_NEAR(closing_speed(m.s.bomber, bearing, row.sam ? 6500 : 5000), row.closing_speed,
+                    0.005);
     }
 }
 
@@ -73,22 +74,19 @@ TEST(Launch, TakesTheHighestFreeSlotAndNothingWhenAllAreTaken) {
     EXPECT_EQ(m.s.threats[9].designation, 25);
     EXPECT_EQ(m.s.threats[10].designation, 7);
 
-    for (int i = 1; i <= THREAT_SLOTS; ++i) m.s.threats[i] = {3, 5000};
+    for (int i = 1; i <= threat_slot_count; ++i) m.s.threats[i] = {3, 5000};
     m.clear_output();
-    m.s.step.stop_flag = false;
     const std::uint32_t state = m.generator().state();
-    launch_threat(m.console, m.s, pinsk);
+    EXPECT_FALSE(launch_threat(m.console, m.s, pinsk));
     EXPECT_EQ(m.output(), "");
-    EXPECT_FALSE(m.s.step.stop_flag);
     EXPECT_EQ(m.generator().state(), state);
-    for (int i = 1; i <= THREAT_SLOTS; ++i) EXPECT_EQ(m.s.threats[i].intercept_time, 5000);
+    for (int i = 1; i <= threat_slot_count; ++i) EXPECT_EQ(m.s.threats[i].intercept_time, 5000);
 }
 
 TEST(Launch, TwoComplexesLaunchIntoSlotsTenThenNine) {
     Mission m;
     m.place_bomber(8900, 5700);       // SYKTYVKAR 505 km, UKHTA 233 km, every other complex beyond
     m.s.bomber.detection_factor = 3;  // armed: every complex in reach launches
-    m.s.step.step_length = 100;
     m.s.mission.time = 500;
     m.find_draws([](RandomGenerator& g) {
         g.random_unit();
@@ -96,7 +94,7 @@ TEST(Launch, TwoComplexesLaunchIntoSlotsTenThenNine) {
         g.random_unit();
         return mig_25(g);
     });
-    scan_defense_complexes(m.console, m.s);
+    EXPECT_TRUE(scan_defense_complexes(m.console, m.s, 100));
     EXPECT_EQ(m.output(), "SYKTYVKAR LAUNCHES A SAM- 4 .\nUKHTA LAUNCHES A MIG- 25 .\n");
     EXPECT_EQ(m.s.threats[10].designation, 4);
     EXPECT_EQ(m.s.threats[9].designation, 25);
@@ -126,9 +124,8 @@ TEST(LaunchChance, DrawAgainstTheEighthRootOfTheAltitude) {
         m.place_near(pechenga, 0, -400);
         m.s.bomber.altitude = row.altitude;
         m.s.bomber.detection_factor = row.detection;
-        m.s.step.step_length = row.dt;
         m.draw_next(row.draw);
-        scan_defense_complexes(m.console, m.s);
+        EXPECT_EQ(scan_defense_complexes(m.console, m.s, row.dt), row.launches);
         SCOPED_TRACE(testing::Message() << "draw " << row.draw << " dt " << row.dt);
         EXPECT_EQ(m.s.threats[10].designation != 0, row.launches);
         EXPECT_EQ(m.output().rfind("PECHENGA LAUNCHES A ", 0) == 0, row.launches);
@@ -157,12 +154,11 @@ TEST(SiteNotices, TargetCitiesComeIntoAndGoOutOfBombRange) {
         Mission m;
         m.place_near(moskva, 0, -row.range);  // due north of the city
         m.s.mission.site_status[moskva] = row.status_before;
-        m.s.step.stop_flag = false;
-        scan_target_cities(m.console, m.s.world, m.s.bomber, m.s.mission, m.s.step);
+        const bool stop = scan_target_cities(m.console, m.s.world, m.s.bomber, m.s.mission);
         EXPECT_EQ(m.output(), row.screen)
             << row.range << " " << static_cast<int>(row.status_before);
         EXPECT_EQ(m.s.mission.site_status[moskva], row.status_after);
-        EXPECT_EQ(m.s.step.stop_flag, row.stop);
+        EXPECT_EQ(stop, row.stop);
     }
 }
 
@@ -191,17 +187,15 @@ TEST(SiteNotices, DefenseComplexesComeIntoAndGoOutOfPhoenixRange) {
         Mission m;
         m.place_near(pechenga, 0, -row.range);  // due north: ONEGA stays beyond 750 km
         m.s.bomber.altitude = 0;                // p = 0: no launch
-        m.s.step.step_length = 20;
         m.s.bomber.phoenix_left = row.phoenix_left;
         m.s.mission.site_status[pechenga] = row.status_before;
-        m.s.step.stop_flag = false;
         m.set_state(327680);
-        scan_defense_complexes(m.console, m.s);
+        const bool stop = scan_defense_complexes(m.console, m.s, 20);
         SCOPED_TRACE(testing::Message()
                      << row.range << " km, status " << static_cast<int>(row.status_before));
         EXPECT_EQ(m.output(), row.screen);
         EXPECT_EQ(m.s.mission.site_status[pechenga], row.status_after);
-        EXPECT_EQ(m.s.step.stop_flag, row.stop);
+        EXPECT_EQ(stop, row.stop);
         RandomGenerator g;
         for (int i = 0; i < row.draws; ++i) g.random_unit();
         EXPECT_EQ(m.generator().state(), g.state());

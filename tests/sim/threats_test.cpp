@@ -32,28 +32,12 @@ TEST(ThreatSlots, WarnTenSecondsAheadBurstWhenDue) {
         Mission m;
         m.s.mission.time = 100;
         m.s.threats[6] = {row.designation, row.due};
-        m.s.step.stop_flag = false;
-        process_threat_slots(m.console, m.s.mission, m.s.threats, m.s.bomber, m.s.step);
+        const ThreatPass pass =
+            process_threat_slots(m.console, m.s.mission, m.s.threats, m.s.bomber);
         EXPECT_EQ(m.output(), row.screen) << row.due;
-        EXPECT_EQ(m.s.step.stop_flag, row.stop) << row.due;
+        EXPECT_EQ(pass, row.stop ? ThreatPass::stop : ThreatPass::quiet) << row.due;
         EXPECT_EQ(m.s.threats[6].designation != 0, row.still_in_flight) << row.due;
         EXPECT_EQ(m.s.threats[6].intercept_time, row.due);  // never re-timed or cleared
-    }
-}
-
-// The flags are this pass's own: one left set by an earlier pass neither silences the slots
-// nor outlives a pass in which nothing ends the flight.
-TEST(ThreatSlots, FlagsOfAnEarlierPassAreCleared) {
-    for (const bool crashed : {false, true}) {
-        Mission m;
-        m.s.mission.time = 100;
-        m.s.threats[4] = {3, 105};
-        m.s.step.destroyed_flag = !crashed;
-        m.s.step.crashed_flag = crashed;
-        process_threat_slots(m.console, m.s.mission, m.s.threats, m.s.bomber, m.s.step);
-        EXPECT_EQ(m.output(), "SAM- 3 IN PHOENIX RANGE.\n") << crashed;
-        EXPECT_FALSE(m.s.step.destroyed_flag) << crashed;
-        EXPECT_FALSE(m.s.step.crashed_flag) << crashed;
     }
 }
 
@@ -68,7 +52,8 @@ TEST(Airburst, FiveDrawsMagnitudeDirectionFuelSpeedDestruction) {
         m.s.bomber.speed = 4500;
         m.s.mission.time = 100;
         m.s.threats[2] = {25, 100};
-        process_threat_slots(m.console, m.s.mission, m.s.threats, m.s.bomber, m.s.step);
+        const ThreatPass pass =
+            process_threat_slots(m.console, m.s.mission, m.s.threats, m.s.bomber);
         const double direction = u2 < 0.5 ? 1 : u2 > 0.5 ? -1 : 0;
         const float altitude = static_cast<float>(20000 + std::floor(u1 * 3000.0) * direction);
         SCOPED_TRACE(testing::Message() << "state " << state);
@@ -79,8 +64,7 @@ TEST(Airburst, FiveDrawsMagnitudeDirectionFuelSpeedDestruction) {
         EXPECT_EQ(m.s.bomber.ordered_altitude, altitude);  // holds where the blast left it
         EXPECT_EQ(m.s.bomber.fuel, std::floor(u3 * 9000.0));
         EXPECT_EQ(m.s.bomber.speed, std::floor((u4 * 0.5 + 0.5) * 4500));
-        EXPECT_EQ(m.s.step.destroyed_flag, u5 < 0.15f);
-        EXPECT_FALSE(m.s.step.crashed_flag);
+        EXPECT_EQ(pass, u5 < 0.15f ? ThreatPass::destroyed : ThreatPass::stop);
         RandomGenerator g;
         g.set_state(state);
         for (int i = 0; i < 5; ++i) g.random_unit();
@@ -143,13 +127,15 @@ TEST(Airburst, TwoInOneStepBurstInSlotOrderUnlessTheFirstEndsTheFlight) {
         m.s.threats[8] = {25, 99};
         m.find_draws([&](RandomGenerator& g) { return five(g, first_ends) && five(g, false); });
         const std::uint32_t start = m.generator().state();
-        process_threat_slots(m.console, m.s.mission, m.s.threats, m.s.bomber, m.s.step);
+        const ThreatPass pass =
+            process_threat_slots(m.console, m.s.mission, m.s.threats, m.s.bomber);
         RandomGenerator g;
         g.set_state(start);
         for (int i = 0; i < (first_ends ? 5 : 10); ++i) g.random_unit();
         EXPECT_EQ(m.generator().state(), g.state()) << first_ends;
         EXPECT_EQ(m.output(), first_ends ? "NUCLEAR AIRBURST!!!\n"
                                          : "NUCLEAR AIRBURST!!!\nNUCLEAR AIRBURST!!!\n");
+        EXPECT_EQ(pass, first_ends ? ThreatPass::destroyed : ThreatPass::stop) << first_ends;
         EXPECT_EQ(m.s.threats[3].designation, 0);
         // After a destroying burst the later slot neither bursts nor warns, and stays.
         EXPECT_EQ(m.s.threats[8].designation, first_ends ? 25 : 0);

@@ -228,6 +228,12 @@ void PtyChild::send(std::string_view bytes) {
 
 void PtyChild::kill(int sig) { ::kill(pid_, sig); }
 
+void PtyChild::hang_up() {
+    read_written();
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+}
+
 bool PtyChild::read_some(int timeout_ms) {
     pollfd ready{master_, POLLIN, 0};
     if (::poll(&ready, 1, timeout_ms) <= 0) return false;

@@ -61,6 +61,9 @@ public:
 
     void send(std::string_view bytes);
     void kill(int sig);
+    // Closes this side of the terminal, as a closed terminal window does: the child's
+    // terminal hangs up. Nothing more is read from it.
+    void hang_up();
     // Reads output until it contains `text` after the position `from`; false after the
     // generous limit.
     bool read_until(std::string_view text, std::size_t from = 0);

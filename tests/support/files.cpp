@@ -1,6 +1,7 @@
 #include "tests/support/files.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +15,10 @@ std::string read_file(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+void write_file(const std::string& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
 std::vector<std::string> lines_of(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -23,6 +28,13 @@ std::vector<std::string> lines_of(std::string_view text) {
     }
     lines.emplace_back(text.substr(start));
     return lines;
+}
+
+std::string repeated(std::string_view part, std::size_t n) {
+    std::string all;
+    all.reserve(part.size() * n);
+    for (std::size_t i = 0; i < n; ++i) all += part;
+    return all;
 }
 
 std::size_t count_of(std::string_view text, std::string_view part) {
@@ -42,10 +54,6 @@ std::size_t first_line_wider_than(std::string_view text, std::size_t width) {
         start = end + 1;
     }
     return std::string_view::npos;
-}
-
-void write_file(const std::string& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
 }
 
 ScratchFolder::ScratchFolder() {

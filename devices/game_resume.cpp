@@ -1,0 +1,36 @@
+#include "devices/game_resume.hpp"
+
+#include <unistd.h>
+
+#include "devices/game_folder.hpp"
+#include "devices/posix_io.hpp"
+#include "devices/recording_file.hpp"
+
+namespace x7 {
+
+void ReplayEndWatch::note() {
+    if (live_ || replay_.replaying()) return;
+    live_ = true;
+    if (gone_live_) gone_live_();
+}
+
+std::optional<UnendedGame> newest_unended_game(
+    const std::string& folder,
+    const std::function<bool(const std::vector<RecordedEvent>&)>& ended) {
+    const std::vector<std::string> games = kept_games(folder);
+    for (auto game = games.rbegin(); game != games.rend(); ++game) {
+        const int fd = open_to_hold(*game);
+        if (fd < 0) continue;
+        if (hold_game(fd)) {
+            LoadedRecording loaded = load_recording(*game);
+            if (loaded.problem.empty()) {
+                std::vector<RecordedEvent> events = all_events(*loaded.file);
+                if (!ended(events)) return UnendedGame{*game, std::move(events), fd};
+            }
+        }
+        ::close(fd);
+    }
+    return std::nullopt;
+}
+
+}  // namespace x7

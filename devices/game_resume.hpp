@@ -1,0 +1,55 @@
+// Going on with a kept game that did not end: one cut off by a closed window, a lost
+// connection or a kill. A game ended when, replayed, it asks for nothing beyond its
+// recording: it was quit, stopped with Ctrl-C, or answered N at GO AGAIN. A game that was
+// cut off asks for another key where its recording stops.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "devices/forwarding_device.hpp"
+#include "devices/recording_device.hpp"
+#include "devices/recording_format.hpp"
+
+namespace x7 {
+
+// Above a replay: notes the first key the game asks for once the replay has handed every
+// event over (or ended early), when the game goes on beyond its recording.
+class ReplayEndWatch final : public ForwardingDevice {
+public:
+    // `gone_live` is called once, at that moment.
+    ReplayEndWatch(ReplayDevice& replay, std::function<void()> gone_live = {})
+        : ForwardingDevice(static_cast<Device&>(replay)),  // not the copy of the replay's base
+          replay_(replay),
+          gone_live_(std::move(gone_live)) {}
+
+    KeyPoll poll_key() override { return note(), inner_.poll_key(); }
+    KeyPoll wait_key() override { return note(), inner_.wait_key(); }
+    KeyPoll wait_answer_key() override { return note(), inner_.wait_answer_key(); }
+
+    // True once the game has asked for a key beyond its recording.
+    bool live() const { return live_; }
+
+private:
+    void note();
+
+    ReplayDevice& replay_;
+    std::function<void()> gone_live_;
+    bool live_ = false;
+};
+
+struct UnendedGame {
+    std::string path;
+    std::vector<RecordedEvent> events;
+    int hold_fd = -1;  // the file open and held (hold_game) while it is resumed; to close
+};
+
+// The newest game in `folder` that did not end, as `ended` judges the events of each,
+// and that no other process holds (a game in play, or being resumed elsewhere); recordings
+// that cannot be read are passed over.
+std::optional<UnendedGame> newest_unended_game(
+    const std::string& folder, const std::function<bool(const std::vector<RecordedEvent>&)>& ended);
+
+}  // namespace x7

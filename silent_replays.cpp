@@ -1,0 +1,36 @@
+#include "silent_replays.hpp"
+
+#include "commands/game_loop.hpp"
+#include "devices/cast_writer.hpp"
+#include "devices/game_resume.hpp"
+#include "devices/recording_device.hpp"
+#include "devices/silent_device.hpp"
+
+namespace x7 {
+
+bool game_ended(const std::vector<RecordedEvent>& events) {
+    SilentDevice silent;
+    LiveClock live;
+    ReplayDevice replay(silent, events, ReplayPace{}, live);
+    ReplayEndWatch watch(replay);
+    Console console(watch);
+    MissionState state;
+    play_game(console, state);
+    return !watch.live() || replay.mismatch_line().has_value();
+}
+
+int write_cast(int fd, std::vector<RecordedEvent> events) {
+    std::vector<long long> times;
+    for (const RecordedEvent& event : events) times.push_back(event.milliseconds);
+    CastScreen screen(fd);
+    LiveClock live;
+    ReplayDevice replay(screen, std::move(events), ReplayPace{}, live);
+    CastClock timing(replay, std::move(times));
+    screen.keep_time_by(timing);
+    Console console(timing);
+    MissionState state;
+    play_game(console, state);
+    return screen.finish_cast();
+}
+
+}  // namespace x7

@@ -1,0 +1,127 @@
+// The log of missions: the line each mission adds, and the list --history makes of a log,
+// a damaged one too.
+#include "devices/mission_history.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "devices/posix_io.hpp"
+#include "tests/support/files.hpp"
+
+namespace x7::test {
+namespace {
+
+MissionReport report(Outcome ending, float seconds, std::string bombed = "", int complexes = 0) {
+    MissionReport r;
+    r.ending = ending;
+    r.target = "ARKHANGELSK";
+    r.destroyed = std::move(bombed);
+    r.mission_time = seconds;
+    r.complexes_destroyed = complexes;
+    return r;
+}
+
+// The date and time are local: what follows them is the same everywhere.
+std::string fields_after_time(const MissionReport& r) {
+    const std::string line = history_line(r, 0);
+    EXPECT_EQ(line.find('\t'), 19u) << line;
+    return line.substr(19);
+}
+
+TEST(MissionHistory, ALineForEachEnding) {
+    struct Case {
+        MissionReport report;
+        std::string fields;
+    };
+    const Case cases[] = {
+        {report(Outcome::returned_home, 6849.9f, "MOSKVA", 3),
+         "\tARKHANGELSK\tlanded\t6849\tMOSKVA\t3\n"},
+        {report(Outcome::crashed, 1570.2f), "\tARKHANGELSK\tcrashed\t1570\t\t0\n"},
+        {report(Outcome::destroyed, 12), "\tARKHANGELSK\tdestroyed\t12\t\t0\n"},
+        {report(Outcome::out_of_fuel, 9000), "\tARKHANGELSK\tfuel\t9000\t\t0\n"},
+        {report(Outcome::program_over, 0), "\tARKHANGELSK\tquit\t0\t\t0\n"},
+        // A time that is no finite number: the largest single, written out in full.
+        {report(Outcome::crashed, std::numeric_limits<float>::infinity()),
+         "\tARKHANGELSK\tcrashed\t340282346638528859811704183484516925440\t\t0\n"},
+        {report(Outcome::crashed, std::nanf("")),
+         "\tARKHANGELSK\tcrashed\t340282346638528859811704183484516925440\t\t0\n"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fields_after_time(c.report), c.fields);
+}
+
+TEST(MissionHistory, TheListOfALog) {
+    const std::string log = history_line(report(Outcome::crashed, 1570), 0) +
+                            history_line(report(Outcome::returned_home, 6849, "MOSKVA", 1), 0) +
+                            history_line(report(Outcome::returned_home, 7000), 0);
+    const std::vector<std::string> rows = lines_of(list_history(log));
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[0],
+              "ENDED             TARGET       ENDING    MISSION TIME  BOMBED       COMPLEXES");
+    EXPECT_EQ(rows[1].substr(16), "  ARKHANGELSK  crashed         1570 s  -                    0");
+    EXPECT_EQ(rows[2].substr(16), "  ARKHANGELSK  landed          6849 s  MOSKVA               1");
+    EXPECT_EQ(rows[4], "");
+    EXPECT_EQ(rows[5], "3 missions, 2 landed, 1 target destroyed.");
+    EXPECT_EQ(list_history(""), "No missions played yet.\n");
+}
+
+// Lines that are no mission's (a cut line, an edit, bytes that would be terminal commands)
+// are left out and counted; nothing of them is shown.
+TEST(MissionHistory, ADamagedLogIsListedWithoutItsBadLines) {
+    const std::string good = history_line(report(Outcome::destroyed, 99), 0);
+    const std::string log = good + "2026-12-24 23:59:01\tMOSKVA\tlanded\t12\n" +
+                            "2026-12-24 23:59:01\t\x1b]0;owned\a\tlanded\t12\t\t0\n" +
+                            "2026-12-24 23:59:01\tMOSKVA\tflew\t12\t\t0\n" +
+                            "2026-12-24 23:59:01\tMOSKVA\tlanded\t-12\t\t0\n" + "\n" +
+                            good.substr(0, 30);
+    const std::string listed = list_history(log);
+    EXPECT_EQ(listed.find('\x1b'), std::string::npos);
+    const std::vector<std::string> rows = lines_of(listed);
+    ASSERT_EQ(rows.size(), 6u) << listed;
+    EXPECT_EQ(rows[3], "1 mission, 0 landed, 0 targets destroyed.");
+    EXPECT_EQ(rows[4], "5 lines of the log could not be read.");
+}
+
+TEST(MissionHistory, LinesAreAddedToTheLog) {
+    ScratchFolder scratch;
+    const std::string path = scratch.path("history.tsv");
+    EXPECT_EQ(append_history(path, "one\n"), "");
+    EXPECT_EQ(append_history(path, "two\n"), "");
+    EXPECT_EQ(read_history(path).text, "one\ntwo\n");
+    EXPECT_EQ(read_history(scratch.path("none")).problem, "") << "no log yet is no problem";
+    EXPECT_NE(append_history(scratch.path("none/history.tsv"), "x\n"), "");
+    EXPECT_NE(read_history(scratch.path()).problem, "") << "a folder is no log";
+}
+
+// A write that fails part of the way (a full disk) leaves the log as it was before it.
+ssize_t write_half_then_fail(int fd, const void* bytes, std::size_t size) {
+    static bool failed = false;
+    failed = !failed;
+    if (!failed) {
+        errno = ENOSPC;
+        return -1;
+    }
+    return ::write(fd, bytes, size / 2);
+}
+
+TEST(MissionHistory, ALineWrittenInPartIsTakenBack) {
+    ScratchFolder scratch;
+    const std::string path = scratch.path("history.tsv");
+    ASSERT_EQ(append_history(path, "one\n"), "");
+    const posix_io::Syscalls saved = posix_io::syscalls();
+    posix_io::syscalls().write = write_half_then_fail;
+    const std::string problem = append_history(path, "a line that does not fit\n");
+    posix_io::syscalls() = saved;
+    EXPECT_NE(problem.find("No space left on device"), std::string::npos) << problem;
+    EXPECT_EQ(read_history(path).text, "one\n");
+    ASSERT_EQ(append_history(path, "two\n"), "");
+    EXPECT_EQ(read_history(path).text, "one\ntwo\n");
+}
+
+}  // namespace
+}  // namespace x7::test

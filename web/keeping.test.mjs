@@ -1,0 +1,205 @@
+// The page keeps every game, in headless Chromium and Firefox ESR: a reload mid-game brings
+// back the same screen and the next command plays; a switch of view mid-game keeps the game
+// in the other view and it plays on there; a copy with a selection keeps the game, and the
+// keys after the end leave the ended game on the screen; a shared link replays its game, with
+// its progress shown and To the end.
+//
+// Needs the built page (make web) and the browsers (see browsers.mjs).
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+
+import {
+  closeClean,
+  openAtTitle,
+  openGame,
+  readGolden,
+  seedOf,
+  pageForms,
+  quitGame,
+  reload,
+  shownText,
+  statusText,
+  suiteBrowser,
+  terminalHasFocus,
+  typeLine,
+  waitForEnd,
+  waitForIdle,
+  waitForText,
+} from './test_support.mjs';
+
+const forms = pageForms();
+
+const logText = (page) =>
+  page.evaluate(() =>
+    [...document.querySelectorAll('#reader-log p')].map((p) => p.textContent).join('\n'),
+  );
+const lineViewShown = (page) => page.evaluate(() => !document.getElementById('reader').hidden);
+const click = (page, id) => page.raw.click(`#${id}`);
+
+// A fresh page at the title, with nothing kept from an earlier test (a Firefox profile
+// outlives its pages), and a game played to its first report.
+async function gameAtStatus(browser, url) {
+  const page = await openAtTitle(browser, url);
+  await page.evaluate(() => localStorage.clear());
+  await reload(page);
+  await waitForText(page, '** X-7 BOMBER GAME **');
+  await page.press('Enter');
+  await waitForText(page, 'COMMAND?');
+  await typeLine(page, 'st');
+  await waitForText(page, 'PRIMARY TARGET:');
+  await waitForIdle(page);
+  return page;
+}
+
+for (const kind of ['chromium', 'firefox']) {
+  describe(kind, () => {
+    const browser = suiteBrowser(kind);
+
+    for (const form of kind === 'chromium' ? forms : forms.slice(0, 1)) {
+      test(`${form.name}: a reload mid-game brings the game back, and it plays on`, async () => {
+        const page = await gameAtStatus(browser(), form.url());
+        const before = await shownText(page);
+        await reload(page);
+        await waitForIdle(page);
+        assert.equal(await shownText(page), before);
+        assert.equal(await terminalHasFocus(page), true);
+        await typeLine(page, 'ra');
+        await waitForIdle(page);
+        const after = await shownText(page);
+        assert.ok(after.startsWith(`${before}ra\n`), after);
+        await closeClean(page);
+      });
+    }
+
+    test('a view switch mid-game keeps the game in the other view, and it plays on', async () => {
+      const page = await gameAtStatus(browser(), forms[0].url());
+      const before = await shownText(page);
+      await click(page, 'view-switch');
+      await page.waitFor(() => window.x7web.idle);
+      assert.equal(await lineViewShown(page), true);
+      assert.equal(await logText(page), before);
+      assert.equal(await page.evaluate(() => document.activeElement.id), 'reader-field');
+      await page.type('ra');
+      await page.press('Enter');
+      await waitForIdle(page);
+      const inLines = await logText(page);
+      assert.ok(inLines.startsWith(`${before}ra\n`), inLines);
+
+      // And back: the terminal shows the whole game, the line view's command too.
+      await click(page, 'view-switch');
+      await waitForIdle(page);
+      assert.equal(await lineViewShown(page), false);
+      assert.equal(await shownText(page), inLines);
+      await closeClean(page);
+    });
+
+    test('a copy with a selection keeps the game; the keys after the end change nothing', async () => {
+      const page = await gameAtStatus(browser(), forms[0].url());
+      const before = await shownText(page);
+      // The row of the primary target, selected as a mouse would, and copied.
+      await page.evaluate(() => {
+        const t = window.x7web.terminal;
+        const b = t.buffer.active;
+        for (let y = 0; y < b.length; ++y) {
+          if (b.getLine(y).translateToString(true).startsWith('PRIMARY TARGET:'))
+            t.select(0, y, 30);
+        }
+      });
+      assert.equal(await page.evaluate(() => window.x7web.terminal.hasSelection()), true);
+      const copied = page.evaluate(
+        () =>
+          new Promise((resolve) => {
+            const original = navigator.clipboard.writeText.bind(navigator.clipboard);
+            navigator.clipboard.writeText = (text) => {
+              resolve(text);
+              return original(text).catch(() => {});
+            };
+          }),
+      );
+      await page.raw.keyboard.down('Control');
+      await page.press('c');
+      await page.raw.keyboard.up('Control');
+      assert.match(await copied, /^PRIMARY TARGET: /);
+      await waitForIdle(page);
+      assert.equal(await shownText(page), before);
+      assert.equal(await page.evaluate(() => window.x7web.ended), false);
+
+      // Without a selection Ctrl+C is the game's: it stops the entry, and the game ends.
+      await page.evaluate(() => window.x7web.terminal.clearSelection());
+      await page.type('ra');
+      await page.raw.keyboard.down('Control');
+      await page.press('c');
+      await page.raw.keyboard.up('Control');
+      await waitForEnd(page);
+      const ended = await shownText(page);
+      assert.match(ended, /COMMAND\? ra\*Break\*$/);
+      // Enter and other keys leave the ended game on the screen; the focus stays with it.
+      for (const key of ['Enter', 'y', 'Enter', 'x']) await page.press(key);
+      await waitForIdle(page);
+      assert.equal(await shownText(page), ended);
+      assert.equal(await statusText(page), 'The game has ended.');
+      assert.equal(await terminalHasFocus(page), true);
+      await closeClean(page);
+    });
+
+    test('a shared link replays its game, with its progress and To the end', async () => {
+      const page = await gameAtStatus(browser(), forms[0].url());
+      await typeLine(page, 'ra');
+      await quitGame(page);
+      const game = await shownText(page);
+      await click(page, 'copy-link');
+      await page.waitFor(() => document.getElementById('link').value.includes('#game='));
+      const link = await page.evaluate(() => document.getElementById('link').value);
+      await closeClean(page);
+
+      // At the recorded pace the replay shows its progress; To the end shows the rest at once.
+      const watched = await browser().newPage();
+      await watched.goto(link.replace('#', '?test=1#'));
+      await watched.waitFor(() => window.x7web?.replaying === true);
+      assert.match(
+        await watched.evaluate(() => document.getElementById('replay-text').textContent),
+        /^Replaying the shared game: \d+ of \d+ events\.$/,
+      );
+      await click(watched, 'replay-end');
+      await waitForEnd(watched);
+      assert.equal(await shownText(watched), game);
+      assert.equal(await watched.evaluate(() => document.getElementById('replay').hidden), true);
+      await closeClean(watched);
+    });
+
+    test('the history lists a mission flown here, once, with the totals', async () => {
+      const m = readGolden('strike_and_return');
+      const page = await openGame(browser(), forms[0].url(), `&seed=${seedOf(m.args)}`);
+      await page.evaluate(() => localStorage.clear());
+      await reload(page);
+      await waitForIdle(page);
+      await page.evaluate((k) => window.x7web.input(k), m.keys.replace(/\n/g, '\r'));
+      await waitForEnd(page);
+      const history = () =>
+        page.evaluate(() => ({
+          rows: [...document.querySelectorAll('#history-missions tr')].map((tr) =>
+            [...tr.cells].map((c) => c.textContent),
+          ),
+          totals: document.getElementById('history-totals').textContent,
+        }));
+      const flown = await history();
+      assert.equal(flown.rows.length, 1);
+      const [ended, target, ending, time, bombed, complexes] = flown.rows[0];
+      assert.match(ended, /^\d{4}-\d\d-\d\d \d\d:\d\d$/);
+      assert.deepEqual(
+        [target, ending, bombed, complexes],
+        ['LENINGRAD', 'landed at Thule', 'LENINGRAD', '1'],
+      );
+      assert.match(time, /^\d+ s$/);
+      assert.equal(
+        flown.totals,
+        `1 mission, 1 landed, 1 city destroyed, 1 complex destroyed, ${time} of mission time.`,
+      );
+      // The reload replays the kept game to its end; its mission is not flown again.
+      await reload(page);
+      await waitForEnd(page);
+      assert.deepEqual(await history(), flown);
+      await closeClean(page);
+    });
+  });
+}

@@ -1,0 +1,99 @@
+// The page's own history of missions, beside the game: the log lines the program writes as
+// each mission ends (the file named by X7_HISTORY_FILE), kept in the browser's storage and
+// shown as a table with the totals. A line is six fields separated by tabs: when it ended
+// (the page puts its own local time there), the primary target, how it ended (landed,
+// crashed, destroyed, fuel, quit), the mission time in whole seconds, the city the bomb
+// destroyed (empty for none) and the number of defense complexes destroyed.
+
+const ENDINGS = {
+  landed: 'landed at Thule',
+  crashed: 'crashed',
+  destroyed: 'destroyed',
+  fuel: 'ran out of fuel',
+  quit: 'quit',
+};
+
+// A mission of a log line, or null for a line that is not one.
+export function missionOf(line, ended) {
+  const fields = line.split('\t');
+  if (fields.length !== 6 || !(fields[2] in ENDINGS) || !/^\d+$/.test(fields[3])) return null;
+  if (!/^\d+$/.test(fields[5])) return null;
+  return {
+    ended,
+    target: fields[1],
+    ending: fields[2],
+    seconds: Number(fields[3]),
+    bombed: fields[4],
+    complexes: Number(fields[5]),
+  };
+}
+
+const cell = (row, text, header = false) => {
+  const element = document.createElement(header ? 'th' : 'td');
+  element.textContent = text;
+  if (header) element.scope = 'row';
+  row.append(element);
+};
+
+// A local date and time, to the minute: 2026-12-24 23:59.
+function localTime(milliseconds) {
+  const date = new Date(milliseconds);
+  const two = (n) => String(n).padStart(2, '0');
+  return (
+    `${date.getFullYear()}-${two(date.getMonth() + 1)}-${two(date.getDate())} ` +
+    `${two(date.getHours())}:${two(date.getMinutes())}`
+  );
+}
+
+const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
+
+export class MissionHistory {
+  // body: the table's tbody; totals: the element for the totals; empty: what shows while
+  // there is no mission; missions: those kept; kept(missions): stores them.
+  constructor({ table, body, totals, empty }, missions, kept) {
+    this.table = table;
+    this.body = body;
+    this.totals = totals;
+    this.empty = empty;
+    this.missions = missions;
+    this.kept = kept;
+    this.show();
+  }
+
+  // The lines of the log that a mission's end added, ended now.
+  add(text) {
+    const now = Date.now();
+    const added = text
+      .split('\n')
+      .map((line) => missionOf(line, now))
+      .filter((mission) => mission !== null);
+    if (added.length === 0) return;
+    this.missions.push(...added);
+    this.kept(this.missions);
+    this.show();
+  }
+
+  show() {
+    this.table.hidden = this.missions.length === 0;
+    this.empty.hidden = this.missions.length > 0;
+    const rows = this.missions.map((m) => {
+      const row = document.createElement('tr');
+      cell(row, localTime(m.ended), true);
+      cell(row, m.target);
+      cell(row, ENDINGS[m.ending]);
+      cell(row, `${m.seconds} s`);
+      cell(row, m.bombed === '' ? '—' : m.bombed);
+      cell(row, String(m.complexes));
+      return row;
+    });
+    this.body.replaceChildren(...rows.reverse());
+    const landed = this.missions.filter((m) => m.ending === 'landed').length;
+    const bombed = this.missions.filter((m) => m.bombed !== '').length;
+    const seconds = this.missions.reduce((sum, m) => sum + m.seconds, 0);
+    const complexes = this.missions.reduce((sum, m) => sum + m.complexes, 0);
+    this.totals.textContent =
+      `${plural(this.missions.length, 'mission', 'missions')}, ${landed} landed, ` +
+      `${plural(bombed, 'city', 'cities')} destroyed, ` +
+      `${plural(complexes, 'complex', 'complexes')} destroyed, ${seconds} s of mission time.`;
+  }
+}
