@@ -127,6 +127,7 @@ Watched watch(const std::string& path, std::vector<std::string> later,
         [&](int, long milliseconds) {
             watched.waits.push_back(milliseconds);
             if (next < later.size()) append(path, later[next++]);
+            return true;
         },
         person);
     Console console(watching);
