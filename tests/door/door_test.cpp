@@ -183,7 +183,13 @@ TEST_F(Door, TwentyPlayersAtOnce) {
     const std::vector<std::string> files = recordings();
     ASSERT_EQ(files.size(), static_cast<std::size_t>(players));
     std::vector<std::vector<std::string>> replayed;
-    for (const std::string& file : files) replayed.push_back(replayed_rows(file));
+    for (const std::string& file : files) {
+        replayed.push_back(replayed_rows(file));
+        // Readable by the folder's group (the watchers) and nobody else.
+        EXPECT_EQ(fs::status(file).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+            << file;
+    }
     // Games seeded in the same hundredth of a second are alike: compared as a whole.
     std::sort(seen.begin(), seen.end());
     std::sort(replayed.begin(), replayed.end());
