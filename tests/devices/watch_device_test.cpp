@@ -116,8 +116,9 @@ struct Watched {
 
 // Watches the recording at `path`; each wait for it writes the next of `later` into it.
 Watched watch(const std::string& path, std::vector<std::string> later,
-              std::string watcher_keys = "", bool person = false) {
-    RecordingFollower follower;
+              std::string watcher_keys = "", bool person = false,
+              RecordingFollower::Changes changes = RecordingFollower::Changes::announced) {
+    RecordingFollower follower(changes);
     EXPECT_EQ(follower.open(path), "");
     Watched watched;
     std::size_t next = 0;
@@ -179,6 +180,14 @@ TEST(WatchDevice, LevelWithThePlayerEachWaitIsForTheNextLine) {
     EXPECT_LE(watched.waits[0], 3022);
     EXPECT_EQ(watched.waits[1], 60'000);  // the longest wait without a look at the lock
     EXPECT_EQ(watched.waits[2], 60'000);
+
+    // Without inotify the file is looked at every 250 ms instead: the same screen.
+    write_file(path, joined(lines, 0, 3));
+    const Watched polled =
+        watch(path, {joined(lines, 3, 6), joined(lines, 6, 9), joined(lines, 9, 10)}, "", false,
+              RecordingFollower::Changes::polled);
+    EXPECT_EQ(polled.screen, played(keys));
+    EXPECT_EQ(polled.waits, (std::vector<long>{250, 250, 250}));
 }
 
 // Stopped watching: the screen ends where the game showed its last event, also when the
