@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "devices/recording_device.hpp"
 #include "devices/recording_format.hpp"
 
 namespace x7 {
@@ -11,7 +12,7 @@ namespace x7 {
 // True when the recorded game ended by itself: played through, it asks for no key beyond
 // its recording. A game this version does not play as recorded (another version's) is not
 // one to go on with either.
-bool game_ended(const std::vector<RecordedEvent>& events);
+bool game_ended(RecordedEvents events);
 
 // Writes the recorded game to fd as an asciicast; the errno of the first write that
 // failed, or 0.

@@ -52,20 +52,6 @@ int wait_for(int fd, short events, std::int64_t deadline, int wake_fd = -1, int 
     }
 }
 
-// fd itself when it is above the standard streams; else a copy above them, fd closed.
-int above_standard_streams(int fd) {
-#if defined(__wasi__)
-    return fd;  // the host numbers its descriptors; the standard ones are never reused
-#else
-    if (fd < 0 || fd > STDERR_FILENO) return fd;
-    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    const int saved_errno = errno;
-    ::close(fd);
-    errno = saved_errno;
-    return moved;
-#endif
-}
-
 #if !defined(__wasi__)
 void ignore_signal(int sig) {
     struct sigaction ignore {};
@@ -114,6 +100,19 @@ ReadResult read_some_or_wake(int fd, void* buffer, std::size_t size, long timeou
         // Not ready: a waiting read waits again within its time, an unlimited one here.
         if (!wait_first && wait_for(fd, POLLIN, -1) < 0) return failure(errno);
     }
+}
+
+int above_standard_streams(int fd) {
+#if defined(__wasi__)
+    return fd;  // the host numbers its descriptors; the standard ones are never reused
+#else
+    if (fd < 0 || fd > STDERR_FILENO) return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int saved_errno = errno;
+    ::close(fd);
+    errno = saved_errno;
+    return moved;
+#endif
 }
 
 int open_file(const char* path, int flags, int mode) {

@@ -57,6 +57,11 @@ ReadResult read_some(int fd, void* buffer, std::size_t size, long timeout_ms = -
 // becoming the file. -1 with errno set when it cannot.
 int open_file(const char* path, int flags, int mode = 0);
 
+// The rule of open_file for a descriptor made some other way: fd itself when it is above
+// the standard streams, else a copy above them, closed on exec (fd is closed); -1 with
+// errno set when no copy can be made.
+int above_standard_streams(int fd);
+
 // Writes every byte, in as many writes as it takes. 0 when all were written, else the errno
 // of the write that failed; the bytes after it are not written.
 int write_all(int fd, std::string_view bytes);

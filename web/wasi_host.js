@@ -30,7 +30,6 @@ const EISDIR = 31;
 const ENOENT = 44;
 const ENOSYS = 52;
 const ENOTDIR = 54;
-const ENOTSUP = 58;
 const ESPIPE = 70;
 const ENOTCAPABLE = 76;
 
@@ -364,10 +363,7 @@ export class WasiHost {
         if (fd <= 2) return ESUCCESS;
         return this.#open.delete(fd) ? ESUCCESS : EBADF;
       },
-      fd_seek: (fd) => {
-        if (fd <= 2) return ESPIPE;
-        return this.#open.has(fd) || this.#isPreopen(fd) ? ENOTSUP : EBADF;
-      },
+      fd_seek: (fd, offset, whence, newOffset) => this.#seek(fd, offset, whence, newOffset),
       fd_prestat_get: (fd, prestat) => {
         if (!this.#isPreopen(fd)) return EBADF;
         const v = this.#view();
@@ -477,6 +473,21 @@ export class WasiHost {
       list.push([v.getUint32(at + IOVEC_BUF, true), v.getUint32(at + IOVEC_LEN, true)]);
     }
     return list;
+  }
+
+  // A file's position moves (a recording is checked whole, then read again from its start);
+  // the standard streams are pipes or a terminal, and cannot seek.
+  #seek(fd, offset, whence, newOffset) {
+    if (fd <= 2) return ESPIPE;
+    const entry = this.#open.get(fd);
+    if (entry === undefined) return this.#isPreopen(fd) ? EISDIR : EBADF;
+    const base = [0, entry.position, entry.file.size][whence];
+    if (base === undefined) return EINVAL;
+    const position = BigInt(base) + BigInt(offset);
+    if (position < 0n || position > BigInt(Number.MAX_SAFE_INTEGER)) return EINVAL;
+    entry.position = Number(position);
+    this.#view().setBigUint64(newOffset, position, true);
+    return ESUCCESS;
   }
 
   #write(fd, iovs, count, written) {

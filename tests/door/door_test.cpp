@@ -65,9 +65,12 @@ std::vector<std::string> ssh(const std::string& port, std::vector<std::string> o
     return args;
 }
 
+// The games in the games folder; the log of missions beside them is none.
 std::vector<std::string> recordings() {
     std::vector<std::string> paths;
-    for (const std::string& name : files_in(games)) paths.push_back(games + "/" + name);
+    for (const std::string& name : files_in(games)) {
+        if (name.ends_with(".x7rec")) paths.push_back(games + "/" + name);
+    }
     return paths;
 }
 
@@ -136,7 +139,7 @@ protected:
     void SetUp() override {
         if (games.empty() || play_port.empty()) GTEST_SKIP() << "run by .ci/door, beside sshd";
         std::error_code ignored;
-        for (const std::string& path : recordings()) fs::remove(path, ignored);
+        for (const std::string& name : files_in(games)) fs::remove(games + "/" + name, ignored);
     }
 };
 
