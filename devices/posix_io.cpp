@@ -195,6 +195,11 @@ bool sleep_ms_or_wake(long milliseconds, int wake_fd) {
     return wait_for(wake_fd, POLLIN, monotonic_ms() + milliseconds) == 1;
 }
 
+bool wait_for_change_or_hangup(int change_fd, int out_fd, long milliseconds) {
+    // No events asked of out_fd: poll reports only its error and hang-up.
+    return wait_for(out_fd, 0, monotonic_ms() + std::max(0L, milliseconds), -1, change_fd) == 1;
+}
+
 std::int64_t monotonic_ms() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);

@@ -99,6 +99,9 @@ bool open_pipe(int ends[2]);
 ReadResult read_some_or_wake(int fd, void* buffer, std::size_t size, long timeout_ms, int wake_fd,
                              int ready_fd = -1);
 bool sleep_ms_or_wake(long milliseconds, int wake_fd);
+// Waits up to `milliseconds` until change_fd (unless negative) is readable, or until
+// nobody reads out_fd any more (the other end of its pipe or socket closed): true for that.
+bool wait_for_change_or_hangup(int change_fd, int out_fd, long milliseconds);
 #endif
 
 // A clock that only goes forward, in milliseconds from an arbitrary start.

@@ -47,8 +47,8 @@ struct CreatedRecording {
 };
 
 // Makes the file `path` for a new recording; an existing file (or anything else at that
-// name, a dangling link too) is left as it is and refused. The new file is write-locked
-// (fcntl) while fd stays open, which marks the game as in progress.
+// name, a dangling link too) is left as it is and refused. The new file is held
+// (hold_game) while fd stays open, which marks the game as in progress.
 CreatedRecording create_recording(const std::string& path);
 
 // Holds the recording open at fd for this process: a game in play, or one being resumed,

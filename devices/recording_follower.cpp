@@ -30,6 +30,7 @@ std::string RecordingFollower::open(const std::string& path) {
     if (S_ISDIR(status.st_mode)) return named + " is a directory";
     if (!S_ISREG(status.st_mode)) return named + " is not a regular file";
 #if defined(__linux__)
+    if (changes_ == Changes::polled) return {};
     // Watched by the name just opened, before the first read, so that no write after that
     // read goes unseen. Without an instance to spare, the size is polled instead.
     notify_fd_ = posix_io::above_standard_streams(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));

@@ -232,6 +232,22 @@ TEST(Watch, OnPipesTheTranscriptFollowsTheGame) {
     }
 }
 
+// A watcher whose reader goes away while the player thinks ends then, quietly, not at the
+// player's next key.
+TEST(Watch, OnPipesTheWatcherEndsWhenItsReaderGoes) {
+    ScratchFolder scratch;
+    const std::string recording = scratch.path("game.rec");
+    Player player(recording);
+    ASSERT_TRUE(player.type("k"));
+    ASSERT_TRUE(player.type("st\r"));  // past the briefing's pause: the watcher waits for a key
+    const PipedRun watched = run_piped({binary, "--watch", recording}, "", Output::closed);
+    EXPECT_FALSE(watched.ending.timed_out);
+    EXPECT_EQ(watched.ending.exit_code, 0);
+    EXPECT_EQ(watched.err, "");
+    ASSERT_TRUE(player.type("qu\ry"));
+    EXPECT_TRUE(exited_cleanly(player.child()));
+}
+
 // A folder: its one game in progress; a choice by number among several; the latest game
 // when none is in progress; nothing to watch in a folder without recordings.
 TEST(Watch, AFolderOffersItsGamesInProgress) {
