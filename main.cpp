@@ -119,9 +119,14 @@ int main(int argc, char** argv) {
         replay_events = [&file] { return file.next(); };
     }
     if (line.cast_path) {
+        // The file read twice side by side: the events, and one ahead of them their times.
+        const x7::LoadedRecording timing = x7::load_recording(*line.replay_path);
+        if (!timing.problem.empty()) return refuse(timing.problem);
+        x7::RecordingFile& times = *timing.file;
         const x7::CreatedRecording cast = x7::create_recording(*line.cast_path);
         if (cast.fd < 0) return refuse(cast.problem);
-        const int error = x7::write_cast(cast.fd, x7::all_events(*replay.file));
+        const int error =
+            x7::write_cast(cast.fd, std::move(replay_events), [&times] { return times.next(); });
         ::close(cast.fd);
         if (error == 0) return 0;
         say("writing the cast '" + *line.cast_path + "' failed: " + std::strerror(error));

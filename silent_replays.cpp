@@ -21,9 +21,7 @@ bool game_ended(RecordedEvents events) {
     return !watch.live() || replay.mismatch_line().has_value();
 }
 
-int write_cast(int fd, std::vector<RecordedEvent> events) {
-    std::vector<long long> times;
-    for (const RecordedEvent& event : events) times.push_back(event.milliseconds);
+int write_cast(int fd, RecordedEvents events, RecordedEvents times) {
     CastScreen screen(fd);
     LiveClock live;
     ReplayDevice replay(screen, std::move(events), ReplayPace{}, live);

@@ -68,12 +68,6 @@ std::string RecordingFile::problem(const std::string& path) const {
     return {};
 }
 
-std::vector<RecordedEvent> all_events(RecordingFile& file) {
-    std::vector<RecordedEvent> events;
-    while (std::optional<RecordedEvent> event = file.next()) events.push_back(std::move(*event));
-    return events;
-}
-
 LoadedRecording load_recording(const std::string& path) {
     LoadedRecording loaded;
     const int fd = posix_io::open_file(path.c_str(), read_flags);

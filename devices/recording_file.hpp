@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "devices/recording_format.hpp"
 
@@ -32,10 +31,6 @@ private:
     int fd_;
     RecordingReader reader_;
 };
-
-// Every event of a recording, from where it stands to its end, in a list: for the uses that
-// need the whole game at hand (a cast, a game to resume), not for a replay.
-std::vector<RecordedEvent> all_events(RecordingFile& file);
 
 struct LoadedRecording {
     std::unique_ptr<RecordingFile> file;  // set when the recording was read and is whole
