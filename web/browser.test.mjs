@@ -2,7 +2,9 @@
 // file opened from disk, and the folder from a server that sends no special header. A
 // person's game through real key presses; every golden transcript replayed through the page,
 // whose terminal must then show what the native program writes on a pipe for the same seed
-// and keys; the messages of a page that cannot start; and the page on a phone.
+// and keys; the messages of a page that cannot start and of a seed refused; and the page on
+// laptops and phones, upright and on their side: the view it starts in, its text size, the
+// prompt in sight (also with a phone's keyboard up), the key row and a drag on the terminal.
 //
 // Needs the built page (make web) and the browsers (see browsers.mjs). Screenshots go to
 // X7_ARTIFACTS (default: build-web/test-artifacts).
@@ -195,6 +197,44 @@ const screens = [
   { name: 'Galaxy S5 landscape', options: device('Galaxy S5 landscape'), view: 'terminal' },
 ];
 
+// Where the row being typed is against the visual viewport, the game's font size, how far
+// the page scrolls sideways, and the controls a finger would find too small.
+const measure = (page, view) =>
+  page.evaluate((v) => {
+    const viewport = window.visualViewport;
+    const top = viewport.offsetTop;
+    const bottom = top + viewport.height;
+    let font;
+    let row;
+    if (v === 'terminal') {
+      const t = window.x7web.terminal;
+      const shown = document.querySelector('#terminal .xterm-screen').getBoundingClientRect();
+      const height = shown.height / t.rows;
+      font = t.options.fontSize;
+      row = { top: shown.top + t.buffer.active.cursorY * height, bottom: 0 };
+      row.bottom = row.top + height;
+    } else {
+      font = parseFloat(getComputedStyle(document.getElementById('reader-log')).fontSize);
+      row = document.getElementById('reader-field').getBoundingClientRect();
+    }
+    const small = [...document.querySelectorAll('button, select, input[type=checkbox]')]
+      .map((e) => e.closest('label') ?? e)
+      .filter((e) => e.getClientRects().length > 0)
+      .map((e) => [e.id || e.textContent.trim(), e.getBoundingClientRect()])
+      .filter(([, r]) => r.width < 44 || r.height < 44)
+      .map(([name]) => name);
+    return {
+      font,
+      rowTop: row.top,
+      rowBottom: row.bottom,
+      top,
+      bottom,
+      wide: document.documentElement.scrollWidth - document.documentElement.clientWidth,
+      touch: matchMedia('(pointer: coarse)').matches,
+      small,
+    };
+  }, view);
+
 describe('chromium on every screen', () => {
   const browser = suiteBrowser('chromium');
 
@@ -214,40 +254,7 @@ describe('chromium on every screen', () => {
         );
       await waitForIdle(page);
       await page.screenshot(path.join(artifacts, `screen-${screen.name.replace(/ /g, '-')}.png`));
-      const seen = await page.evaluate((v) => {
-        const viewport = window.visualViewport;
-        const top = viewport.offsetTop;
-        const bottom = top + viewport.height;
-        let font;
-        let row;
-        if (v === 'terminal') {
-          const t = window.x7web.terminal;
-          const shown = document.querySelector('#terminal .xterm-screen').getBoundingClientRect();
-          const height = shown.height / t.rows;
-          font = t.options.fontSize;
-          row = { top: shown.top + t.buffer.active.cursorY * height, bottom: 0 };
-          row.bottom = row.top + height;
-        } else {
-          font = parseFloat(getComputedStyle(document.getElementById('reader-log')).fontSize);
-          row = document.getElementById('reader-field').getBoundingClientRect();
-        }
-        const small = [...document.querySelectorAll('button, select, input[type=checkbox]')]
-          .map((e) => e.closest('label') ?? e)
-          .filter((e) => e.getClientRects().length > 0)
-          .map((e) => [e.id || e.textContent.trim(), e.getBoundingClientRect()])
-          .filter(([, r]) => r.width < 44 || r.height < 44)
-          .map(([name]) => name);
-        return {
-          font,
-          rowTop: row.top,
-          rowBottom: row.bottom,
-          top,
-          bottom,
-          wide: document.documentElement.scrollWidth - document.documentElement.clientWidth,
-          touch: matchMedia('(pointer: coarse)').matches,
-          small,
-        };
-      }, view);
+      const seen = await measure(page, view);
       assert.ok(seen.font >= 12, `text at ${seen.font} px`);
       assert.ok(
         seen.rowTop >= seen.top && seen.rowBottom <= seen.bottom,
@@ -255,6 +262,21 @@ describe('chromium on every screen', () => {
       );
       assert.equal(seen.wide, 0, 'no sideways scroll of the page');
       if (seen.touch) assert.deepEqual(seen.small, [], 'tap targets under 44 px');
+
+      // A phone's keyboard takes the lower part of the screen: the prompt stays in sight.
+      if (seen.touch) {
+        const { width, height } = screen.options.viewport;
+        await page.raw.setViewportSize({ width, height: Math.round(height * 0.55) });
+        await page.waitFor((h) => window.visualViewport.height === h, Math.round(height * 0.55));
+        await waitForIdle(page);
+        await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(resolve)));
+        const up = await measure(page, view);
+        // Within half a pixel: the layout places the field at fractions of one.
+        assert.ok(
+          up.rowTop >= up.top - 0.5 && up.rowBottom <= up.bottom + 0.5,
+          `with the keyboard, the prompt at ${up.rowTop}-${up.rowBottom}, the viewport ${up.top}-${up.bottom}`,
+        );
+      }
       await closeClean(page);
     });
   }
@@ -296,6 +318,32 @@ describe('chromium on every screen', () => {
     await tap('Enter');
     await waitForIdle(page);
     assert.match(await shownText(page), /\(S,M,H\)\? 35¶$/m);
+
+    // A finger dragged down the terminal brings back the briefing's rows above, and up again
+    // goes back to the prompt.
+    const viewportY = () => page.evaluate(() => window.x7web.terminal.buffer.active.viewportY);
+    const bottom = await viewportY();
+    assert.ok(bottom > 0, 'the briefing is in the history');
+    const box = await raw.locator('#terminal').boundingBox();
+    const x = box.x + box.width / 2;
+    // The part of the terminal in sight: the page is scrolled to its prompt.
+    const top = Math.max(box.y, 0) + 10;
+    const end = Math.min(box.y + box.height, raw.viewportSize().height) - 10;
+    const cdp = await raw.context().newCDPSession(raw);
+    const drag = async (from, to) => {
+      const touch = (type, y) =>
+        cdp.send('Input.dispatchTouchEvent', {
+          type,
+          touchPoints: type === 'touchEnd' ? [] : [{ x, y }],
+        });
+      await touch('touchStart', from);
+      for (let i = 1; i <= 10; ++i) await touch('touchMove', from + ((to - from) * i) / 10);
+      await touch('touchEnd', to);
+    };
+    await drag(top, end);
+    assert.ok((await viewportY()) < bottom, 'scrolled back into the history');
+    await drag(end, top);
+    assert.equal(await viewportY(), bottom);
     await closeClean(page);
   });
 });

@@ -2,7 +2,9 @@
 // back the same screen and the next command plays; a switch of view mid-game keeps the game
 // in the other view and it plays on there; a copy with a selection keeps the game, and the
 // keys after the end leave the ended game on the screen; a shared link replays its game, with
-// its progress shown and To the end.
+// its progress shown and To the end, and a link to its seed gives the same briefing; the
+// page's history of missions lists a mission flown there once, also after a reload has
+// replayed it.
 //
 // Needs the built page (make web) and the browsers (see browsers.mjs).
 import assert from 'node:assert/strict';
@@ -164,7 +166,22 @@ for (const kind of ['chromium', 'firefox']) {
       await waitForEnd(watched);
       assert.equal(await shownText(watched), game);
       assert.equal(await watched.evaluate(() => document.getElementById('replay').hidden), true);
+
+      // The link to a new mission with the same seed: the same briefing.
+      await click(watched, 'copy-seed-link');
+      await watched.waitFor(() => document.getElementById('link').value.includes('?seed='));
+      const seedLink = await watched.evaluate(() => document.getElementById('link').value);
+      assert.match(seedLink, /\?seed=\d+\.\d\d$/);
       await closeClean(watched);
+      const fresh = await browser().newPage();
+      await fresh.goto(`${seedLink}&test=1`);
+      await fresh.waitFor(() => window.x7web?.idle === true);
+      await fresh.press('Enter');
+      await waitForText(fresh, 'COMMAND?');
+      const briefing = (text) =>
+        text.match(/YOUR PRIMARY TARGET IS .*\nYOUR FAIL SAFE CODE IS .*/)[0];
+      assert.equal(briefing(await shownText(fresh)), briefing(game));
+      await closeClean(fresh);
     });
 
     test('the history lists a mission flown here, once, with the totals', async () => {

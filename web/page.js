@@ -136,7 +136,8 @@ class TerminalView {
         const moved = Math.max(-buffer.viewportY, Math.min(buffer.baseY - buffer.viewportY, rows));
         if (moved !== 0) {
           this.terminal.scrollLines(moved);
-          event.preventDefault();
+          // The page does not scroll with it, unless it has already begun to.
+          if (event.cancelable) event.preventDefault();
         }
       },
       { passive: false },
@@ -895,6 +896,12 @@ async function startGame(game) {
 }
 
 async function main() {
+  // The module is compiled while the terminal is made; a failure is told once it can be.
+  const loading =
+    typeof WebAssembly === 'object'
+      ? loadModule()
+      : Promise.reject(new Error('this browser has no WebAssembly'));
+  loading.catch(() => {});
   let views;
   try {
     views = buildViews();
@@ -925,8 +932,7 @@ async function main() {
 
   let module;
   try {
-    if (typeof WebAssembly !== 'object') throw new Error('this browser has no WebAssembly');
-    module = await loadModule();
+    module = await loading;
   } catch (error) {
     const text = `The game could not start: ${error.message ?? error}`;
     fail(text);

@@ -1,9 +1,10 @@
 // Recordings on the page. First the WASI host's files in memory, under Node.js: what the
 // program reads, creates and refuses there. Then the page in headless Chromium, in both of
 // its forms: a game played on the page and saved replays with the native program on pipes
-// to what the page showed; a recording made by the native program, opened on the page,
-// replays to the same screen and the player then plays it to its end; a damaged one is
-// refused with the program's message.
+// to what the page showed, and after New game the game before still saves as it was; a
+// recording made by the native program, opened on the page, replays to the same screen and
+// the player then plays it to its end; opened over a game in progress it asks first; a
+// damaged or far too large one is refused in the page's words and changes nothing.
 //
 // Needs the built page (make web), the native program (make build, or X7_NATIVE) and
 // Chromium (see browsers.mjs).

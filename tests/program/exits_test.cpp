@@ -45,6 +45,7 @@ const TerminalExit terminal_exits[] = {
     {"SIGXCPU at a prompt", prompt, "", SIGXCPU, -1, true, "\x1b[0 q"},
     {"SIGVTALRM at a prompt", prompt, "", SIGVTALRM, -1, true, "\x1b[0 q"},
     {"SIGPROF at a prompt", prompt, "", SIGPROF, -1, true, "\x1b[0 q"},
+    {"SIGSEGV at a prompt", prompt, "", SIGSEGV, -1, true, "\x1b[0 q"},
     {"SIGSYS at a prompt", prompt, "", SIGSYS, -1, true, "\x1b[0 q"},
     {"SIGRTMIN at a prompt", prompt, "", SIGRTMIN, -1, true, "\x1b[0 q"},
     {"SIGRTMAX at a prompt", prompt, "", SIGRTMAX, -1, true, "\x1b[0 q"},
