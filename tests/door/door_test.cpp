@@ -239,7 +239,9 @@ TEST_F(Door, AKilledClientLeavesNoGameBehind) {
     EXPECT_EQ(games_running(), 1);
     player.child().kill(SIGKILL);
     player.child().wait_end();
-    EXPECT_TRUE(poll_until([] { return games_running() == 0; }));
+    const auto killed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(poll_until([] { return games_running() == 0; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(5));
     const std::vector<std::string> files = recordings();
     ASSERT_EQ(files.size(), 1u);
     const std::vector<std::string> rows = replayed_rows(files.front());

@@ -205,6 +205,30 @@ TEST(Watch, CtrlCOrQStopsWatching) {
     }
 }
 
+// Waiting for the player, the watcher is a terminal program like any other: a stop (Ctrl-Z
+// sends it) takes effect at once with the terminal as it was, and once continued it follows
+// the game again.
+TEST(Watch, AStopTakesTheWatcherWhileItWaits) {
+    ScratchFolder scratch;
+    const std::string recording = scratch.path("game.rec");
+    Player player(recording);
+    ASSERT_TRUE(player.type("k"));
+    ASSERT_TRUE(player.answered("COMMAND?"));
+    PtyChild watcher({binary, "--watch", recording}, false);
+    ASSERT_TRUE(shows_players_screen(watcher, player));
+    watcher.kill(SIGTSTP);
+    ASSERT_TRUE(watcher.wait_stopped());
+    EXPECT_TRUE(same_settings(watcher.settings(), watcher.initial_settings()));
+    const std::size_t stopped = watcher.output().size();
+    watcher.kill(SIGCONT);
+    ASSERT_TRUE(player.type("st\r"));
+    // The screens differ by the stop's fresh line and the prompt written anew after it.
+    ASSERT_TRUE(watcher.read_until(" PHOENIX LEFT.", stopped));
+    ASSERT_TRUE(player.type("qu\ry"));
+    EXPECT_TRUE(exited_cleanly(player.child()));
+    EXPECT_TRUE(exited_cleanly(watcher));
+}
+
 // Through pipes the watcher writes the transcript the recording replays to, from the first
 // line to the game's end, whether the player quits or drops.
 TEST(Watch, OnPipesTheTranscriptFollowsTheGame) {
