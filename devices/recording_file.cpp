@@ -104,7 +104,9 @@ CreatedRecording create_recording(const std::string& path) {
         // ends, however it ends, so a watcher that finds the file free knows no game writes
         // it any more. Where locks are not to be had (some network file systems) the game
         // is recorded all the same, without it.
-        hold_game(created.fd);
+        // Only a watcher's look, which lets go at once, can stand in the way of a file made
+        // just now: it is tried again for a moment, never waited on for good.
+        for (int tries = 0; !hold_game(created.fd) && tries < 50; ++tries) posix_io::sleep_ms(2);
         return created;
     }
     if (errno == EEXIST) {
