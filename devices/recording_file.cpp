@@ -119,16 +119,25 @@ CreatedRecording create_recording(const std::string& path) {
     return created;
 }
 
+#if !defined(_WIN32) && !defined(__wasi__)
+namespace {
+// The hold is an exclusive flock, tried without waiting: 0 when taken, else why not.
+int try_hold(int fd) {
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+}  // namespace
+#endif
+
 bool hold_game(int fd) {
 #if defined(_WIN32) || defined(__wasi__)
     (void)fd;
     return true;
 #else
-    int result;
-    do {
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    return result == 0 || errno != EWOULDBLOCK;
+    return try_hold(fd) != EWOULDBLOCK;  // where no lock is to be had, the game goes on unheld
 #endif
 }
 
@@ -138,15 +147,9 @@ bool recording_in_progress(int fd) {
     return false;
 #else
     // The hold is tried on this process's own open file: taken, it is let go at once.
-    int result;
-    do {
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    if (result == 0) {
-        ::flock(fd, LOCK_UN);
-        return false;
-    }
-    return errno == EWOULDBLOCK;
+    const int refused = try_hold(fd);
+    if (refused == 0) ::flock(fd, LOCK_UN);
+    return refused == EWOULDBLOCK;
 #endif
 }
 
