@@ -118,7 +118,7 @@ web-test: web-tools
 web-lint: web-tools
 	cd web && npx --no-install eslint .
 
-# Key-to-screen and start times of the page against a bare terminal-widget page, in Chromium
+# Key-to-screen, start and paste times of the page against a bare terminal-widget page, in Chromium
 # and Firefox.
 web-bench: web-tools
 	$(MAKE) --no-print-directory web

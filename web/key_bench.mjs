@@ -1,7 +1,7 @@
 // The web edition's figures against a bare page of the same terminal widget, in headless
 // Chromium and Firefox ESR, measured side by side in one run:
-//   node key_bench.mjs [--figures keys,start] [--keys N] [--starts N] [--game URL]
-//                      [--browsers chromium,firefox]
+//   node key_bench.mjs [--figures keys,start,paste] [--keys N] [--starts N] [--paste BYTES]
+//                      [--game URL] [--browsers chromium,firefox]
 //
 // keys: key-to-screen time. A key's time runs from its keydown event (the event's own time
 // stamp, when the browser took the key) to the widget's first render that shows the cursor
@@ -14,6 +14,11 @@
 // writes the bytes the game writes for its title as soon as the widget is open. Loads
 // alternate between the two pages, each in a fresh tab. Goal: the game's median at most
 // 1.2 times the bare page's.
+//
+// paste: BYTES (default 1 MiB) of letters pasted at COMMAND?, and on the bare page echoed,
+// from the paste to the page idle again (the game has taken every key and the widget shows
+// all it wrote), with the gaps between the frames drawn meanwhile, whose longest says how
+// long the tab stood frozen. Goal: no gap above 250 ms in the game; the times are reported.
 //
 // Prints the median and the 90th percentile of each, and the ratio of medians; exits 1 when
 // a figure misses its goal in a browser. --game: another page to measure (it must offer
@@ -35,9 +40,10 @@ function option(name, fallback) {
   const at = process.argv.indexOf(`--${name}`);
   return at > 0 && at + 1 < process.argv.length ? process.argv[at + 1] : fallback;
 }
-const figures = option('figures', 'keys,start').split(',');
+const figures = option('figures', 'keys,start,paste').split(',');
 const keysPerPage = Number(option('keys', '120'));
 const startsPerPage = Number(option('starts', '20'));
+const pasteBytes = Number(option('paste', String(1 << 20)));
 const gameUrl = option('game', pathToFileURL(path.join(repo, 'build-web', 'x7bomber.html')).href);
 const kinds = option('browsers', 'chromium,firefox').split(',');
 const wasm = path.join(repo, 'build-web', 'site', 'x7bomber.wasm');
@@ -220,20 +226,96 @@ async function startTimes(browser, bare) {
   return times;
 }
 
+// --- paste ----------------------------------------------------------------------------------
+
+const FROZEN_LIMIT = 250; // ms: the longest the tab may go without drawing a frame
+
+// In the page: `text` pasted into the terminal, the time until the page is idle again (the
+// game's x7web.idle; on the bare page, the widget has written the echo), and the longest
+// time between two frames meanwhile.
+async function pasteInPage(text) {
+  const terminal = window.x7web.terminal;
+  let last = performance.now();
+  let longest = 0;
+  let running = true;
+  const frame = () => {
+    const now = performance.now();
+    longest = Math.max(longest, now - last);
+    last = now;
+    if (running) requestAnimationFrame(frame);
+  };
+  requestAnimationFrame(frame);
+  const start = performance.now();
+  terminal.input(text, true);
+  if ('idle' in window.x7web) {
+    await new Promise((resolve) => {
+      const check = () => (window.x7web.idle ? resolve() : setTimeout(check, 5));
+      check();
+    });
+  } else {
+    // The widget writes in order: an empty write's callback comes once the echo is written.
+    await new Promise((resolve) => terminal.write('', resolve));
+  }
+  running = false;
+  return { time: performance.now() - start, longest };
+}
+
+async function pasteTimes(browser, bare) {
+  const text = 'a'.repeat(pasteBytes);
+  const times = {};
+  for (const [name, url, isGame] of [
+    ['game', gameUrl, true],
+    ['bare', bare.url, false],
+  ]) {
+    const page = await openPage(browser, url, isGame);
+    if (isGame) await page.waitFor(() => window.x7web.idle);
+    times[name] = await page.evaluate(pasteInPage, text);
+    await page.close();
+  }
+  return times;
+}
+
 // --- the run --------------------------------------------------------------------------------
 
-const FIGURES = {
-  keys: {
-    title: `key-to-screen, ${keysPerPage} keys a page`,
-    bare: 'Bare widget echo',
-    limit: 1.25,
-    measure: keyTimes,
+const ms = (v) => `${v.toFixed(1)} ms`;
+const spread = (values) => `${ms(median(values))}, ${ms(quantile(values, 0.9))}`;
+
+// Each figure: its title, its table's head, a row of it, and whether the row meets its goal.
+const ratioFigure = (title, bare, limit, measure) => ({
+  title: `${title} (median, 90th percentile)`,
+  head: `| Browser | Game | ${bare} | Game / bare (limit ${limit}) |`,
+  measure,
+  row: (r) => {
+    const ratio = median(r.game) / median(r.bare);
+    return {
+      text: `${spread(r.game)} | ${spread(r.bare)} | ${ratio.toFixed(2)}`,
+      ok: ratio <= limit,
+    };
   },
-  start: {
-    title: `navigation to the title on screen, ${startsPerPage} loads a page`,
-    bare: 'Bare widget writing the title',
-    limit: 1.2,
-    measure: startTimes,
+});
+const FIGURES = {
+  keys: ratioFigure(
+    `key-to-screen, ${keysPerPage} keys a page`,
+    'Bare widget echo',
+    1.25,
+    keyTimes,
+  ),
+  start: ratioFigure(
+    `navigation to the title on screen, ${startsPerPage} loads a page`,
+    'Bare widget writing the title',
+    1.2,
+    startTimes,
+  ),
+  paste: {
+    title: `a paste of ${pasteBytes} bytes at COMMAND? (until idle; the longest gap between frames)`,
+    head: `| Browser | Game | Bare widget echo | Game's longest gap (limit ${FROZEN_LIMIT} ms) |`,
+    measure: pasteTimes,
+    row: (r) => ({
+      text:
+        `${ms(r.game.time)}; ${ms(r.game.longest)} | ${ms(r.bare.time)}; ${ms(r.bare.longest)} | ` +
+        `${(r.game.longest / FROZEN_LIMIT).toFixed(2)}`,
+      ok: r.game.longest <= FROZEN_LIMIT,
+    }),
   },
 };
 for (const name of figures) {
@@ -251,10 +333,9 @@ try {
     const browser = await launch(kind);
     try {
       for (const name of figures) {
-        const times = await FIGURES[name].measure(browser, bare);
-        const ratio = median(times.game) / median(times.bare);
-        if (ratio > FIGURES[name].limit) missed.push(`${name} in ${browser.name}`);
-        rows[name].push({ browser: `${browser.name} ${browser.version}`, ...times, ratio });
+        const row = FIGURES[name].row(await FIGURES[name].measure(browser, bare));
+        if (!row.ok) missed.push(`${name} in ${browser.name}`);
+        rows[name].push(`| ${browser.name} ${browser.version} | ${row.text} |`);
       }
     } finally {
       await browser.close();
@@ -264,20 +345,13 @@ try {
   fs.rmSync(bare.dir, { recursive: true, force: true });
 }
 
-const ms = (v) => `${v.toFixed(1)} ms`;
 for (const name of figures) {
-  const figure = FIGURES[name];
-  console.log(`\n${figure.title} (median, 90th percentile)`);
-  console.log(`| Browser | Game | ${figure.bare} | Game / bare (limit ${figure.limit}) |`);
+  console.log(`\n${FIGURES[name].title}`);
+  console.log(FIGURES[name].head);
   console.log('|---|---|---|---|');
-  for (const r of rows[name]) {
-    console.log(
-      `| ${r.browser} | ${ms(median(r.game))}, ${ms(quantile(r.game, 0.9))} | ` +
-        `${ms(median(r.bare))}, ${ms(quantile(r.bare, 0.9))} | ${r.ratio.toFixed(2)} |`,
-    );
-  }
+  for (const row of rows[name]) console.log(row);
 }
 if (missed.length > 0) {
-  console.error(`key_bench: slower than the bare page's limit: ${missed.join(', ')}`);
+  console.error(`key_bench: a goal missed: ${missed.join(', ')}`);
   process.exit(1);
 }

@@ -514,9 +514,24 @@ function buildViews() {
   window.visualViewport?.addEventListener('resize', resized);
   document.fonts?.ready.then(fit);
 
+  // A bell flashes the frame for 150 ms after the last of a run of bells (a paste past the
+  // end of a full line rings once a key), with one timer for the whole run.
+  let bellUntil = 0;
+  let bellTimer = null;
+  const bellOff = () => {
+    const left = bellUntil - performance.now();
+    if (left > 0) {
+      bellTimer = setTimeout(bellOff, left);
+      return;
+    }
+    bellTimer = null;
+    frame.classList.remove('bell');
+  };
   terminal.onBell(() => {
+    bellUntil = performance.now() + 150;
+    if (bellTimer !== null) return;
     frame.classList.add('bell');
-    setTimeout(() => frame.classList.remove('bell'), 150);
+    bellTimer = setTimeout(bellOff, 150);
   });
 
   const views = {
@@ -661,9 +676,27 @@ class Game {
     this.views.focus();
   }
 
-  // Each line the program records is kept at once.
+  // What the program has recorded is kept once it stops running (it waits for a key or for
+  // time, or gives the page its turn in a long paste), for all the lines of that run at once;
+  // and never so often that keeping takes more than a tenth of the page's time: a game of a
+  // few kilobytes is kept at once, the growing recording of a long paste every so often.
   recorded(file) {
     this.recording = file;
+    if (this.keeping === file) return;
+    this.keeping = file;
+    const keep = () => {
+      this.keeping = null;
+      if (this.recording !== file) return;
+      const start = performance.now();
+      this.keepRecording(file);
+      this.keptUntil = performance.now() + 9 * (performance.now() - start);
+    };
+    const wait = (this.keptUntil ?? 0) - performance.now();
+    if (wait > 0) setTimeout(keep, wait);
+    else queueMicrotask(keep);
+  }
+
+  keepRecording(file) {
     const text = decoder.decode(file.bytes());
     const done = eventCount(text);
     if (done >= this.keepFrom) keepGame(text);

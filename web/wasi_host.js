@@ -116,6 +116,13 @@ const ASYNCIFY_REWINDING = 2;
 // CMakeLists.txt), and the host refuses a module built otherwise.
 export const WAITING_IMPORTS = ['fd_read', 'poll_oneoff'];
 
+// How long a program with keys to take runs before it lets the page have a turn: half a
+// frame, so that the page can draw its output within the other half.
+export const SLICE_MS = 8;
+
+// Resolves in a task of its own, after the event loop has had its turn.
+const nextTurn = () => new Promise((resolve) => setTimeout(resolve, 0));
+
 // --- standard input -----------------------------------------------------------------------
 
 // The bytes the terminal widget sends, in order, until the program takes them.
@@ -242,9 +249,16 @@ function now(clock) {
 //
 // `args` (argv[0] first) and `env` ({NAME: value}) are what the program is given; `keys`
 // (a KeyQueue) is its standard input; output(bytes) receives what it writes on its standard
-// output and error; waiting() is called when it waits for a key without a time limit and has
-// taken every key. `terminal` (default true) says whether the standard streams are a
-// terminal. `files` (a Map, see above) is its file system, if it has one.
+// output and error, in one piece each time the program stops running (it waits, yields or
+// ends; flushOutput() gives it at once); waiting() is called when it waits for a key without
+// a time limit and has taken every key. `terminal` (default true) says whether the standard
+// streams are a terminal. `files` (a Map, see above) is its file system, if it has one.
+//
+// A program that has keys to take runs on until it waits, but not for longer than `sliceMs`
+// (default SLICE_MS) at a time: once that is up, its next read or poll of standard input
+// yields to the event loop for a turn before it answers, so that a long paste is taken in
+// slices between which the page draws and answers. The answer is the one the call would
+// have had: the program sees the same keys, in the same reads.
 export class WasiHost {
   #args;
   #env;
@@ -259,8 +273,20 @@ export class WasiHost {
   // The deadline of a poll that is waiting, kept across its unwinding, so that the call
   // repeated after the wait keeps the time limit it was given the first time.
   #pollDeadline = null;
+  #written = []; // output not yet given to output()
+  #sliceMs;
+  #sliceStart = performance.now(); // when the program last began to run
 
-  constructor({ args, env, keys, output, waiting = () => {}, terminal = true, files = null }) {
+  constructor({
+    args,
+    env,
+    keys,
+    output,
+    waiting = () => {},
+    terminal = true,
+    files = null,
+    sliceMs = SLICE_MS,
+  }) {
     this.#args = args.map((a) => encoder.encode(`${a}\0`));
     this.#env = Object.entries(env).map(([k, v]) => encoder.encode(`${k}=${v}\0`));
     this.#keys = keys;
@@ -268,6 +294,41 @@ export class WasiHost {
     this.#waiting = waiting;
     this.#terminal = terminal;
     this.#files = files;
+    this.#sliceMs = sliceMs;
+  }
+
+  // What the program has written and output() has not had yet, given to it in one piece.
+  flushOutput() {
+    if (this.#written.length === 0) return;
+    const chunks = this.#written;
+    this.#written = [];
+    if (chunks.length === 1) {
+      this.#output(chunks[0]);
+      return;
+    }
+    const all = new Uint8Array(chunks.reduce((n, c) => n + c.length, 0));
+    let at = 0;
+    for (const chunk of chunks) {
+      all.set(chunk, at);
+      at += chunk.length;
+    }
+    this.#output(all);
+  }
+
+  // The program begins to run (again): a new slice of its time.
+  resumed() {
+    this.#sliceStart = performance.now();
+  }
+
+  // A wait for a key with no time limit: output() has all there is first.
+  #waitingForKey() {
+    this.flushOutput();
+    this.#waiting();
+  }
+
+  // Whether the program has run its slice and should yield before its next answer.
+  #sliceUsed() {
+    return performance.now() - this.#sliceStart >= this.#sliceMs;
   }
 
   // The memory the imports work on: the instance's own.
@@ -498,7 +559,7 @@ export class WasiHost {
     for (const [at, length] of this.#iovecs(iovs, count)) {
       if (length === 0) continue;
       const bytes = this.#u8(at, length).slice();
-      if (entry === undefined) this.#output(bytes);
+      if (entry === undefined) this.#written.push(bytes);
       else entry.file.append(bytes);
       total += length;
     }
@@ -522,9 +583,10 @@ export class WasiHost {
       };
     } else if (fd === 0) {
       if (this.#keys.available() === 0) {
-        this.#waiting();
+        this.#waitingForKey();
         return new Suspend(this.#keys.arrival(Infinity));
       }
+      if (this.#sliceUsed()) return new Suspend(nextTurn());
       take = (target) => this.#keys.read(target);
     } else {
       return EBADF;
@@ -589,8 +651,12 @@ export class WasiHost {
       if (!subs.some((s) => s.type === EVENTTYPE_FD_READ)) {
         return new Suspend(new Promise((resolve) => setTimeout(resolve, left)));
       }
-      if (left === Infinity) this.#waiting();
+      if (left === Infinity) this.#waitingForKey();
       return new Suspend(keys.arrival(left));
+    }
+    if (this.#sliceUsed() && subs.some((s) => s.type === EVENTTYPE_FD_READ)) {
+      this.#pollDeadline = deadline;
+      return new Suspend(nextTurn());
     }
     ready.forEach(({ sub, error, bytes }, i) => {
       const at = events + EVENT_SIZE * i;
@@ -658,12 +724,15 @@ export class WasiHost {
     data = exports.memory.grow(ASYNCIFY_PAGES) * WASM_PAGE;
 
     try {
+      this.resumed();
       exports._start();
       while (exports.asyncify_get_state() === ASYNCIFY_UNWINDING) {
         exports.asyncify_stop_unwind();
+        this.flushOutput();
         await pending;
         pending = null;
         exports.asyncify_start_rewind(data);
+        this.resumed();
         exports._start();
       }
       if (exports.asyncify_get_state() !== ASYNCIFY_NORMAL) {
@@ -673,6 +742,8 @@ export class WasiHost {
     } catch (e) {
       if (e instanceof ProgramExit) return e.code;
       throw e;
+    } finally {
+      this.flushOutput();
     }
   }
 }

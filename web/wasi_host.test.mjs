@@ -51,6 +51,7 @@ function setup(options = {}) {
     output: (bytes) => output.push(bytes),
     waiting: () => ++waits,
     files: new Map(),
+    sliceMs: Infinity,
     ...options,
   });
   host.attach(memory);
@@ -243,7 +244,7 @@ describe('clocks', () => {
 });
 
 describe('standard streams', () => {
-  test('standard output and error reach output() in order, copied, empty iovecs left out', () => {
+  test('standard output and error reach output() in order, copied, in one piece', () => {
     const h = setup();
     assert.deepEqual(write(h, 1, ['COMMAND', '', '? ']), { result: ESUCCESS, written: 9 });
     const [iovs, [buffer]] = h.iovecs([5]);
@@ -251,7 +252,11 @@ describe('standard streams', () => {
     const written = h.alloc(4);
     assert.equal(h.call.fd_write(2, iovs, 1, written), ESUCCESS);
     h.bytes(buffer, 5).fill(0x21); // the program reuses its buffer at once
-    assert.deepEqual(h.output.map(decode), ['COMMAND', '? ', 'oops\n']);
+    assert.deepEqual(h.output, [], 'given when the program stops running');
+    h.host.flushOutput();
+    assert.deepEqual(h.output.map(decode), ['COMMAND? oops\n']);
+    h.host.flushOutput();
+    assert.equal(h.output.length, 1, 'and given once');
   });
 
   test('writes go nowhere else', () => {
@@ -272,11 +277,14 @@ describe('standard streams', () => {
   });
 
   test('with no key there, a read waits: waiting() is told and the wait ends at a key', async () => {
-    const h = setup();
+    let shownFirst = null;
+    const h = setup({ waiting: () => (shownFirst = h.output.map(decode)) });
+    write(h, 1, ['COMMAND? ']);
     const [iovs] = h.iovecs([8]);
     const result = h.call.fd_read(0, iovs, 1, h.alloc(4));
     assert.ok(result instanceof Suspend);
-    assert.equal(h.waits(), 1);
+    assert.deepEqual(shownFirst, ['COMMAND? '], 'what was written is out before the wait');
+    assert.equal(h.keys.available(), 0);
     let woken = false;
     result.promise.then(() => (woken = true));
     await new Promise((resolve) => setTimeout(resolve, 5));
@@ -496,6 +504,77 @@ describe('poll', () => {
   });
 });
 
+describe('slices of the time', () => {
+  // The program runs on past its slice, as a long paste makes it.
+  const runPast = (ms) => {
+    const until = performance.now() + ms;
+    while (performance.now() < until);
+  };
+
+  test('past its slice, a read or poll that could answer yields a turn first', async () => {
+    const h = setup({ sliceMs: 5 });
+    h.keys.push(encode('st\r'));
+    const time = h.alloc(8);
+    h.call.clock_time_get(1, 0n, time);
+    const clock = { type: EVENTTYPE_CLOCK, ns: h.u64(time) + ms(60_000), abstime: true };
+    const answers = [
+      () => read(h, 0, [2]),
+      () => poll(h, [stdinRead, clock]),
+      () => read(h, 0, [8]),
+    ];
+    const expected = [
+      { result: ESUCCESS, text: 'st' },
+      { result: ESUCCESS, events: [{ userdata: 0n, error: 0, type: 1, nbytes: 1n, flags: 0 }] },
+      { result: ESUCCESS, text: '\r' },
+    ];
+    for (const [i, answer] of answers.entries()) {
+      let turned = false;
+      setTimeout(() => (turned = true), 0); // a task that was waiting before the call
+      h.host.resumed();
+      runPast(6);
+      const first = answer();
+      assert.ok(first.result instanceof Suspend, `call ${i}: a turn for the page first`);
+      assert.equal(h.keys.available(), 3 - (i === 0 ? 0 : 2), `call ${i}: no key taken`);
+      await first.result.promise;
+      assert.equal(turned, true, `call ${i}: the event loop had its turn`);
+      h.host.resumed();
+      assert.deepEqual(answer(), expected[i], `call ${i}: then the answer`);
+    }
+    assert.equal(h.waits(), 0, 'a turn is not a wait for a key');
+
+    // A poll's time limit runs from its first call, not from the one after the turn.
+    h.keys.push(encode('x'));
+    h.host.resumed();
+    runPast(6);
+    const limited = [stdinRead, { type: EVENTTYPE_CLOCK, ns: ms(3) }];
+    const first = poll(h, limited);
+    assert.ok(first.result instanceof Suspend);
+    await first.result.promise;
+    runPast(4);
+    h.host.resumed();
+    assert.deepEqual(
+      poll(h, limited).events.map((e) => e.type),
+      [EVENTTYPE_FD_READ, EVENTTYPE_CLOCK],
+    );
+  });
+
+  test('within its slice, or with no key to take, there is no extra turn', () => {
+    const h = setup({ sliceMs: 1000 });
+    h.keys.push(encode('a'));
+    h.host.resumed();
+    assert.deepEqual(read(h, 0, [4]), { result: ESUCCESS, text: 'a' });
+    const past = setup({ sliceMs: 0 });
+    const clock = { type: EVENTTYPE_CLOCK, ns: 0n };
+    // A sleep or a clock alone is no read of keys: it answers, or waits for its time.
+    assert.deepEqual(
+      poll(past, [clock]).events.map((e) => e.type),
+      [EVENTTYPE_CLOCK],
+    );
+    // Writing is never held up.
+    assert.equal(write(past, 1, ['x']).result, ESUCCESS);
+  });
+});
+
 describe('the process', () => {
   test('random_get fills the whole buffer, past the 64 KiB a getRandomValues call takes', () => {
     const h = setup();
@@ -556,6 +635,51 @@ describe('the built module run by the host', () => {
     });
     return { status, text: decode(Buffer.concat(output)) };
   };
+
+  // The game on a terminal: Enter after the title, then `paste` at COMMAND?. Resolves once
+  // the program has taken all of it and waits again, with all it wrote and how many turns
+  // the event loop had while the paste was taken.
+  const paste = (text, sliceMs) =>
+    new Promise((resolve, reject) => {
+      const keys = new KeyQueue();
+      const output = [];
+      let waits = 0;
+      let turns = 0;
+      let ticker = null;
+      runProgram(module, {
+        args: ['x7bomber', '--seed', '1000'],
+        env: {},
+        keys,
+        sliceMs,
+        output: (bytes) => output.push(bytes),
+        // A key pushed from waiting() itself would come before the wait it ends.
+        waiting: () => {
+          ++waits;
+          if (waits === 1) setTimeout(() => keys.push(encode('\r')));
+          if (waits === 2) {
+            setTimeout(() => {
+              ticker = setInterval(() => ++turns, 0);
+              keys.push(encode(text));
+            });
+          }
+          if (waits === 3) {
+            clearInterval(ticker);
+            resolve({ text: decode(Buffer.concat(output)), turns });
+          }
+        },
+      }).catch(reject);
+    });
+
+  test('a long paste is taken in slices, with the same keys and output', async () => {
+    const text = 'ab'.repeat(128 * 1024);
+    // Both at once: the briefing's pause, which a terminal keeps, passes for both together.
+    const [whole, sliced] = await Promise.all([paste(text, Infinity), paste(text, 2)]);
+    assert.equal(whole.turns, 0, 'unsliced, the paste is taken in one go');
+    assert.ok(sliced.turns > 0, 'sliced, the page has turns while it is taken');
+    assert.ok(sliced.text.includes(`\x1b[J${text.slice(0, 70)}`), 'the paste was echoed');
+    assert.equal(sliced.text.length, whole.text.length);
+    assert.ok(sliced.text === whole.text, 'the same bytes');
+  });
 
   test('its exit status and what it wrote, as the native program', async () => {
     for (const args of [['--version'], ['--bogus']]) {
