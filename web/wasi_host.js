@@ -364,9 +364,19 @@ export class WasiHost {
         if (fd <= 2) return ESUCCESS;
         return this.#open.delete(fd) ? ESUCCESS : EBADF;
       },
-      fd_seek: (fd) => {
+      // A file's reading position moves (a recording is read twice: checked, then loaded);
+      // writes go to its end whatever the position.
+      fd_seek: (fd, offset, whence, newOffset) => {
         if (fd <= 2) return ESPIPE;
-        return this.#open.has(fd) || this.#isPreopen(fd) ? ENOTSUP : EBADF;
+        const entry = this.#open.get(fd);
+        if (entry === undefined) return this.#isPreopen(fd) ? ENOTSUP : EBADF;
+        const from = [0, entry.position, entry.file.size][whence];
+        if (from === undefined) return EINVAL;
+        const position = BigInt(from) + BigInt.asIntN(64, BigInt(offset));
+        if (position < 0n || position > BigInt(Number.MAX_SAFE_INTEGER)) return EINVAL;
+        entry.position = Number(position);
+        this.#view().setBigUint64(newOffset, position, true);
+        return ESUCCESS;
       },
       fd_prestat_get: (fd, prestat) => {
         if (!this.#isPreopen(fd)) return EBADF;
