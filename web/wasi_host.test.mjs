@@ -347,7 +347,27 @@ describe('files', () => {
       text: '6030 key s\n2210 clock 1.5\n',
     });
     assert.deepEqual(read(h, again.fd, [8]), { result: ESUCCESS, text: '' }, 'then its end');
-    assert.equal(h.call.fd_seek(again.fd, 0n, 0, h.alloc(8)), ENOTSUP);
+    // A seek moves the reading position: back to the start, from the end, from where it is;
+    // none before the start, and no whence but those three.
+    const at = h.alloc(8);
+    const seeks = [
+      { offset: 0n, whence: 0, result: ESUCCESS, position: 0n, then: '6030 key s\n' },
+      { offset: -4n, whence: 2, result: ESUCCESS, position: 22n, then: '1.5\n' },
+      { offset: -15n, whence: 1, result: ESUCCESS, position: 11n, then: '2210 clock ' },
+      { offset: -1n, whence: 0, result: EINVAL },
+      { offset: 0n, whence: 3, result: EINVAL },
+    ];
+    for (const c of seeks) {
+      assert.equal(
+        h.call.fd_seek(again.fd, c.offset, c.whence, at),
+        c.result,
+        `${c.offset}, ${c.whence}`,
+      );
+      if (c.result !== ESUCCESS) continue;
+      assert.equal(h.u64(at), c.position);
+      assert.deepEqual(read(h, again.fd, [c.then.length]), { result: ESUCCESS, text: c.then });
+    }
+    assert.equal(h.call.fd_seek(3, 0n, 0, at), ENOTSUP, 'the directory has no position');
 
     assert.equal(h.call.fd_close(made.fd), ESUCCESS);
     assert.equal(h.call.fd_close(made.fd), EBADF);
