@@ -170,17 +170,27 @@ class TerminalView {
   // and the 25 rows in `height`, but never below READABLE_SIZE: there the terminal scrolls
   // sideways and the line view is the better way to play.
   fit(width, height, largest) {
-    for (let i = 0; i < 8; ++i) {
-      const size = this.terminal.options.fontSize;
-      const shown = this.screen();
-      if (shown.width === 0) return;
-      const scale = Math.min(width / shown.width, height / shown.height);
-      let wanted = Math.min(largest, Math.floor(size * scale * 4) / 4);
-      if (wanted === size && (shown.width > width || shown.height > height)) wanted = size - 0.25;
-      wanted = Math.max(READABLE_SIZE, wanted);
-      if (wanted === size) return;
-      this.terminal.options.fontSize = wanted;
-    }
+    const size = this.terminal.options.fontSize;
+    const shown = this.screen();
+    if (shown.width === 0) return;
+    // The cells grow in proportion to the font: one measure gives the size that fits.
+    const scale = Math.min(width / shown.width, height / shown.height);
+    let wanted = Math.min(largest, Math.floor(size * scale * 4) / 4);
+    if (wanted === size && (shown.width > width || shown.height > height)) wanted = size - 0.25;
+    wanted = Math.max(READABLE_SIZE, wanted);
+    if (wanted === size) return;
+    this.terminal.options.fontSize = wanted;
+    requestAnimationFrame(() => this.shrinkToFit(width, height));
+  }
+
+  // The widget lays a new size out on its own time: measured then, a size that the rounding
+  // of the cells made too large is brought down a step at a time, never up.
+  shrinkToFit(width, height) {
+    const size = this.terminal.options.fontSize;
+    const shown = this.screen();
+    if (size <= READABLE_SIZE || (shown.width <= width && shown.height <= height)) return;
+    this.terminal.options.fontSize = size - 0.25;
+    requestAnimationFrame(() => this.shrinkToFit(width, height));
   }
 
   // The font size that fit() would give at this width, with no limit of height.
@@ -242,20 +252,31 @@ function buildKeyRow(row, terminal) {
   }
 }
 
-// The room the terminal's cells may take: the page's width less what surrounds them, and
-// the viewport's height less the terminal's padding and the key row below it.
+// The room the terminal's cells may take: the page's width (or the fullscreen element's)
+// less the padding and borders around them and the column the how-to takes beside the game
+// on a wide screen, and the viewport's height less the terminal's padding and the key row
+// below it (in fullscreen, and the controls above it too). Margins are the frame's centring,
+// which gives way as the terminal grows.
 function roomForCells(container, keyRow) {
+  const top = document.fullscreenElement ?? document.body;
   let width = document.documentElement.clientWidth;
   let height = window.visualViewport?.height ?? window.innerHeight;
-  for (let node = container; node !== document.body; node = node.parentElement) {
+  for (let node = container; node !== top.parentElement; node = node.parentElement) {
     const style = getComputedStyle(node);
     for (const side of ['Left', 'Right']) {
       width -= parseFloat(style[`padding${side}`]) + parseFloat(style[`border${side}Width`]);
-      if (node !== container) width -= parseFloat(style[`margin${side}`]);
+    }
+    const columns = style.gridTemplateColumns.split(' ');
+    if (style.display === 'grid' && columns.length > 1) {
+      width -= parseFloat(columns[columns.length - 1]) + parseFloat(style.columnGap);
     }
   }
   const style = getComputedStyle(container);
   height -= parseFloat(style.paddingTop) + parseFloat(style.paddingBottom) + 8;
+  // In fullscreen nothing scrolls: the controls above the terminal stay, and it fits below.
+  if (document.fullscreenElement) {
+    height -= container.getBoundingClientRect().top - top.getBoundingClientRect().top;
+  }
   if (!keyRow.hidden && getComputedStyle(keyRow).display !== 'none') {
     height -= keyRow.getBoundingClientRect().height + 8;
   }
