@@ -335,6 +335,19 @@ function lastSeed(text) {
   return readings.length === 0 ? null : readings[readings.length - 1][1];
 }
 
+// A recording whose first `count` events are due at once and the rest as far from the last
+// of those as recorded: the same game, with its start taken at once.
+function dueAtOnce(bytes, count) {
+  const lines = decoder.decode(bytes).split('\n');
+  const time = (line) => Number(line.match(/^\d+/)?.[0] ?? 0);
+  const from = count === 0 ? 0 : time(lines[Math.min(count, lines.length - 1)]);
+  const moved = lines.map((line, i) => {
+    if (i === 0 || !/^\d+ /.test(line)) return line;
+    return line.replace(/^\d+/, String(i <= count ? 0 : Math.max(0, time(line) - from)));
+  });
+  return encoder.encode(moved.join('\n'));
+}
+
 // The program's files: the recording it creates and the log of missions it adds to are
 // watched, so that each line written is seen at once.
 class GameFiles extends Map {
@@ -577,7 +590,9 @@ class Game {
     this.files = null; // the running game's
     this.keepFrom = 0; // events its recording must hold before it replaces the kept game
     this.recording = null; // the MemoryFile the program records into
-    this.replay = null; // a paced replay: { name, bytes, events, speed }
+    this.replay = null; // a paced replay: { name, bytes, events, speed }; given to start(),
+    // `played` is what the program replays in place of `bytes`, and `keepFrom` the events
+    // its recording must hold before it is kept
     this.previous = previousGame(); // the recording of the game before, as text
     this.games = 0;
     this.showPrevious();
@@ -634,7 +649,8 @@ class Game {
     statusLine.textContent = '';
     element('new-game').hidden = true;
     // A game replayed to go on where it was is kept again once its replay has caught up.
-    this.keepFrom = same && replay !== null ? eventCount(decoder.decode(replay.bytes)) : 0;
+    this.keepFrom =
+      same && replay !== null ? (replay.keepFrom ?? eventCount(decoder.decode(replay.bytes))) : 0;
     // The missions a replay ends were flown when it was recorded: only those that end once
     // the player has taken over go into the history.
     this.replayed = replay === null ? 0 : eventCount(decoder.decode(replay.bytes));
@@ -653,11 +669,14 @@ class Game {
     let path = null;
     if (replay !== null) {
       path = replayPath(replay.name);
-      files.set(path, new MemoryFile(replay.bytes));
+      files.set(path, new MemoryFile(replay.played ?? replay.bytes));
     }
     const args = this.args(path === null ? null : { path, speed: replay.speed });
     args.push('--record', RECORD_PATH);
-    this.replay = replay !== null && replay.speed !== INSTANT_SPEED ? replay : null;
+    this.replay =
+      replay !== null && replay.speed !== INSTANT_SPEED
+        ? { ...replay, played: undefined, keepFrom: undefined }
+        : null;
     this.recording = null;
     this.showReplay();
     ++this.games;
@@ -728,10 +747,14 @@ class Game {
     this.start({ ...source, speed: INSTANT_SPEED }, true);
   }
 
-  // The replay being watched, again from its start at another speed, or at once.
+  // The replay being watched at another speed from where it is, or at once to its end: it
+  // starts again with the events already shown due at once, so that it is back where it was
+  // in an instant and goes on from there at the new pace.
   restartReplay(speed) {
     if (this.replay === null) return;
-    this.start({ ...this.replay, speed }, true);
+    const shown = eventCount(this.recordingText());
+    const played = dueAtOnce(this.replay.bytes, shown);
+    this.start({ ...this.replay, speed, played, keepFrom: shown }, true);
   }
 
   // A recording to watch at its pace (or the speed chosen), after the program has taken it;
