@@ -68,6 +68,10 @@ bench: bench-build
 	./build-bench/bench/x7bench
 	bench/process_bench build-bench/x7bomber build-bench/bench/x7bench
 
+# What hosting costs: 200 sessions open over SSH through a real sshd (bench/door_bench).
+door-bench: bench-build
+	bench/door_bench build-bench/x7bomber
+
 # The benchmarks built and not run: CI builds them, so that they keep up with the code.
 bench-build:
 	cmake --preset bench

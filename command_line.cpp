@@ -225,8 +225,8 @@ CommandLine read_command_line(int argc, char** argv) {
         return refuse("option '--cast' only writes the cast: it plays nothing to record or pace");
     }
     if (line.action == CommandLine::Action::history &&
-        (line.seed_hundredths || line.record_path || line.replay_path || line.record_dir ||
-         line.resume || !line.keep)) {
+        (line.seed_hundredths || line.record_path || line.replay_path || line.resume ||
+         !line.keep)) {
         return refuse("option '--history' lists the missions played and plays none");
     }
     return line;

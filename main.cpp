@@ -55,9 +55,10 @@ void say_write_failed(const x7::RecordingDevice& recording, const std::string& p
         " (the recording ends at line " + std::to_string(recording.lines_written()) + ")");
 }
 
-// The missions kept in the state folder, listed on standard output.
-int show_history() {
-    const x7::StateFolder folder = x7::state_folder();
+// The missions kept in the folder of --record-dir, or else the state folder, listed on
+// standard output.
+int show_history(const std::optional<std::string>& record_dir) {
+    const x7::StateFolder folder = x7::games_folder(record_dir);
     if (folder.path.empty()) {
         say("no missions are kept here: " +
             (folder.problem.empty() ? std::string("no state folder") : folder.problem));
@@ -74,11 +75,11 @@ int show_history() {
 // The newest game in the folder of --record-dir, or else in the state folder, that did
 // not end; when there is none, the message is given here.
 std::optional<x7::UnendedGame> find_unended_game(const std::optional<std::string>& record_dir) {
-    const x7::StateFolder state = x7::state_folder();
-    const std::string folder = record_dir.value_or(state.path);
+    const x7::StateFolder games = x7::games_folder(record_dir);
+    const std::string& folder = games.path;
     if (folder.empty()) {
         say("no game to resume: no games are kept here" +
-            (state.problem.empty() ? std::string() : " (" + state.problem + ")"));
+            (games.problem.empty() ? std::string() : " (" + games.problem + ")"));
         return std::nullopt;
     }
     if (x7::kept_games(folder).empty()) {
@@ -102,7 +103,7 @@ int main(int argc, char** argv) {
         case x7::CommandLine::Action::version: return write_out(x7::version_text);
         case x7::CommandLine::Action::refuse:
             return refuse(line.problem + "; try 'x7bomber --help'");
-        case x7::CommandLine::Action::history: return show_history();
+        case x7::CommandLine::Action::history: return show_history(line.record_dir);
         case x7::CommandLine::Action::play: break;
     }
     if (line.watch_path) return x7::watch_game(*line.watch_path, line.plain);
@@ -118,9 +119,14 @@ int main(int argc, char** argv) {
         replay_events = [&file] { return file.next(); };
     }
     if (line.cast_path) {
+        // The file read twice side by side: the events, and one ahead of them their times.
+        const x7::LoadedRecording timing = x7::load_recording(*line.replay_path);
+        if (!timing.problem.empty()) return refuse(timing.problem);
+        x7::RecordingFile& times = *timing.file;
         const x7::CreatedRecording cast = x7::create_recording(*line.cast_path);
         if (cast.fd < 0) return refuse(cast.problem);
-        const int error = x7::write_cast(cast.fd, x7::all_events(*replay.file));
+        const int error =
+            x7::write_cast(cast.fd, std::move(replay_events), [&times] { return times.next(); });
         ::close(cast.fd);
         if (error == 0) return 0;
         say("writing the cast '" + *line.cast_path + "' failed: " + std::strerror(error));
@@ -131,7 +137,9 @@ int main(int argc, char** argv) {
         std::optional<x7::UnendedGame> unended = find_unended_game(line.record_dir);
         if (!unended) return 1;
         replay_path = unended->path;
-        replay_events = x7::events_of(std::move(unended->events));
+        replay = std::move(unended->recording);
+        x7::RecordingFile& file = *replay.file;
+        replay_events = [&file] { return file.next(); };
         resumed_hold = unended->hold_fd;
     }
     x7::CreatedRecording record;
@@ -210,7 +218,7 @@ int main(int argc, char** argv) {
         if (!play.terminal) status = 1;
     }
     if (replay.file) {
-        if (const std::string late = replay.file->problem(*line.replay_path); !late.empty()) {
+        if (const std::string late = replay.file->problem(*replay_path); !late.empty()) {
             say(late);
             status = 1;
         }

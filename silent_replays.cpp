@@ -1,5 +1,7 @@
 #include "silent_replays.hpp"
 
+#include <utility>
+
 #include "commands/game_loop.hpp"
 #include "devices/cast_writer.hpp"
 #include "devices/game_resume.hpp"
@@ -8,10 +10,10 @@
 
 namespace x7 {
 
-bool game_ended(const std::vector<RecordedEvent>& events) {
+bool game_ended(RecordedEvents events) {
     SilentDevice silent;
     LiveClock live;
-    ReplayDevice replay(silent, events, ReplayPace{}, live);
+    ReplayDevice replay(silent, std::move(events), ReplayPace{}, live);
     ReplayEndWatch watch(replay);
     Console console(watch);
     MissionState state;
@@ -19,9 +21,7 @@ bool game_ended(const std::vector<RecordedEvent>& events) {
     return !watch.live() || replay.mismatch_line().has_value();
 }
 
-int write_cast(int fd, std::vector<RecordedEvent> events) {
-    std::vector<long long> times;
-    for (const RecordedEvent& event : events) times.push_back(event.milliseconds);
+int write_cast(int fd, RecordedEvents events, RecordedEvents times) {
     CastScreen screen(fd);
     LiveClock live;
     ReplayDevice replay(screen, std::move(events), ReplayPace{}, live);

@@ -2,8 +2,7 @@
 // it ended, and to write it as an asciicast. The whole game runs, at once.
 #pragma once
 
-#include <vector>
-
+#include "devices/recording_device.hpp"
 #include "devices/recording_format.hpp"
 
 namespace x7 {
@@ -11,10 +10,11 @@ namespace x7 {
 // True when the recorded game ended by itself: played through, it asks for no key beyond
 // its recording. A game this version does not play as recorded (another version's) is not
 // one to go on with either.
-bool game_ended(const std::vector<RecordedEvent>& events);
+bool game_ended(RecordedEvents events);
 
 // Writes the recorded game to fd as an asciicast; the errno of the first write that
-// failed, or 0.
-int write_cast(int fd, std::vector<RecordedEvent> events);
+// failed, or 0. `events` and `times` each give the recording's events in order, the one
+// to replay them, the other read one event ahead for the time each output comes at.
+int write_cast(int fd, RecordedEvents events, RecordedEvents times);
 
 }  // namespace x7

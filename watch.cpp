@@ -24,6 +24,7 @@ int watch_game(const std::string&, bool) {
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "commands/game_loop.hpp"
 #include "devices/ansi_terminal.hpp"
@@ -123,14 +124,15 @@ int watch_game(const std::string& path, bool plain) {
     }
 
     // On a terminal the wait is a pause of the terminal's, which the file's changes also
-    // end; elsewhere a sleep that they end, once what was shown has been written.
+    // end; elsewhere a wait that they end, and the output's reader going away, once what was
+    // shown has been written.
     WatchDevice::Wait wait = [terminal, pipe](int change_fd, long milliseconds) {
         if (terminal != nullptr) {
             terminal->pause_until_ready(milliseconds, change_fd);
-            return;
+            return true;
         }
         if (pipe != nullptr) pipe->write_pending();
-        posix_io::sleep_ms_or_wake(milliseconds, change_fd);
+        return !posix_io::wait_for_change_or_hangup(change_fd, STDOUT_FILENO, milliseconds);
     };
     WatchDevice watching(*play.device, follower, std::move(wait), terminal != nullptr);
     Console console(watching);

@@ -3,6 +3,7 @@
 // devices/ implement it, and the in-memory test device of tests/support/.
 #pragma once
 
+#include <cstddef>
 #include <deque>
 #include <string_view>
 
@@ -26,6 +27,11 @@ class KeyQueue {
 public:
     void push(Key key) { keys_.push_back(key); }
     bool empty() const { return keys_.empty(); }
+    // The most keys a device decodes ahead of the game (far more than anyone types ahead): a
+    // flood of input beyond them waits with the terminal or console, whose full buffer then
+    // holds its sender back, and memory stays as it is.
+    static constexpr std::size_t most_ahead = 4096;
+    bool full() const { return keys_.size() >= most_ahead; }
     // The oldest key; with none left, `ended` once the input has ended, else `none`.
     KeyPoll take(bool input_ended) {
         if (keys_.empty())

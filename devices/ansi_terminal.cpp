@@ -72,7 +72,7 @@ void AnsiTerminal::decode_one() {
 }
 
 void AnsiTerminal::decode_ready() {
-    for (;;) {
+    while (!keys_.full()) {
         if (next_ == size_ && !decoder_.has_pending() && !fill(0)) return;
         decode_one();
     }

@@ -39,7 +39,7 @@ private:
     // Reads what the terminal has within timeout_ms (0: only what is there, negative: wait
     // without limit); false when nothing came, or ready_fd was readable first.
     bool fill(long timeout_ms, int ready_fd = -1);
-    // Decodes every byte already read into the key queue.
+    // Decodes the bytes the terminal has into the key queue, until the queue is full.
     void decode_ready();
     // One step of the decoder; a key is queued, an unmappable character beeps.
     void decode_one();

@@ -2,13 +2,28 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "devices/posix_io.hpp"
 
 namespace x7 {
 
+namespace {
+
+std::optional<long long> time_of(const std::optional<RecordedEvent>& event) {
+    if (!event) return std::nullopt;
+    return event->milliseconds;
+}
+
+}  // namespace
+
+CastClock::CastClock(Device& replay, RecordedEvents times)
+    : ForwardingDevice(replay), times_(std::move(times)), next_time_(time_of(times_())) {}
+
 void CastClock::next_event() {
-    if (next_ < times_.size()) now_ = std::max(now_, times_[next_++]);
+    if (!next_time_) return;
+    now_ = std::max(now_, *next_time_);
+    next_time_ = time_of(times_());
 }
 
 KeyPoll CastClock::taken(KeyPoll poll) {
@@ -33,8 +48,7 @@ void CastClock::delay(long milliseconds) {
 
 void CastClock::pass(long milliseconds) {
     // A pause ends no later than the key that ended it when the game was played.
-    const long long next =
-        next_ < times_.size() ? times_[next_] : std::numeric_limits<long long>::max();
+    const long long next = next_time_.value_or(std::numeric_limits<long long>::max());
     const long long until =
         milliseconds < 0 ? next : std::min(next, now_ + static_cast<long long>(milliseconds));
     if (until != std::numeric_limits<long long>::max()) now_ = std::max(now_, until);

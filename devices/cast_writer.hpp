@@ -8,21 +8,22 @@
 // and later by the pauses the game made since, as far as the next recorded event.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "devices/ansi_screen.hpp"
 #include "devices/forwarding_device.hpp"
+#include "devices/recording_device.hpp"
 
 namespace x7 {
 
 // Above the replay: the time of the recorded game now, in milliseconds.
 class CastClock final : public ForwardingDevice {
 public:
-    // `times` are the milliseconds of the recording's events, in order.
-    CastClock(Device& replay, std::vector<long long> times)
-        : ForwardingDevice(replay), times_(std::move(times)) {}
+    // `times` gives the recording's events in order, for their milliseconds; it is read one
+    // event ahead of the game.
+    CastClock(Device& replay, RecordedEvents times);
 
     KeyPoll poll_key() override { return taken(inner_.poll_key()); }
     KeyPoll wait_key() override { return taken(inner_.wait_key()); }
@@ -39,8 +40,8 @@ private:
     // Time passes by `milliseconds` (without limit when negative), up to the next event.
     void pass(long milliseconds);
 
-    std::vector<long long> times_;
-    std::size_t next_ = 0;  // the next event the game takes
+    RecordedEvents times_;
+    std::optional<long long> next_time_;  // of the next event the game takes, if any
     long long now_ = 0;
 };
 

@@ -6,17 +6,15 @@ namespace x7 {
 
 std::string history_path(const std::string& folder) { return in_folder(folder, "history.tsv"); }
 
+StateFolder games_folder(const std::optional<std::string>& record_dir) {
+    if (record_dir) return StateFolder{*record_dir, {}};
+    return state_folder();
+}
+
 GameKeeping prepare_keeping(const std::optional<std::string>& record_dir, bool kept) {
     GameKeeping keeping;
-    std::string state;
-    if (kept) {
-        const StateFolder folder = state_folder();
-        keeping.problem = folder.problem;
-        if (!folder.path.empty()) keeping.problem = make_state_folder(folder.path);
-        if (!folder.path.empty() && keeping.problem.empty()) state = folder.path;
-    }
-    if (!state.empty()) keeping.history = history_path(state);
 #if defined(__wasi__)
+    // The page keeps the games itself; the log of missions is the file its host names.
     const char* log = std::getenv("X7_HISTORY_FILE");
     if (log != nullptr && log[0] == '/') keeping.history = log;
 #endif
@@ -26,12 +24,20 @@ GameKeeping prepare_keeping(const std::optional<std::string>& record_dir, bool k
             keeping.game = create_game_file(*record_dir);
             keeping.refusal = keeping.game.problem;
         }
-        if (!keeping.refusal.empty()) keeping.refusal = "--record-dir: " + keeping.refusal;
+        if (!keeping.refusal.empty()) {
+            keeping.refusal = "--record-dir: " + keeping.refusal;
+        } else {
+            keeping.history = history_path(*record_dir);
+        }
         return keeping;
     }
-    if (state.empty()) return keeping;
-    prune_games(state, games_kept - 1);  // room for this one
-    keeping.game = create_game_file(state);
+    if (!kept) return keeping;
+    const StateFolder folder = state_folder();
+    keeping.problem = folder.path.empty() ? folder.problem : make_state_folder(folder.path);
+    if (!keeping.problem.empty()) return keeping;
+    keeping.history = history_path(folder.path);
+    prune_games(folder.path, games_kept - 1);  // room for this one
+    keeping.game = create_game_file(folder.path);
     if (keeping.game.fd < 0) keeping.problem = keeping.game.problem;
     return keeping;
 }

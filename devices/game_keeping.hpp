@@ -1,8 +1,10 @@
 // Where a run keeps its game, decided before the screen is touched: every game into the
-// folder of --record-dir; else, for a person at a terminal, into the state folder, whose
-// oldest games beyond the newest 100 are removed first, with the log of missions beside
-// them. Pipes keep nothing. Built for WebAssembly the page keeps the games itself, and the
-// log of missions is the file that the host names in X7_HISTORY_FILE, if it names one.
+// folder of --record-dir, and nothing into the state folder; else, for a person at a
+// terminal, into the state folder, whose oldest games beyond the newest 100 are removed
+// first. The log of missions stands beside the games, in either folder. Pipes keep nothing
+// but what --record-dir asks for. Built for WebAssembly the page keeps the games itself,
+// and the log of missions is the file that the host names in X7_HISTORY_FILE, if it names
+// one.
 #pragma once
 
 #include <optional>
@@ -23,7 +25,11 @@ struct GameKeeping {
 // not --no-keep).
 GameKeeping prepare_keeping(const std::optional<std::string>& record_dir, bool kept);
 
-// The log of missions in a state folder.
+// The log of missions in a folder of games.
 std::string history_path(const std::string& folder);
+
+// The folder of games that --history lists and --resume looks in: the one of --record-dir,
+// else the state folder (its path empty, and its problem set, when there is none).
+StateFolder games_folder(const std::optional<std::string>& record_dir);
 
 }  // namespace x7

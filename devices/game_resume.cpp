@@ -1,5 +1,8 @@
 #include "devices/game_resume.hpp"
 
+#include <string>
+#include <vector>
+
 #include <unistd.h>
 
 #include "devices/game_folder.hpp"
@@ -14,18 +17,23 @@ void ReplayEndWatch::note() {
     if (gone_live_) gone_live_();
 }
 
-std::optional<UnendedGame> newest_unended_game(
-    const std::string& folder,
-    const std::function<bool(const std::vector<RecordedEvent>&)>& ended) {
+std::optional<UnendedGame> newest_unended_game(const std::string& folder,
+                                               const std::function<bool(RecordedEvents)>& ended) {
     const std::vector<std::string> games = kept_games(folder);
     for (auto game = games.rbegin(); game != games.rend(); ++game) {
         const int fd = open_to_hold(*game);
         if (fd < 0) continue;
         if (hold_game(fd)) {
-            LoadedRecording loaded = load_recording(*game);
-            if (loaded.problem.empty()) {
-                std::vector<RecordedEvent> events = all_events(*loaded.file);
-                if (!ended(events)) return UnendedGame{*game, std::move(events), fd};
+            LoadedRecording judged = load_recording(*game);
+            if (judged.problem.empty()) {
+                RecordingFile& file = *judged.file;
+                if (!ended([&file] { return file.next(); })) {
+                    // Read again from its start for the replay, in as little memory.
+                    LoadedRecording replayed = load_recording(*game);
+                    if (replayed.problem.empty()) {
+                        return UnendedGame{*game, std::move(replayed), fd};
+                    }
+                }
             }
         }
         ::close(fd);

@@ -7,10 +7,10 @@
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "devices/forwarding_device.hpp"
 #include "devices/recording_device.hpp"
+#include "devices/recording_file.hpp"
 #include "devices/recording_format.hpp"
 
 namespace x7 {
@@ -20,7 +20,7 @@ namespace x7 {
 class ReplayEndWatch final : public ForwardingDevice {
 public:
     // `gone_live` is called once, at that moment.
-    ReplayEndWatch(ReplayDevice& replay, std::function<void()> gone_live = {})
+    explicit ReplayEndWatch(ReplayDevice& replay, std::function<void()> gone_live = {})
         : ForwardingDevice(static_cast<Device&>(replay)),  // not the copy of the replay's base
           replay_(replay),
           gone_live_(std::move(gone_live)) {}
@@ -42,14 +42,14 @@ private:
 
 struct UnendedGame {
     std::string path;
-    std::vector<RecordedEvent> events;
-    int hold_fd = -1;  // the file open and held (hold_game) while it is resumed; to close
+    LoadedRecording recording;  // open at its start, to be replayed
+    int hold_fd = -1;           // the file open and held (hold_game) while it is resumed; to close
 };
 
-// The newest game in `folder` that did not end, as `ended` judges the events of each,
-// and that no other process holds (a game in play, or being resumed elsewhere); recordings
-// that cannot be read are passed over.
-std::optional<UnendedGame> newest_unended_game(
-    const std::string& folder, const std::function<bool(const std::vector<RecordedEvent>&)>& ended);
+// The newest game in `folder` that did not end, as `ended` judges the events of each (read
+// from the file as it takes them), and that no other process holds (a game in play, or being
+// resumed elsewhere); recordings that cannot be read are passed over.
+std::optional<UnendedGame> newest_unended_game(const std::string& folder,
+                                               const std::function<bool(RecordedEvents)>& ended);
 
 }  // namespace x7

@@ -52,20 +52,6 @@ int wait_for(int fd, short events, std::int64_t deadline, int wake_fd = -1, int 
     }
 }
 
-// fd itself when it is above the standard streams; else a copy above them, fd closed.
-int above_standard_streams(int fd) {
-#if defined(__wasi__)
-    return fd;  // the host numbers its descriptors; the standard ones are never reused
-#else
-    if (fd < 0 || fd > STDERR_FILENO) return fd;
-    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    const int saved_errno = errno;
-    ::close(fd);
-    errno = saved_errno;
-    return moved;
-#endif
-}
-
 #if !defined(__wasi__)
 void ignore_signal(int sig) {
     struct sigaction ignore {};
@@ -114,6 +100,19 @@ ReadResult read_some_or_wake(int fd, void* buffer, std::size_t size, long timeou
         // Not ready: a waiting read waits again within its time, an unlimited one here.
         if (!wait_first && wait_for(fd, POLLIN, -1) < 0) return failure(errno);
     }
+}
+
+int above_standard_streams(int fd) {
+#if defined(__wasi__)
+    return fd;  // the host numbers its descriptors; the standard ones are never reused
+#else
+    if (fd < 0 || fd > STDERR_FILENO) return fd;
+    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int saved_errno = errno;
+    ::close(fd);
+    errno = saved_errno;
+    return moved;
+#endif
 }
 
 int open_file(const char* path, int flags, int mode) {
@@ -194,6 +193,11 @@ bool sleep_ms_or_wake(long milliseconds, int wake_fd) {
     }
     if (milliseconds <= 0) return false;
     return wait_for(wake_fd, POLLIN, monotonic_ms() + milliseconds) == 1;
+}
+
+bool wait_for_change_or_hangup(int change_fd, int out_fd, long milliseconds) {
+    // No events asked of out_fd: poll reports only its error and hang-up.
+    return wait_for(out_fd, 0, monotonic_ms() + std::max(0L, milliseconds), -1, change_fd) == 1;
 }
 
 std::int64_t monotonic_ms() {

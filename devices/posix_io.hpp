@@ -57,6 +57,11 @@ ReadResult read_some(int fd, void* buffer, std::size_t size, long timeout_ms = -
 // becoming the file. -1 with errno set when it cannot.
 int open_file(const char* path, int flags, int mode = 0);
 
+// The rule of open_file for a descriptor made some other way: fd itself when it is above
+// the standard streams, else a copy above them, closed on exec (fd is closed); -1 with
+// errno set when no copy can be made.
+int above_standard_streams(int fd);
+
 // Writes every byte, in as many writes as it takes. 0 when all were written, else the errno
 // of the write that failed; the bytes after it are not written.
 int write_all(int fd, std::string_view bytes);
@@ -94,6 +99,9 @@ bool open_pipe(int ends[2]);
 ReadResult read_some_or_wake(int fd, void* buffer, std::size_t size, long timeout_ms, int wake_fd,
                              int ready_fd = -1);
 bool sleep_ms_or_wake(long milliseconds, int wake_fd);
+// Waits up to `milliseconds` until change_fd (unless negative) is readable, or until
+// nobody reads out_fd any more (the other end of its pipe or socket closed): true for that.
+bool wait_for_change_or_hangup(int change_fd, int out_fd, long milliseconds);
 #endif
 
 // A clock that only goes forward, in milliseconds from an arbitrary start.

@@ -68,12 +68,6 @@ std::string RecordingFile::problem(const std::string& path) const {
     return {};
 }
 
-std::vector<RecordedEvent> all_events(RecordingFile& file) {
-    std::vector<RecordedEvent> events;
-    while (std::optional<RecordedEvent> event = file.next()) events.push_back(std::move(*event));
-    return events;
-}
-
 LoadedRecording load_recording(const std::string& path) {
     LoadedRecording loaded;
     const int fd = posix_io::open_file(path.c_str(), read_flags);
@@ -110,7 +104,9 @@ CreatedRecording create_recording(const std::string& path) {
         // ends, however it ends, so a watcher that finds the file free knows no game writes
         // it any more. Where locks are not to be had (some network file systems) the game
         // is recorded all the same, without it.
-        hold_game(created.fd);
+        // Only a watcher's look, which lets go at once, can stand in the way of a file made
+        // just now: it is tried again for a moment, never waited on for good.
+        for (int tries = 0; !hold_game(created.fd) && tries < 50; ++tries) posix_io::sleep_ms(2);
         return created;
     }
     if (errno == EEXIST) {
@@ -123,16 +119,25 @@ CreatedRecording create_recording(const std::string& path) {
     return created;
 }
 
+#if !defined(_WIN32) && !defined(__wasi__)
+namespace {
+// The hold is an exclusive flock, tried without waiting: 0 when taken, else why not.
+int try_hold(int fd) {
+    int result;
+    do {
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 ? 0 : errno;
+}
+}  // namespace
+#endif
+
 bool hold_game(int fd) {
 #if defined(_WIN32) || defined(__wasi__)
     (void)fd;
     return true;
 #else
-    int result;
-    do {
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    return result == 0 || errno != EWOULDBLOCK;
+    return try_hold(fd) != EWOULDBLOCK;  // where no lock is to be had, the game goes on unheld
 #endif
 }
 
@@ -142,15 +147,9 @@ bool recording_in_progress(int fd) {
     return false;
 #else
     // The hold is tried on this process's own open file: taken, it is let go at once.
-    int result;
-    do {
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    if (result == 0) {
-        ::flock(fd, LOCK_UN);
-        return false;
-    }
-    return errno == EWOULDBLOCK;
+    const int refused = try_hold(fd);
+    if (refused == 0) ::flock(fd, LOCK_UN);
+    return refused == EWOULDBLOCK;
 #endif
 }
 

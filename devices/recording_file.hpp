@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "devices/recording_format.hpp"
 
@@ -33,10 +32,6 @@ private:
     RecordingReader reader_;
 };
 
-// Every event of a recording, from where it stands to its end, in a list: for the uses that
-// need the whole game at hand (a cast, a game to resume), not for a replay.
-std::vector<RecordedEvent> all_events(RecordingFile& file);
-
 struct LoadedRecording {
     std::unique_ptr<RecordingFile> file;  // set when the recording was read and is whole
     std::string problem;                  // one line, naming the file (and the line), else empty
@@ -52,8 +47,8 @@ struct CreatedRecording {
 };
 
 // Makes the file `path` for a new recording; an existing file (or anything else at that
-// name, a dangling link too) is left as it is and refused. The new file is write-locked
-// (fcntl) while fd stays open, which marks the game as in progress.
+// name, a dangling link too) is left as it is and refused. The new file is held
+// (hold_game) while fd stays open, which marks the game as in progress.
 CreatedRecording create_recording(const std::string& path);
 
 // Holds the recording open at fd for this process: a game in play, or one being resumed,

@@ -15,13 +15,6 @@
 
 namespace x7 {
 
-namespace {
-
-// No line the recorder writes comes near this; a longer one is not a recording's.
-constexpr std::size_t longest_line = 256;
-
-}  // namespace
-
 RecordingFollower::~RecordingFollower() {
     if (notify_fd_ >= 0) ::close(notify_fd_);
     if (fd_ >= 0) ::close(fd_);
@@ -30,16 +23,17 @@ RecordingFollower::~RecordingFollower() {
 std::string RecordingFollower::open(const std::string& path) {
     path_ = path;
     const std::string named = "the recording '" + path + "'";
-    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd_ = posix_io::open_file(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
     if (fd_ < 0) return "cannot open " + named + ": " + std::strerror(errno);
     struct stat status {};
     if (::fstat(fd_, &status) != 0) return "cannot read " + named + ": " + std::strerror(errno);
     if (S_ISDIR(status.st_mode)) return named + " is a directory";
     if (!S_ISREG(status.st_mode)) return named + " is not a regular file";
 #if defined(__linux__)
+    if (changes_ == Changes::polled) return {};
     // Watched by the name just opened, before the first read, so that no write after that
     // read goes unseen. Without an instance to spare, the size is polled instead.
-    notify_fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    notify_fd_ = posix_io::above_standard_streams(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
     if (notify_fd_ >= 0 &&
         ::inotify_add_watch(notify_fd_, path.c_str(), IN_MODIFY | IN_CLOSE_WRITE) < 0) {
         ::close(notify_fd_);
@@ -86,7 +80,7 @@ RecordingFollower::Next RecordingFollower::take_line(RecordedEvent& event) {
     if (damaged_) return Next::damaged;
     const std::size_t end = pending_.find('\n', taken_);
     if (end == std::string::npos) {
-        if (pending_.size() - taken_ > longest_line) {
+        if (pending_.size() - taken_ > RecordingReader::longest_line) {
             return damage("a line longer than any recording has");
         }
         return Next::waiting;

@@ -19,7 +19,8 @@ class RecordingFollower {
 public:
     static constexpr long poll_interval_ms = 250;
 
-    RecordingFollower() = default;
+    enum class Changes { announced, polled };  // by inotify where there is one, or polled
+    explicit RecordingFollower(Changes changes = Changes::announced) : changes_(changes) {}
     ~RecordingFollower();
     RecordingFollower(const RecordingFollower&) = delete;
     RecordingFollower& operator=(const RecordingFollower&) = delete;
@@ -52,6 +53,7 @@ private:
     Next take_line(RecordedEvent& event);
     Next damage(std::string problem);
 
+    Changes changes_;
     int fd_ = -1;
     int notify_fd_ = -1;
     std::string path_;

@@ -89,7 +89,7 @@ std::optional<Key> read_key(std::string_view text) {
     }
     const auto numbered = [&](std::string_view word, long long low) -> std::optional<Key> {
         if (!text.starts_with(word)) return std::nullopt;
-        const std::optional<long long> n = read_digits(text.substr(word.size()), 3);
+        const std::optional<long long> n = read_number(text.substr(word.size()), 3);
         if (!n || *n < low || *n > 255) return std::nullopt;
         const auto value = static_cast<unsigned char>(*n);
         return low == 1 ? char_key(value) : extended_key(value);

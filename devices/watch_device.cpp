@@ -64,7 +64,7 @@ void WatchDevice::wait_for_change(long milliseconds) {
     const int change_fd = follower_.change_fd();
     if (milliseconds < 0) milliseconds = longest_wait_ms;
     if (change_fd < 0) milliseconds = std::min(milliseconds, RecordingFollower::poll_interval_ms);
-    wait_(change_fd, milliseconds);
+    if (!wait_(change_fd, milliseconds)) stop_ = Stop::left;
     // After the wait and before the next read: a write from here on is announced again.
     follower_.forget_changes();
     take_watcher_keys();

@@ -19,9 +19,9 @@ namespace x7 {
 
 class WatchDevice final : public ForwardingDevice {
 public:
-    // Waits up to `milliseconds` (without limit when negative), or until change_fd (unless
-    // negative) is readable, or until the watcher presses a key.
-    using Wait = std::function<void(int change_fd, long milliseconds)>;
+    // Waits up to `milliseconds`, or until change_fd (unless negative) is readable, or until
+    // the watcher presses a key; false when the watcher has gone (nobody reads the output).
+    using Wait = std::function<bool(int change_fd, long milliseconds)>;
 
     // `watcher_keys`: the inner device's keys are the watcher's, taken while waiting.
     WatchDevice(Device& inner, RecordingFollower& follower, Wait wait, bool watcher_keys);

@@ -161,7 +161,7 @@ void WindowsConsoleDevice::flush() {
 
 bool WindowsConsoleDevice::take_events() {
     bool pressed = false;
-    for (;;) {
+    while (!keys_.full()) {
         DWORD waiting = 0;
         if (!::GetNumberOfConsoleInputEvents(input, &waiting)) {
             input_ended_ = true;
@@ -193,6 +193,7 @@ bool WindowsConsoleDevice::take_events() {
             if (meaning.kind != KeyEventMeaning::Kind::nothing) pressed = true;
         }
     }
+    return pressed;
 }
 
 bool WindowsConsoleDevice::wait_for_event(long milliseconds) {

@@ -35,10 +35,8 @@ ReadResult read_some(int fd, void* buffer, std::size_t size, long timeout_ms) {
     return ReadResult{ReadResult::Status::failed, 0, errno};
 }
 
-int open_file(const char* path, int flags, int mode) {
-    // Above the standard streams, as on POSIX: a closed one stays closed. Each copy takes
-    // the lowest free descriptor, so at most three copies reach one above them.
-    int fd = ::_open(path, flags | _O_BINARY | _O_NOINHERIT, mode);
+int above_standard_streams(int fd) {
+    // Each copy takes the lowest free descriptor, so at most three reach one above them.
     int below[3];
     int held = 0;
     while (fd >= 0 && fd <= 2) {
@@ -49,6 +47,11 @@ int open_file(const char* path, int flags, int mode) {
     while (held > 0) ::_close(below[--held]);
     errno = saved_errno;
     return fd;
+}
+
+int open_file(const char* path, int flags, int mode) {
+    // Above the standard streams, as on POSIX: a closed one stays closed.
+    return above_standard_streams(::_open(path, flags | _O_BINARY | _O_NOINHERIT, mode));
 }
 
 int write_all(int fd, std::string_view bytes) {

@@ -92,7 +92,9 @@ class Page {
 
 // Run in every document: a refusal by the page's content security policy becomes a console
 // error, and so one of the page's problems, in both browsers alike.
+// It runs in the page, not in Node.js: its `document` is the page's.
 function reportPolicyViolations() {
+  /* global document */
   document.addEventListener('securitypolicyviolation', (event) => {
     console.error(
       `content security policy: ${event.effectiveDirective} refused ${event.blockedURI || 'inline code'}`,

@@ -29,7 +29,7 @@ export default [
     languageOptions: { globals: globals.node },
   },
   {
-    files: ['*.test.mjs', 'test_support.mjs', 'browsers.mjs', 'key_bench.mjs'],
+    files: ['*.test.mjs', 'test_support.mjs', 'key_bench.mjs'],
     languageOptions: { globals: { ...globals.node, ...globals.browser } },
   },
 ];

@@ -3,22 +3,42 @@
 import { KeyQueue, runProgram } from './wasi_host.js';
 
 // The module: from the page itself when the single-file build carries it (gzip, base64, in
-// the element #x7-wasm), else from x7bomber.wasm beside the page.
+// the element #x7-wasm), else from x7bomber.wasm beside the page. Its bytes are compiled as
+// they arrive, inflated or fetched, with no whole copy of them made on the way.
 export async function loadModule() {
   const embedded = document.getElementById('x7-wasm');
   if (embedded !== null) {
     if (typeof DecompressionStream !== 'function') {
       throw new Error('this browser cannot unpack the game (it lacks DecompressionStream)');
     }
-    const packed = Uint8Array.from(atob(embedded.textContent.trim()), (c) => c.charCodeAt(0));
-    const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream('gzip'));
-    return WebAssembly.compile(await new Response(stream).arrayBuffer());
+    const text = embedded.textContent.trim();
+    const packed =
+      typeof Uint8Array.fromBase64 === 'function'
+        ? Uint8Array.fromBase64(text)
+        : Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
+    const stream = new ReadableStream({
+      start(controller) {
+        controller.enqueue(packed);
+        controller.close();
+      },
+    }).pipeThrough(new DecompressionStream('gzip'));
+    return compile(new Response(stream, { headers: { 'Content-Type': 'application/wasm' } }));
   }
   const response = await fetch('x7bomber.wasm');
   if (!response.ok) {
     throw new Error(
       `x7bomber.wasm could not be fetched (${response.status} ${response.statusText})`,
     );
+  }
+  return compile(response);
+}
+
+// Streaming compilation takes only a response of the type application/wasm, which a static
+// host may not give; any other is read whole first.
+async function compile(response) {
+  const type = response.headers.get('Content-Type')?.split(';')[0].trim().toLowerCase();
+  if (typeof WebAssembly.compileStreaming === 'function' && type === 'application/wasm') {
+    return WebAssembly.compileStreaming(response);
   }
   return WebAssembly.compile(await response.arrayBuffer());
 }

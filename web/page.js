@@ -940,6 +940,12 @@ async function startGame(game) {
 }
 
 async function main() {
+  // The module is compiled while the terminal is made; a failure is told once it can be.
+  const loading =
+    typeof WebAssembly === 'object'
+      ? loadModule()
+      : Promise.reject(new Error('this browser has no WebAssembly'));
+  loading.catch(() => {});
   let views;
   try {
     views = buildViews();
@@ -970,8 +976,7 @@ async function main() {
 
   let module;
   try {
-    if (typeof WebAssembly !== 'object') throw new Error('this browser has no WebAssembly');
-    module = await loadModule();
+    module = await loading;
   } catch (error) {
     const text = `The game could not start: ${error.message ?? error}`;
     fail(text);

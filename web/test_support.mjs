@@ -24,6 +24,15 @@ export const transcripts = path.join(repo, 'tests', 'transcripts');
 
 export const TITLE = '** X-7 BOMBER GAME **';
 
+// The hundredths of a second in a day, the range of the clock that seeds a mission, as the
+// game's own clock has it (console/device.hpp).
+export const hundredthsPerDay = (() => {
+  const header = fs.readFileSync(path.join(repo, 'console', 'device.hpp'), 'utf8');
+  const found = /hundredths_per_day = ([\d']+);/.exec(header);
+  assert.ok(found, 'console/device.hpp names hundredths_per_day');
+  return Number(found[1].replaceAll("'", ''));
+})();
+
 // --- the golden transcripts -------------------------------------------------------------
 
 // The names of the golden transcripts, each a .keys, .args and .out file.

@@ -30,7 +30,6 @@ const EISDIR = 31;
 const ENOENT = 44;
 const ENOSYS = 52;
 const ENOTDIR = 54;
-const ENOTSUP = 58;
 const ESPIPE = 70;
 const ENOTCAPABLE = 76;
 
@@ -364,20 +363,7 @@ export class WasiHost {
         if (fd <= 2) return ESUCCESS;
         return this.#open.delete(fd) ? ESUCCESS : EBADF;
       },
-      // A file's reading position moves (a recording is read twice: checked, then loaded);
-      // writes go to its end whatever the position.
-      fd_seek: (fd, offset, whence, newOffset) => {
-        if (fd <= 2) return ESPIPE;
-        const entry = this.#open.get(fd);
-        if (entry === undefined) return this.#isPreopen(fd) ? ENOTSUP : EBADF;
-        const from = [0, entry.position, entry.file.size][whence];
-        if (from === undefined) return EINVAL;
-        const position = BigInt(from) + BigInt.asIntN(64, BigInt(offset));
-        if (position < 0n || position > BigInt(Number.MAX_SAFE_INTEGER)) return EINVAL;
-        entry.position = Number(position);
-        this.#view().setBigUint64(newOffset, position, true);
-        return ESUCCESS;
-      },
+      fd_seek: (fd, offset, whence, newOffset) => this.#seek(fd, offset, whence, newOffset),
       fd_prestat_get: (fd, prestat) => {
         if (!this.#isPreopen(fd)) return EBADF;
         const v = this.#view();
@@ -487,6 +473,21 @@ export class WasiHost {
       list.push([v.getUint32(at + IOVEC_BUF, true), v.getUint32(at + IOVEC_LEN, true)]);
     }
     return list;
+  }
+
+  // A file's position moves (a recording is checked whole, then read again from its start);
+  // the standard streams are pipes or a terminal, and cannot seek.
+  #seek(fd, offset, whence, newOffset) {
+    if (fd <= 2) return ESPIPE;
+    const entry = this.#open.get(fd);
+    if (entry === undefined) return this.#isPreopen(fd) ? EISDIR : EBADF;
+    const base = [0, entry.position, entry.file.size][whence];
+    if (base === undefined) return EINVAL;
+    const position = BigInt(base) + BigInt(offset);
+    if (position < 0n || position > BigInt(Number.MAX_SAFE_INTEGER)) return EINVAL;
+    entry.position = Number(position);
+    this.#view().setBigUint64(newOffset, position, true);
+    return ESUCCESS;
   }
 
   #write(fd, iovs, count, written) {

@@ -20,7 +20,6 @@ const EISDIR = 31;
 const ENOENT = 44;
 const ENOSYS = 52;
 const ENOTDIR = 54;
-const ENOTSUP = 58;
 const ESPIPE = 70;
 const ENOTCAPABLE = 76;
 
@@ -347,27 +346,19 @@ describe('files', () => {
       text: '6030 key s\n2210 clock 1.5\n',
     });
     assert.deepEqual(read(h, again.fd, [8]), { result: ESUCCESS, text: '' }, 'then its end');
-    // A seek moves the reading position: back to the start, from the end, from where it is;
-    // none before the start, and no whence but those three.
     const at = h.alloc(8);
-    const seeks = [
-      { offset: 0n, whence: 0, result: ESUCCESS, position: 0n, then: '6030 key s\n' },
-      { offset: -4n, whence: 2, result: ESUCCESS, position: 22n, then: '1.5\n' },
-      { offset: -15n, whence: 1, result: ESUCCESS, position: 11n, then: '2210 clock ' },
-      { offset: -1n, whence: 0, result: EINVAL },
-      { offset: 0n, whence: 3, result: EINVAL },
-    ];
-    for (const c of seeks) {
-      assert.equal(
-        h.call.fd_seek(again.fd, c.offset, c.whence, at),
-        c.result,
-        `${c.offset}, ${c.whence}`,
-      );
-      if (c.result !== ESUCCESS) continue;
-      assert.equal(h.u64(at), c.position);
-      assert.deepEqual(read(h, again.fd, [c.then.length]), { result: ESUCCESS, text: c.then });
-    }
-    assert.equal(h.call.fd_seek(3, 0n, 0, at), ENOTSUP, 'the directory has no position');
+    assert.equal(h.call.fd_seek(again.fd, 0n, 0, at), ESUCCESS, 'back to the start');
+    assert.equal(h.u64(at), 0n);
+    assert.deepEqual(read(h, again.fd, [11]), { result: ESUCCESS, text: '6030 key s\n' });
+    assert.equal(h.call.fd_seek(again.fd, -4n, 1, at), ESUCCESS, 'back from where it stands');
+    assert.equal(h.u64(at), 7n);
+    assert.deepEqual(read(h, again.fd, [4]), { result: ESUCCESS, text: 'y s\n' });
+    assert.equal(h.call.fd_seek(again.fd, 0n, 2, at), ESUCCESS, 'to the end');
+    assert.equal(h.u64(at), 26n);
+    assert.equal(h.call.fd_seek(again.fd, -27n, 2, at), EINVAL, 'before the start');
+    assert.equal(h.call.fd_seek(again.fd, 0n, 3, at), EINVAL, 'no such origin');
+    assert.equal(h.call.fd_seek(1, 0n, 0, at), ESPIPE, 'a standard stream');
+    assert.equal(h.call.fd_seek(3, 0n, 0, at), EISDIR, 'the directory');
 
     assert.equal(h.call.fd_close(made.fd), ESUCCESS);
     assert.equal(h.call.fd_close(made.fd), EBADF);

@@ -20,6 +20,7 @@ import { fileURLToPath } from 'node:url';
 import {
   artifacts,
   goldenNames,
+  hundredthsPerDay,
   native,
   readGolden,
   repo,
@@ -171,10 +172,14 @@ function command(g) {
   }
 }
 
+// A clock reading in hundredths as --seed takes it: seconds, a point, two digits.
+const seedText = (hundredths) =>
+  `${Math.floor(hundredths / 100)}.${String(hundredths % 100).padStart(2, '0')}`;
+
 function generatedScripts(count) {
   const g = generator(20240613);
   return Array.from({ length: count }, (_, i) => {
-    const seed = `${g.int(86400)}.${String(g.int(100)).padStart(2, '0')}`;
+    const seed = seedText(g.int(hundredthsPerDay));
     let keys = '\n';
     const steps = 20 + g.int(100);
     for (let s = 0; s < steps; ++s) {
@@ -195,9 +200,12 @@ function corpusScripts() {
     .sort()
     .map((name) => {
       const data = fs.readFileSync(path.join(dir, name));
-      const clock = ((data[0] << 16) | (data[1] << 8) | data[2]) % 8640000;
-      const seed = `${Math.floor(clock / 100)}.${String(clock % 100).padStart(2, '0')}`;
-      return { name: `fuzz/corpus/${name}`, args: ['--seed', seed], keys: data.subarray(3) };
+      const clock = ((data[0] << 16) | (data[1] << 8) | data[2]) % hundredthsPerDay;
+      return {
+        name: `fuzz/corpus/${name}`,
+        args: ['--seed', seedText(clock)],
+        keys: data.subarray(3),
+      };
     });
 }
 

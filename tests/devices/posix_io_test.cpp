@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -354,6 +355,30 @@ TEST(PosixIo, NonBlockingPipeWrittenAndReadSlowlyGivesEveryByte) {
     EXPECT_GT(reads_not_ready.load(), 0);
     EXPECT_EQ(received.size(), head.size() + tail.size());
     EXPECT_TRUE(received == head + tail);  // not printed: a megabyte
+}
+
+// With the standard streams closed, what the program opens never takes their place: each
+// stays closed, and the files and pipes stand above them, closed on exec. In a child, since
+// the test's own streams are among them.
+TEST(PosixIo, NothingOpenedTakesAStandardStreamsPlace) {
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        for (int fd = 0; fd <= 2; ++fd) ::close(fd);
+        int opened[4] = {posix_io::open_file("/dev/null", O_RDONLY),
+                         posix_io::open_file("/dev/null", O_WRONLY), -1, -1};
+        const bool piped = posix_io::open_pipe(opened + 2);
+        int failures = piped ? 0 : 1;
+        for (const int fd : opened) {
+            failures += fd <= 2 || (::fcntl(fd, F_GETFD) & FD_CLOEXEC) == 0;
+        }
+        for (int fd = 0; fd <= 2; ++fd) failures += ::fcntl(fd, F_GETFD) != -1;
+        ::_exit(failures);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "descriptors misplaced";
 }
 
 }  // namespace

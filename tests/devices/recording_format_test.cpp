@@ -86,12 +86,15 @@ TEST(RecordingFormat, OtherFormsAreRead) {
     const ParsedRecording parsed = parse_recording(
         "x7bomber recording 1\r\n0 key code 115\r\n0 key scan 72\n00 key code 13\n"
         "5 clock 0.00\n5 key Ctrl-A\n0000000000000000006 key s\n"
-        "000999999999999 clock 0045296.78\n");
+        "000999999999999 clock 0045296.78\n999999999999 key code 00065\n"
+        "999999999999 key scan 0000072\n");
     ASSERT_FALSE(parsed.error) << parsed.error->line << ": " << parsed.error->problem;
-    EXPECT_EQ(parsed.events, (std::vector<RecordedEvent>{
-                                 key_at(0, char_key('s')), key_at(0, extended_key(72)),
-                                 key_at(0, char_key(13)), clock_at(5, 0), key_at(5, char_key(1)),
-                                 key_at(6, char_key('s')), clock_at(999999999999, 4529678)}));
+    EXPECT_EQ(parsed.events,
+              (std::vector<RecordedEvent>{
+                  key_at(0, char_key('s')), key_at(0, extended_key(72)), key_at(0, char_key(13)),
+                  clock_at(5, 0), key_at(5, char_key(1)), key_at(6, char_key('s')),
+                  clock_at(999999999999, 4529678), key_at(999999999999, char_key('A')),
+                  key_at(999999999999, extended_key(72))}));
 }
 
 // The reader takes its text as it comes: a byte at a time it reads the same events as whole,

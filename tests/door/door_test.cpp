@@ -65,9 +65,12 @@ std::vector<std::string> ssh(const std::string& port, std::vector<std::string> o
     return args;
 }
 
+// The games in the games folder; the log of missions beside them is none.
 std::vector<std::string> recordings() {
     std::vector<std::string> paths;
-    for (const std::string& name : files_in(games)) paths.push_back(games + "/" + name);
+    for (const std::string& name : files_in(games)) {
+        if (name.ends_with(".x7rec")) paths.push_back(games + "/" + name);
+    }
     return paths;
 }
 
@@ -136,7 +139,7 @@ protected:
     void SetUp() override {
         if (games.empty() || play_port.empty()) GTEST_SKIP() << "run by .ci/door, beside sshd";
         std::error_code ignored;
-        for (const std::string& path : recordings()) fs::remove(path, ignored);
+        for (const std::string& name : files_in(games)) fs::remove(games + "/" + name, ignored);
     }
 };
 
@@ -183,7 +186,13 @@ TEST_F(Door, TwentyPlayersAtOnce) {
     const std::vector<std::string> files = recordings();
     ASSERT_EQ(files.size(), static_cast<std::size_t>(players));
     std::vector<std::vector<std::string>> replayed;
-    for (const std::string& file : files) replayed.push_back(replayed_rows(file));
+    for (const std::string& file : files) {
+        replayed.push_back(replayed_rows(file));
+        // Readable by the folder's group (the watchers) and nobody else.
+        EXPECT_EQ(fs::status(file).permissions(),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
+            << file;
+    }
     // Games seeded in the same hundredth of a second are alike: compared as a whole.
     std::sort(seen.begin(), seen.end());
     std::sort(replayed.begin(), replayed.end());
@@ -230,19 +239,30 @@ TEST_F(Door, AKilledClientLeavesNoGameBehind) {
     EXPECT_EQ(games_running(), 1);
     player.child().kill(SIGKILL);
     player.child().wait_end();
-    EXPECT_TRUE(poll_until([] { return games_running() == 0; }));
+    const auto killed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(poll_until([] { return games_running() == 0; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - killed, std::chrono::seconds(5));
     const std::vector<std::string> files = recordings();
     ASSERT_EQ(files.size(), 1u);
     const std::vector<std::string> rows = replayed_rows(files.front());
     EXPECT_NE(std::find(rows.begin(), rows.end(), "COMMAND? st"), rows.end());
 }
 
-// A shell asked for gets the game; a tunnel of any kind and sftp are refused.
+// A shell asked for gets the game on a terminal and a refusal without one; a tunnel of any
+// kind and sftp are refused.
 TEST_F(Door, NoShellNoTunnelNoFiles) {
+    PtyChild shell_on_terminal(ssh(play_port, {"-tt"}, {"bash"}));
+    EXPECT_TRUE(shell_on_terminal.read_until("** X-7 BOMBER GAME **"));
+    shell_on_terminal.send("k");
+    EXPECT_TRUE(shell_on_terminal.read_until("COMMAND? "));
+    shell_on_terminal.send("qu\ry");
+    EXPECT_EQ(shell_on_terminal.wait_end().exit_code, 0);
+
     const PipedRun shell = run_piped(ssh(play_port, {"-T"}, {"bash"}), "echo x7-$((6*7))\n");
-    EXPECT_EQ(shell.ending.exit_code, 0) << shell.err;
-    EXPECT_NE(shell.out.find("** X-7 BOMBER GAME **"), std::string::npos) << shell.out;
-    EXPECT_EQ(shell.out.find("x7-42"), std::string::npos);
+    EXPECT_EQ(shell.ending.exit_code, 1);
+    EXPECT_EQ(shell.out, "");
+    EXPECT_TRUE(shell.err.starts_with("x7bomber: this game needs a terminal: ssh -t "))
+        << shell.err;
 
     // The watch port's ForceCommand is the watcher's: a shell there gets nothing else.
     const PipedRun watch_shell = run_piped(ssh(watch_port, {"-T"}, {"sh", "-c", "id"}), "");

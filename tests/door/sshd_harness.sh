@@ -3,12 +3,14 @@
 #
 #   source tests/door/sshd_harness.sh
 #   door_start WORK X7BOMBER    starts sshd; sets the DOOR_* variables below
-#   door_ssh ARGS...            the ssh client as a player: door_ssh -p "$DOOR_PLAY_PORT" -tt
-#   door_stop                   stops sshd (also on exit)
+#   door_ssh ARGS... &          the ssh client as a player, in the background (it execs):
+#                                 door_ssh -p "$DOOR_PLAY_PORT" -tt < keys > screen &
+#   door_stop                   stops sshd and every session it serves (also on exit)
 #
-# The drop-in is doc/examples/x7bomber-sshd.conf, adapted: its two blocks match the two
-# ports (the play port and the watch port) instead of the two accounts, since a test has one
-# user, and it names the program under test and a games folder in WORK. The host key, the
+# The drop-in is doc/examples/x7bomber-sshd.conf, adapted: its blocks match the two ports
+# (the play port and the watch port) instead of the two accounts, since a test has one
+# user, and the block both accounts share matches the loopback address, which both ports
+# listen on; it names the program under test and a games folder in WORK. The host key, the
 # client key and authorized_keys are made in WORK; nothing outside WORK is written but
 # sshd's privilege separation folder, /run/sshd, which sshd needs when run as root.
 #
@@ -40,10 +42,14 @@ door_start() {
     cp "$DOOR_KEY.pub" "$work/authorized_keys"
     sed -e "s|^Match User play\$|Match LocalPort $DOOR_PLAY_PORT|" \
         -e "s|^Match User watch\$|Match LocalPort $DOOR_WATCH_PORT|" \
+        -e "s|^Match User play,watch\$|Match LocalAddress 127.0.0.1|" \
         -e "s|/usr/games/x7bomber|$program|" \
         -e "s|/var/games/x7bomber|$DOOR_GAMES|" \
         "$door_here/doc/examples/x7bomber-sshd.conf" > "$work/x7bomber.conf"
-    grep -q "^Match LocalPort $DOOR_WATCH_PORT\$" "$work/x7bomber.conf"
+    if grep -q '^Match User' "$work/x7bomber.conf"; then
+        echo "door: the drop-in has a Match block the harness does not adapt" >&2
+        return 1
+    fi
     cat > "$work/sshd_config" <<CONFIG
 ListenAddress 127.0.0.1
 Port $DOOR_PLAY_PORT
@@ -83,14 +89,20 @@ CONFIG
     return 1
 }
 
+# The client's own process (exec), so that `door_ssh ... &` leaves its PID in $!.
 door_ssh() {
-    ssh -F /dev/null -i "$DOOR_KEY" -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null \
+    exec ssh -F /dev/null -i "$DOOR_KEY" -o StrictHostKeyChecking=no -o UserKnownHostsFile=/dev/null \
         -o BatchMode=yes -o LogLevel=ERROR "$@" "$DOOR_USER@127.0.0.1"
 }
 
 door_stop() {
     [[ -n ${DOOR_SSHD_PID:-} ]] || return 0
+    # The listener first, so that no connection is taken meanwhile, then the connections'
+    # own processes, which outlive it: each hangs up its session, and the game ends.
+    local connections pid
+    connections=$(ps -o pid= --ppid "$DOOR_SSHD_PID" || true)
     kill "$DOOR_SSHD_PID" 2> /dev/null || true
+    for pid in $connections; do kill "$pid" 2> /dev/null || true; done
     wait "$DOOR_SSHD_PID" 2> /dev/null || true
     DOOR_SSHD_PID=
 }

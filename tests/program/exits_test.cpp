@@ -67,7 +67,10 @@ TEST_P(TerminalExits, LeaveTheTerminalAsItWas) {
     ScratchFolder scratch;
     const std::string recording = scratch.path("game.rec");
     {
-        PtyChild child({installed().program, "--seed", "45296.78", "--record", recording});
+        // A sanitizer build's runtime would take SIGSEGV for a fault of its own to report;
+        // the game's handler is what is tested here.
+        PtyChild child({"/usr/bin/env", "ASAN_OPTIONS=handle_segv=0", installed().program, "--seed",
+                        "45296.78", "--record", recording});
         ASSERT_TRUE(child.read_until("FREE TO PLAY"));
         child.send("k");
         ASSERT_TRUE(child.read_until(c.wait_for));

@@ -1,7 +1,8 @@
 // Nothing lost under faults, as a user meets them: a recording made beside closed standard
 // streams, on a full disk and under a file-size limit ends at a whole line and replays to
-// it, with the documented status and message; a paced replay ends with its terminal; a
-// replay that stops matching its game says so in its status.
+// it, with the documented status and message; a recording of any size replays; lines of any
+// length at every prompt give the transcripts they always gave; a paced replay ends with its
+// terminal; a replay that stops matching its game says so in its status.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -34,7 +35,7 @@ std::string session_keys() { return read_file(X7_SOURCE_DIR "/bench/long_session
 }
 
 // The lines of a recording without their times, which the clock of each run sets.
-std::vector<std::string> events_of(const std::string& recording) {
+std::vector<std::string> events_without_times(const std::string& recording) {
     std::vector<std::string> events = lines_of(recording);
     for (std::string& line : events) line.erase(0, line.find(' '));
     return events;
@@ -80,7 +81,8 @@ TEST(Faults, ClosedStandardStreamsStayClosed) {
         EXPECT_TRUE(replays(recording, &replayed));
         EXPECT_TRUE(plain.out.starts_with(replayed));
         if (c.transcript) {
-            EXPECT_EQ(events_of(read_file(recording)), events_of(read_file(made)));
+            EXPECT_EQ(events_without_times(read_file(recording)),
+                      events_without_times(read_file(made)));
         }
     }
 }
@@ -159,10 +161,10 @@ TEST(Faults, ARecordingOnAFullDiskEndsAtAWholeLine) {
     }
 }
 
-// Every recording the program writes replays, however long: an autopilot entry of 1.7
-// million keys makes one larger than 16 MiB, far beyond any game of keys at the prompts.
+// Every recording the program writes replays, however long: an autopilot entry of 900000
+// Ctrl-Right keys makes one larger than 16 MiB, far beyond any game of keys at the prompts.
 TEST(Faults, AHugeRecordingReplays) {
-    const std::string keys = "\nau\n" + std::string(1'700'000, '7') + "\nqu\ny";
+    const std::string keys = "\nau\n" + repeated("\x1b[1;5C", 900'000) + "\nqu\ny";
     Scratch scratch;
     const std::string recording = scratch.path("huge.rec");
     const PipedRun recorded = run_piped({binary, "--seed", seed, "--record", recording}, keys);

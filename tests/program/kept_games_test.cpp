@@ -236,26 +236,38 @@ TEST(KeptGames, ACutGameIsResumedWhereItStopped) {
 
 // With --record-dir every game is a new file in the folder, on pipes too, and each replays
 // to its game; a folder that cannot take games is refused before anything is played.
-TEST(RecordDir, EveryGameIsANewFile) {
+// With --record-dir every game is a new file in the folder, on pipes and at a terminal, and
+// each replays to its game; the log of missions stands beside them, which --history lists,
+// and nothing at all goes to the state folder (a host's account may have no home to write).
+TEST(RecordDir, EveryGameIsANewFileAndTheStateFolderIsLeftAlone) {
     ScratchFolder home;
     const std::string dir = home.path("games");
     ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
     write_file(dir + "/notes.txt", "mine");
+    write_file(home.path("state"), "");  // no state folder can be made
     const Golden game = golden("crash_after_airburst");
-    for (int i = 0; i < 2; ++i) {
-        std::vector<std::string> args = game.args;
-        args.insert(args.end(), {"--record-dir", dir});
-        const PipedRun run = run_piped(in_home(home, args), game.keys);
-        EXPECT_EQ(run.ending.exit_code, 0);
-        EXPECT_EQ(run.out, game.out);
-    }
+    std::vector<std::string> args = game.args;
+    args.insert(args.end(), {"--record-dir", dir});
+    const PipedRun run = run_piped(in_home(home, args), game.keys);
+    EXPECT_EQ(run.ending.exit_code, 0);
+    EXPECT_EQ(run.out, game.out);
+    EXPECT_EQ(run.err, "");
+    PtyChild child(in_home(home, args));
+    play_at_terminal(child, game);
+    EXPECT_EQ(child.output().find("x7bomber:"), std::string::npos) << child.output();
+
     const std::vector<std::string> games = recordings_in(dir);
     ASSERT_EQ(games.size(), 2u);
     for (const std::string& path : games) {
         EXPECT_EQ(run_piped({binary, "--replay", path}, "").out, game.out) << path;
     }
     EXPECT_EQ(read_file(dir + "/notes.txt"), "mine");
-    EXPECT_EQ(files_in(home.path()), (std::vector<std::string>{"games"}));
+    EXPECT_EQ(files_in(home.path()), (std::vector<std::string>{"games", "state"}));
+    EXPECT_EQ(read_file(home.path("state")), "");
+    const PipedRun listed = run_piped(in_home(home, {"--history", "--record-dir", dir}), "");
+    EXPECT_EQ(listed.ending.exit_code, 0);
+    EXPECT_NE(listed.out.find("\n2 missions, 0 landed, 0 targets destroyed.\n"), std::string::npos)
+        << listed.out;
 }
 
 TEST(RecordDir, AFolderThatCannotTakeGamesIsRefused) {

@@ -205,6 +205,30 @@ TEST(Watch, CtrlCOrQStopsWatching) {
     }
 }
 
+// Waiting for the player, the watcher is a terminal program like any other: a stop (Ctrl-Z
+// sends it) takes effect at once with the terminal as it was, and once continued it follows
+// the game again.
+TEST(Watch, AStopTakesTheWatcherWhileItWaits) {
+    ScratchFolder scratch;
+    const std::string recording = scratch.path("game.rec");
+    Player player(recording);
+    ASSERT_TRUE(player.type("k"));
+    ASSERT_TRUE(player.answered("COMMAND?"));
+    PtyChild watcher({binary, "--watch", recording}, false);
+    ASSERT_TRUE(shows_players_screen(watcher, player));
+    watcher.kill(SIGTSTP);
+    ASSERT_TRUE(watcher.wait_stopped());
+    EXPECT_TRUE(same_settings(watcher.settings(), watcher.initial_settings()));
+    const std::size_t stopped = watcher.output().size();
+    watcher.kill(SIGCONT);
+    ASSERT_TRUE(player.type("st\r"));
+    // The screens differ by the stop's fresh line and the prompt written anew after it.
+    ASSERT_TRUE(watcher.read_until(" PHOENIX LEFT.", stopped));
+    ASSERT_TRUE(player.type("qu\ry"));
+    EXPECT_TRUE(exited_cleanly(player.child()));
+    EXPECT_TRUE(exited_cleanly(watcher));
+}
+
 // Through pipes the watcher writes the transcript the recording replays to, from the first
 // line to the game's end, whether the player quits or drops.
 TEST(Watch, OnPipesTheTranscriptFollowsTheGame) {
@@ -230,6 +254,22 @@ TEST(Watch, OnPipesTheTranscriptFollowsTheGame) {
         EXPECT_EQ(watched.err.find("stopped here") != std::string::npos, end.sig != 0)
             << watched.err;
     }
+}
+
+// A watcher whose reader goes away while the player thinks ends then, quietly, not at the
+// player's next key.
+TEST(Watch, OnPipesTheWatcherEndsWhenItsReaderGoes) {
+    ScratchFolder scratch;
+    const std::string recording = scratch.path("game.rec");
+    Player player(recording);
+    ASSERT_TRUE(player.type("k"));
+    ASSERT_TRUE(player.type("st\r"));  // past the briefing's pause: the watcher waits for a key
+    const PipedRun watched = run_piped({binary, "--watch", recording}, "", Output::closed);
+    EXPECT_FALSE(watched.ending.timed_out);
+    EXPECT_EQ(watched.ending.exit_code, 0);
+    EXPECT_EQ(watched.err, "");
+    ASSERT_TRUE(player.type("qu\ry"));
+    EXPECT_TRUE(exited_cleanly(player.child()));
 }
 
 // A folder: its one game in progress; a choice by number among several; the latest game
