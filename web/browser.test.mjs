@@ -26,6 +26,7 @@ import {
   pressKeys,
   quitGame,
   readGolden,
+  reload,
   seedOf,
   shownText,
   site,
@@ -196,6 +197,47 @@ const screens = [
   { name: 'Galaxy S5', options: device('Galaxy S5'), view: 'line' },
   { name: 'Galaxy S5 landscape', options: device('Galaxy S5 landscape'), view: 'terminal' },
 ];
+
+describe('chromium: the text size and fullscreen', () => {
+  const browser = suiteBrowser('chromium');
+
+  test('A+ and A− size the text in both views, kept; fullscreen grows the terminal', async () => {
+    const page = await openGame(browser(), forms[0].url(), '', {
+      viewport: { width: 1900, height: 1000 },
+    });
+    await waitForText(page, TITLE);
+    const sizes = () =>
+      page.evaluate(() => [
+        window.x7web.terminal.options.fontSize,
+        parseFloat(getComputedStyle(document.getElementById('reader-log')).fontSize),
+      ]);
+    assert.deepEqual(await sizes(), [16, 15]);
+    await page.raw.click('#larger-text');
+    await page.raw.click('#larger-text');
+    assert.deepEqual(await sizes(), [20, 19]);
+    assert.equal(await terminalHasFocus(page), true, 'the focus back with the game');
+    await page.raw.click('#smaller-text');
+    assert.deepEqual(await sizes(), [18, 17]);
+    await reload(page);
+    await waitForText(page, TITLE);
+    assert.deepEqual(await sizes(), [18, 17]);
+
+    await page.raw.click('#fullscreen');
+    await page.waitFor(() => document.fullscreenElement?.id === 'game');
+    await page.waitFor(() => window.x7web.terminal.options.fontSize > 18);
+    const screen = await page.evaluate(() => {
+      const shown = document.querySelector('#terminal .xterm-screen').getBoundingClientRect();
+      return { right: shown.right, bottom: shown.bottom, width: innerWidth, height: innerHeight };
+    });
+    assert.ok(
+      screen.right <= screen.width && screen.bottom <= screen.height,
+      JSON.stringify(screen),
+    );
+    await page.raw.click('#fullscreen');
+    await page.waitFor(() => window.x7web.terminal.options.fontSize === 18);
+    await closeClean(page);
+  });
+});
 
 // Where the row being typed is against the visual viewport, the game's font size, how far
 // the page scrolls sideways, and the controls a finger would find too small.

@@ -162,6 +162,28 @@ for (const kind of ['chromium', 'firefox']) {
         await watched.evaluate(() => document.getElementById('replay-text').textContent),
         /^Replaying the shared game: \d+ of \d+ events\.$/,
       );
+      // A new speed goes on from where the replay is, not from its start.
+      const done = () =>
+        watched.evaluate(() =>
+          Number(document.getElementById('replay-text').textContent.match(/(\d+) of/)?.[1]),
+        );
+      await watched.waitFor(() => document.getElementById('replay-progress').value >= 2);
+      const before = await done();
+      await (watched.kind === 'chromium'
+        ? watched.raw.selectOption('#replay-speed', '2')
+        : watched.raw.select('#replay-speed', '2'));
+      await watched.waitFor(() => window.x7web.games === 2);
+      await watched.waitFor((n) => document.getElementById('replay-progress').value >= n, before);
+      // The events already shown were taken again at once: the game's recording has them at
+      // time 0, where a replay from the start would have their recorded times.
+      const times = await watched.evaluate(() =>
+        localStorage
+          .getItem('x7bomber.game')
+          .split('\n')
+          .slice(1)
+          .map((line) => Number(line.split(' ')[0])),
+      );
+      assert.deepEqual(times.slice(0, before), Array(before).fill(0));
       await click(watched, 'replay-end');
       await waitForEnd(watched);
       assert.equal(await shownText(watched), game);

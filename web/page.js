@@ -170,17 +170,27 @@ class TerminalView {
   // and the 25 rows in `height`, but never below READABLE_SIZE: there the terminal scrolls
   // sideways and the line view is the better way to play.
   fit(width, height, largest) {
-    for (let i = 0; i < 8; ++i) {
-      const size = this.terminal.options.fontSize;
-      const shown = this.screen();
-      if (shown.width === 0) return;
-      const scale = Math.min(width / shown.width, height / shown.height);
-      let wanted = Math.min(largest, Math.floor(size * scale * 4) / 4);
-      if (wanted === size && (shown.width > width || shown.height > height)) wanted = size - 0.25;
-      wanted = Math.max(READABLE_SIZE, wanted);
-      if (wanted === size) return;
-      this.terminal.options.fontSize = wanted;
-    }
+    const size = this.terminal.options.fontSize;
+    const shown = this.screen();
+    if (shown.width === 0) return;
+    // The cells grow in proportion to the font: one measure gives the size that fits.
+    const scale = Math.min(width / shown.width, height / shown.height);
+    let wanted = Math.min(largest, Math.floor(size * scale * 4) / 4);
+    if (wanted === size && (shown.width > width || shown.height > height)) wanted = size - 0.25;
+    wanted = Math.max(READABLE_SIZE, wanted);
+    if (wanted === size) return;
+    this.terminal.options.fontSize = wanted;
+    requestAnimationFrame(() => this.shrinkToFit(width, height));
+  }
+
+  // The widget lays a new size out on its own time: measured then, a size that the rounding
+  // of the cells made too large is brought down a step at a time, never up.
+  shrinkToFit(width, height) {
+    const size = this.terminal.options.fontSize;
+    const shown = this.screen();
+    if (size <= READABLE_SIZE || (shown.width <= width && shown.height <= height)) return;
+    this.terminal.options.fontSize = size - 0.25;
+    requestAnimationFrame(() => this.shrinkToFit(width, height));
   }
 
   // The font size that fit() would give at this width, with no limit of height.
@@ -242,20 +252,31 @@ function buildKeyRow(row, terminal) {
   }
 }
 
-// The room the terminal's cells may take: the page's width less what surrounds them, and
-// the viewport's height less the terminal's padding and the key row below it.
+// The room the terminal's cells may take: the page's width (or the fullscreen element's)
+// less the padding and borders around them and the column the how-to takes beside the game
+// on a wide screen, and the viewport's height less the terminal's padding and the key row
+// below it (in fullscreen, and the controls above it too). Margins are the frame's centring,
+// which gives way as the terminal grows.
 function roomForCells(container, keyRow) {
+  const top = document.fullscreenElement ?? document.body;
   let width = document.documentElement.clientWidth;
   let height = window.visualViewport?.height ?? window.innerHeight;
-  for (let node = container; node !== document.body; node = node.parentElement) {
+  for (let node = container; node !== top.parentElement; node = node.parentElement) {
     const style = getComputedStyle(node);
     for (const side of ['Left', 'Right']) {
       width -= parseFloat(style[`padding${side}`]) + parseFloat(style[`border${side}Width`]);
-      if (node !== container) width -= parseFloat(style[`margin${side}`]);
+    }
+    const columns = style.gridTemplateColumns.split(' ');
+    if (style.display === 'grid' && columns.length > 1) {
+      width -= parseFloat(columns[columns.length - 1]) + parseFloat(style.columnGap);
     }
   }
   const style = getComputedStyle(container);
   height -= parseFloat(style.paddingTop) + parseFloat(style.paddingBottom) + 8;
+  // In fullscreen nothing scrolls: the controls above the terminal stay, and it fits below.
+  if (document.fullscreenElement) {
+    height -= container.getBoundingClientRect().top - top.getBoundingClientRect().top;
+  }
   if (!keyRow.hidden && getComputedStyle(keyRow).display !== 'none') {
     height -= keyRow.getBoundingClientRect().height + 8;
   }
@@ -312,6 +333,19 @@ const eventCount = (text) => Math.max(0, text.split('\n').filter((l) => l !== ''
 function lastSeed(text) {
   const readings = [...text.matchAll(/^\d+ clock (\d+\.\d\d)$/gm)];
   return readings.length === 0 ? null : readings[readings.length - 1][1];
+}
+
+// A recording whose first `count` events are due at once and the rest as far from the last
+// of those as recorded: the same game, with its start taken at once.
+function dueAtOnce(bytes, count) {
+  const lines = decoder.decode(bytes).split('\n');
+  const time = (line) => Number(line.match(/^\d+/)?.[0] ?? 0);
+  const from = count === 0 ? 0 : time(lines[Math.min(count, lines.length - 1)]);
+  const moved = lines.map((line, i) => {
+    if (i === 0 || !/^\d+ /.test(line)) return line;
+    return line.replace(/^\d+/, String(i <= count ? 0 : Math.max(0, time(line) - from)));
+  });
+  return encoder.encode(moved.join('\n'));
 }
 
 // The program's files: the recording it creates and the log of missions it adds to are
@@ -571,7 +605,9 @@ class Game {
     this.files = null; // the running game's
     this.keepFrom = 0; // events its recording must hold before it replaces the kept game
     this.recording = null; // the MemoryFile the program records into
-    this.replay = null; // a paced replay: { name, bytes, events, speed }
+    this.replay = null; // a paced replay: { name, bytes, events, speed }; given to start(),
+    // `played` is what the program replays in place of `bytes`, and `keepFrom` the events
+    // its recording must hold before it is kept
     this.previous = previousGame(); // the recording of the game before, as text
     this.games = 0;
     this.showPrevious();
@@ -628,7 +664,8 @@ class Game {
     statusLine.textContent = '';
     element('new-game').hidden = true;
     // A game replayed to go on where it was is kept again once its replay has caught up.
-    this.keepFrom = same && replay !== null ? eventCount(decoder.decode(replay.bytes)) : 0;
+    this.keepFrom =
+      same && replay !== null ? (replay.keepFrom ?? eventCount(decoder.decode(replay.bytes))) : 0;
     // The missions a replay ends were flown when it was recorded: only those that end once
     // the player has taken over go into the history.
     this.replayed = replay === null ? 0 : eventCount(decoder.decode(replay.bytes));
@@ -647,11 +684,14 @@ class Game {
     let path = null;
     if (replay !== null) {
       path = replayPath(replay.name);
-      files.set(path, new MemoryFile(replay.bytes));
+      files.set(path, new MemoryFile(replay.played ?? replay.bytes));
     }
     const args = this.args(path === null ? null : { path, speed: replay.speed });
     args.push('--record', RECORD_PATH);
-    this.replay = replay !== null && replay.speed !== INSTANT_SPEED ? replay : null;
+    this.replay =
+      replay !== null && replay.speed !== INSTANT_SPEED
+        ? { ...replay, played: undefined, keepFrom: undefined }
+        : null;
     this.recording = null;
     this.showReplay();
     ++this.games;
@@ -740,10 +780,14 @@ class Game {
     this.start({ ...source, speed: INSTANT_SPEED }, true);
   }
 
-  // The replay being watched, again from its start at another speed, or at once.
+  // The replay being watched at another speed from where it is, or at once to its end: it
+  // starts again with the events already shown due at once, so that it is back where it was
+  // in an instant and goes on from there at the new pace.
   restartReplay(speed) {
     if (this.replay === null) return;
-    this.start({ ...this.replay, speed }, true);
+    const shown = eventCount(this.recordingText());
+    const played = dueAtOnce(this.replay.bytes, shown);
+    this.start({ ...this.replay, speed, played, keepFrom: shown }, true);
   }
 
   // A recording to watch at its pace (or the speed chosen), after the program has taken it;
