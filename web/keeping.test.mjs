@@ -38,6 +38,21 @@ const logText = (page) =>
 const lineViewShown = (page) => page.evaluate(() => !document.getElementById('reader').hidden);
 const click = (page, id) => page.raw.click(`#${id}`);
 
+// A key pressed with modifiers held.
+async function chord(page, modifiers, key) {
+  for (const modifier of modifiers) await page.raw.keyboard.down(modifier);
+  await page.press(key);
+  for (const modifier of [...modifiers].reverse()) await page.raw.keyboard.up(modifier);
+}
+
+// The keys that copy a selection.
+const COPY_KEYS = [
+  [['Control'], 'c'],
+  [['Control', 'Shift'], 'C'],
+  [['Control'], 'Insert'],
+  [['Meta'], 'c'],
+];
+
 // A fresh page at the title, with nothing kept from an earlier test (a Firefox profile
 // outlives its pages), and a game played to its first report.
 async function gameAtStatus(browser, url) {
@@ -98,40 +113,41 @@ for (const kind of ['chromium', 'firefox']) {
     test('a copy with a selection keeps the game; the keys after the end change nothing', async () => {
       const page = await gameAtStatus(browser(), forms[0].url());
       const before = await shownText(page);
-      // The row of the primary target, selected as a mouse would, and copied.
-      await page.evaluate(() => {
-        const t = window.x7web.terminal;
-        const b = t.buffer.active;
-        for (let y = 0; y < b.length; ++y) {
-          if (b.getLine(y).translateToString(true).startsWith('PRIMARY TARGET:'))
-            t.select(0, y, 30);
-        }
-      });
-      assert.equal(await page.evaluate(() => window.x7web.terminal.hasSelection()), true);
-      const copied = page.evaluate(
-        () =>
-          new Promise((resolve) => {
-            const original = navigator.clipboard.writeText.bind(navigator.clipboard);
-            navigator.clipboard.writeText = (text) => {
-              resolve(text);
-              return original(text).catch(() => {});
-            };
-          }),
-      );
-      await page.raw.keyboard.down('Control');
-      await page.press('c');
-      await page.raw.keyboard.up('Control');
-      assert.match(await copied, /^PRIMARY TARGET: /);
-      await waitForIdle(page);
-      assert.equal(await shownText(page), before);
-      assert.equal(await page.evaluate(() => window.x7web.ended), false);
+      // The row of the primary target, selected as a mouse would, and copied with each of the
+      // copy keys.
+      for (const [modifiers, key] of COPY_KEYS) {
+        await page.evaluate(() => {
+          const t = window.x7web.terminal;
+          const b = t.buffer.active;
+          for (let y = 0; y < b.length; ++y) {
+            if (b.getLine(y).translateToString(true).startsWith('PRIMARY TARGET:')) {
+              t.select(0, y, 30);
+            }
+          }
+        });
+        assert.equal(await page.evaluate(() => window.x7web.terminal.hasSelection()), true);
+        const copied = page.evaluate(
+          () =>
+            new Promise((resolve) => {
+              const original = navigator.clipboard.writeText.bind(navigator.clipboard);
+              navigator.clipboard.writeText = (text) => {
+                navigator.clipboard.writeText = original;
+                resolve(text);
+                return original(text).catch(() => {});
+              };
+            }),
+        );
+        await chord(page, modifiers, key);
+        assert.match(await copied, /^PRIMARY TARGET: /, [...modifiers, key].join('+'));
+        await waitForIdle(page);
+        assert.equal(await shownText(page), before);
+        assert.equal(await page.evaluate(() => window.x7web.ended), false);
+      }
 
       // Without a selection Ctrl+C is the game's: it stops the entry, and the game ends.
       await page.evaluate(() => window.x7web.terminal.clearSelection());
       await page.type('ra');
-      await page.raw.keyboard.down('Control');
-      await page.press('c');
-      await page.raw.keyboard.up('Control');
+      await chord(page, ['Control'], 'c');
       await waitForEnd(page);
       const ended = await shownText(page);
       assert.match(ended, /COMMAND\? ra\*Break\*$/);
