@@ -207,8 +207,15 @@ function watchTitle(title) {
   observer.observe(document, { childList: true, subtree: true, characterData: true });
 }
 
+// Every load a first visit: Firefox's pages share one profile, where the game kept by the
+// page before would be brought back (its screen past the title) in place of a new one.
+function forgetKeptGames() {
+  localStorage.clear();
+}
+
 async function startTime(browser, url) {
   const page = await browser.newPage();
+  await page.initScript(forgetKeptGames);
   await page.initScript(watchTitle, TITLE);
   await page.goto(url);
   await page.waitFor(() => window.titleShown !== undefined);
