@@ -67,6 +67,20 @@ RecordedEvent clock_at(std::int64_t milliseconds, long hundredths) {
     return {RecordedEvent::Kind::clock, milliseconds, hundredths, {}};
 }
 
+// The keys a replay hands over until it has no more, each with the time it came.
+struct TakenKeys {
+    std::vector<Key> keys;
+    std::vector<std::int64_t> at;
+};
+TakenKeys take_keys(ReplayDevice& replay, const PretendClock& clock) {
+    TakenKeys taken;
+    for (KeyPoll poll; (poll = replay.wait_key()).status == KeyPoll::Status::key;) {
+        taken.keys.push_back(poll.key);
+        taken.at.push_back(clock.now);
+    }
+    return taken;
+}
+
 TEST(RecordingDevice, WritesEachInputTheMomentItPasses) {
     TestDevice inner("s\x1b[A\n", 4529678);
     PretendClock clock;
@@ -387,14 +401,9 @@ TEST(ReplayDevice, OnATerminalThePlayerTakesOver) {
         PretendTerminal terminal(clock, c.presses);
         ReplayDevice replay(terminal, c.events, ReplayPace{true, 100}, clock);
         if (c.in_entry) replay.show_entry("", 0, 10);
-        std::vector<Key> keys;
-        std::vector<std::int64_t> at;
-        for (KeyPoll poll; (poll = replay.wait_key()).status == KeyPoll::Status::key;) {
-            keys.push_back(poll.key);
-            at.push_back(clock.now);
-        }
-        EXPECT_EQ(keys, c.keys);
-        EXPECT_EQ(at, c.at);
+        const TakenKeys taken = take_keys(replay, clock);
+        EXPECT_EQ(taken.keys, c.keys);
+        EXPECT_EQ(taken.at, c.at);
         EXPECT_FALSE(replay.replaying());
     }
 }
@@ -424,17 +433,12 @@ TEST(ReplayDevice, OnPlainLinesThePersonTakesOverWithoutWaiting) {
         ReplayDevice replay(terminal, c.events, ReplayPace{false, 100, true}, clock);
         replay.show_entry("", 0, 10);
         replay.pause(3021);
-        std::vector<Key> keys;
-        std::vector<std::int64_t> at;
-        for (KeyPoll poll; (poll = replay.wait_key()).status == KeyPoll::Status::key;) {
-            keys.push_back(poll.key);
-            at.push_back(clock.now);
-        }
-        EXPECT_EQ(keys, c.keys);
+        const TakenKeys taken = take_keys(replay, clock);
+        EXPECT_EQ(taken.keys, c.keys);
         // Every replayed key at once; the person's when pressed.
         std::vector<std::int64_t> expected(c.keys.size() - 1, 0);
         expected.push_back(5000);
-        EXPECT_EQ(at, expected);
+        EXPECT_EQ(taken.at, expected);
         EXPECT_TRUE(terminal.pauses.empty());
     }
 }
