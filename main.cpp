@@ -93,6 +93,11 @@ std::optional<x7::UnendedGame> find_unended_game(const std::optional<std::string
     return game;
 }
 
+// The events of a checked recording, read from its file as the replay takes them.
+x7::RecordedEvents read_as_taken(x7::RecordingFile& file) {
+    return [&file] { return file.next(); };
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,12 +116,9 @@ int main(int argc, char** argv) {
     // The game to replay: a recording named, or the newest kept one that did not end.
     std::optional<std::string> replay_path = line.replay_path;
     x7::LoadedRecording replay;
-    x7::RecordedEvents replay_events;  // read from the file as the replay takes them
     if (line.replay_path) {
         replay = x7::load_recording(*line.replay_path);
         if (!replay.problem.empty()) return refuse(replay.problem);
-        x7::RecordingFile& file = *replay.file;
-        replay_events = [&file] { return file.next(); };
     }
     if (line.cast_path) {
         // The file read twice side by side: the events, and one ahead of them their times.
@@ -126,7 +128,7 @@ int main(int argc, char** argv) {
         const x7::CreatedRecording cast = x7::create_recording(*line.cast_path);
         if (cast.fd < 0) return refuse(cast.problem);
         const int error =
-            x7::write_cast(cast.fd, std::move(replay_events), [&times] { return times.next(); });
+            x7::write_cast(cast.fd, read_as_taken(*replay.file), read_as_taken(times));
         ::close(cast.fd);
         if (error == 0) return 0;
         say("writing the cast '" + *line.cast_path + "' failed: " + std::strerror(error));
@@ -138,8 +140,6 @@ int main(int argc, char** argv) {
         if (!unended) return 1;
         replay_path = unended->path;
         replay = std::move(unended->recording);
-        x7::RecordingFile& file = *replay.file;
-        replay_events = [&file] { return file.next(); };
         resumed_hold = unended->hold_fd;
     }
     x7::CreatedRecording record;
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
         // A resumed game is replayed at once, and on a terminal the player then goes on.
         const long speed =
             line.resume ? std::numeric_limits<long>::max() : line.speed_percent.value_or(100);
-        top = &replaying.emplace(*top, std::move(replay_events),
+        top = &replaying.emplace(*top, read_as_taken(*replay.file),
                                  x7::ReplayPace{play.terminal, speed, play.person}, live);
     }
     std::optional<x7::RecordingDevice> kept;
