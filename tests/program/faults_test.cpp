@@ -87,26 +87,21 @@ TEST(Faults, ClosedStandardStreamsStayClosed) {
     }
 }
 
-// On a terminal with standard error closed, the game kept in the state folder stays off it:
-// the note said at the end of a replay that stopped matching goes nowhere, and the kept game
-// replays.
-TEST(Faults, AClosedStandardErrorOnATerminalKeepsTheGameWhole) {
-    ScratchFolder home;
-    const std::string edited = home.path("edited.rec");
-    write_file(edited, "x7bomber recording 1\n0 key k\n1 key k\n");
-    PtyChild child({"/usr/bin/env", "HOME=" + home.path(), "XDG_STATE_HOME=" + home.path("state"),
-                    "/bin/sh", "-c", R"(exec "$0" --replay "$1" 2>&-)", binary, edited});
+// With standard error closed, the recording is made above it: the line said at the end (here,
+// that the state folder keeps nothing) goes nowhere, not into the recording, which replays.
+TEST(Faults, AClosedStandardErrorIsNeverTheRecording) {
+    ScratchFolder scratch;
+    const std::string recording = scratch.path("game.rec");
+    PtyChild child({"/usr/bin/env", "HOME=relative", "XDG_STATE_HOME=relative", "/bin/sh", "-c",
+                    R"(exec "$0" --seed 45296.78 --record "$1" 2>&-)", binary, recording});
+    ASSERT_TRUE(child.read_until("FREE TO PLAY"));
+    child.send("k");
     ASSERT_TRUE(child.read_until("COMMAND? "));
     child.send("qu\ry");
     EXPECT_TRUE(exited_cleanly(child));
-    EXPECT_EQ(child.output().find("did not take"), std::string::npos);
-    std::vector<std::string> kept;
-    for (const std::string& name : files_in(home.path("state/x7bomber"))) {
-        if (name.ends_with(".x7rec")) kept.push_back(home.path("state/x7bomber/" + name));
-    }
-    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(read_file(recording).find("not kept"), std::string::npos);
     std::string replayed;
-    EXPECT_TRUE(replays(kept[0], &replayed));
+    EXPECT_TRUE(replays(recording, &replayed));
     EXPECT_TRUE(replayed.ends_with("Quit, are you sure?(y/n)\n")) << replayed;
 }
 
