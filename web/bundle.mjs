@@ -1,7 +1,9 @@
 // Makes the page's two forms from the built folder: the folder's own index.html, and the
 // single-file edition, one HTML file with the style sheets, the terminal widget, the page's
-// modules and the game's module (gzip, base64) inside it, so that it plays from disk,
-// offline, and from any static host.
+// modules and the game's module (base64) inside it, so that it plays from disk, offline,
+// and from any static host. The module is not compressed: the browser can only unpack it
+// asynchronously, and the page compiles it within its first task instead, so that the title
+// is written before the first frame.
 //   node bundle.mjs INDEX_HTML SITE_DIR XTERM_DIR OUT_FILE
 // INDEX_HTML is the page as written; SITE_DIR/index.html is made from it. XTERM_DIR is the
 // widget's package (its lib/xterm.js, the script that needs no module loader, and its
@@ -20,7 +22,6 @@
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
-import zlib from 'node:zlib';
 
 const [index, site, xterm, out] = process.argv.slice(2);
 if (!index || !site || !xterm || !out) {
@@ -151,9 +152,7 @@ const widget =
   fs
     .readFileSync(path.join(xterm, 'lib', 'xterm.js'), 'utf8')
     .replace(/\n\/\/# sourceMappingURL=\S+\s*$/, '\n');
-const wasm = zlib
-  .gzipSync(fs.readFileSync(path.join(site, 'x7bomber.wasm')), { level: 9 })
-  .toString('base64');
+const wasm = fs.readFileSync(path.join(site, 'x7bomber.wasm')).toString('base64');
 
 const source = fs.readFileSync(index, 'utf8');
 fs.writeFileSync(path.join(site, 'index.html'), withPolicy(source, true));

@@ -2,27 +2,19 @@
 // end. A view gives it the bytes a terminal would send and shows what it writes.
 import { KeyQueue, runProgram } from './wasi_host.js';
 
-// The module: from the page itself when the single-file build carries it (gzip, base64, in
-// the element #x7-wasm), else from x7bomber.wasm beside the page. Its bytes are compiled as
-// they arrive, inflated or fetched, with no whole copy of them made on the way.
+// The module: from the page itself when the single-file build carries it (base64, in the
+// element #x7-wasm), else from x7bomber.wasm beside the page. The page's own copy is decoded
+// and compiled at once, within the page's first task, so that the game can write its title
+// before the first frame; a fetched one is compiled as its bytes arrive.
 export async function loadModule() {
   const embedded = document.getElementById('x7-wasm');
   if (embedded !== null) {
-    if (typeof DecompressionStream !== 'function') {
-      throw new Error('this browser cannot unpack the game (it lacks DecompressionStream)');
-    }
     const text = embedded.textContent.trim();
-    const packed =
+    return new WebAssembly.Module(
       typeof Uint8Array.fromBase64 === 'function'
         ? Uint8Array.fromBase64(text)
-        : Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
-    const stream = new ReadableStream({
-      start(controller) {
-        controller.enqueue(packed);
-        controller.close();
-      },
-    }).pipeThrough(new DecompressionStream('gzip'));
-    return compile(new Response(stream, { headers: { 'Content-Type': 'application/wasm' } }));
+        : Uint8Array.from(atob(text), (c) => c.charCodeAt(0)),
+    );
   }
   const response = await fetch('x7bomber.wasm');
   if (!response.ok) {

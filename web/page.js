@@ -973,7 +973,8 @@ async function startGame(game) {
 }
 
 async function main() {
-  // The module is compiled while the terminal is made; a failure is told once it can be.
+  // The page's own module is ready at once; a fetched one is compiled while the terminal is
+  // made. A failure is told once it can be.
   const loading =
     typeof WebAssembly === 'object'
       ? loadModule()

@@ -718,7 +718,10 @@ export class WasiHost {
     const imports = this.imports(module, (name, call) =>
       WAITING_IMPORTS.includes(name) ? suspending(call) : call,
     );
-    const instance = await WebAssembly.instantiate(module, imports);
+    // Made at once, not awaited: the program runs to its first wait within the caller's own
+    // task, so that what it writes first (the title) reaches the page before the browser
+    // draws its first frame.
+    const instance = new WebAssembly.Instance(module, imports);
     exports = instance.exports;
     this.attach(exports.memory);
     data = exports.memory.grow(ASYNCIFY_PAGES) * WASM_PAGE;
