@@ -9,6 +9,7 @@
 // Needs the built page (make web) and the browsers (see browsers.mjs). Screenshots go to
 // X7_ARTIFACTS (default: build-web/test-artifacts).
 import assert from 'node:assert/strict';
+import fs from 'node:fs';
 import path from 'node:path';
 import { describe, test } from 'node:test';
 import { pathToFileURL } from 'node:url';
@@ -18,6 +19,7 @@ import { devices } from 'playwright-core';
 import {
   TITLE,
   artifacts,
+  build,
   closeClean,
   goldenNames,
   openAtTitle,
@@ -27,6 +29,7 @@ import {
   quitGame,
   readGolden,
   reload,
+  repo,
   seedOf,
   shownText,
   site,
@@ -101,6 +104,32 @@ for (const kind of ['chromium', 'firefox']) {
         await closeClean(page);
       });
     }
+
+    // The page's HTML is built all ASCII, its other characters written as references and
+    // escapes: parsed, each form must read as index.html is written.
+    test('the text beyond ASCII reads as written, in both forms', async () => {
+      const read = (file, code) => fs.readFileSync(file, code);
+      const built = [path.join(build, 'x7bomber.html'), path.join(site, 'index.html')];
+      const htmls = built.map((file) => read(file, 'latin1'));
+      for (const html of htmls) assert.doesNotMatch(html, /[\u0080-\uffff]/);
+      const source = read(path.join(repo, 'web', 'index.html'), 'utf8');
+      assert.match(source, /[\u0080-\uffff]/, 'index.html has text beyond ASCII to check');
+      // Without their scripts, which the parse below would not run but the page's policy
+      // would still report.
+      const page = await openAtTitle(browser(), forms[0].url());
+      const texts = await page.evaluate(
+        (htmls) =>
+          htmls.map((html) => {
+            const parsed = new DOMParser().parseFromString(html, 'text/html');
+            for (const style of parsed.querySelectorAll('style')) style.remove();
+            const description = parsed.querySelector('meta[name="description"]').content;
+            return [parsed.title, description, parsed.body.textContent.replace(/\s+/g, ' ')];
+          }),
+        [source, ...htmls].map((html) => html.replace(/<script\b[\s\S]*?<\/script>/g, '')),
+      );
+      for (const text of texts.slice(1)) assert.deepEqual(text, texts[0]);
+      await closeClean(page);
+    });
 
     // The transcripts in both forms in Chromium; in Firefox, the single file.
     for (const form of kind === 'chromium' ? forms : forms.slice(0, 1)) {

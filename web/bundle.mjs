@@ -43,6 +43,34 @@ function inline(text, what) {
   return text;
 }
 
+// The page is kept to ASCII. A browser keeps a document's text one byte a character while
+// every character fits, and two bytes for all of it once one does not, which slows the
+// parse of the whole megabyte. So outside scripts a character beyond ASCII becomes a
+// character reference, and inside them a \u escape, which means the same in a string, a
+// comment, a regular expression, a name and any template but a raw one, which none is.
+function asciiOnly(html) {
+  const beyond = /[\u0080-\uffff]/;
+  const inScript = (text) => {
+    if (/\\[\u0080-\uffff]/.test(text)) fatal('a script escapes a character beyond ASCII');
+    return text.replace(
+      /[\u0080-\uffff]/g,
+      (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`,
+    );
+  };
+  const outside = (text) =>
+    text.replace(/[\u{80}-\u{10ffff}]/gu, (c) => `&#x${c.codePointAt(0).toString(16)};`);
+  let out = '';
+  let at = 0;
+  for (const m of html.matchAll(/(<(script|style)\b[^>]*>)([\s\S]*?)(<\/\2>)/g)) {
+    if (m[2] === 'style' && beyond.test(m[3]))
+      fatal('a style sheet holds a character beyond ASCII');
+    out +=
+      outside(html.slice(at, m.index)) + m[1] + (m[2] === 'script' ? inScript(m[3]) : m[3]) + m[4];
+    at = m.index + m[0].length;
+  }
+  return out + outside(html.slice(at));
+}
+
 // --- the content security policy ---------------------------------------------------------
 
 const hash = (text) =>
@@ -155,7 +183,7 @@ const widget =
 const wasm = fs.readFileSync(path.join(site, 'x7bomber.wasm')).toString('base64');
 
 const source = fs.readFileSync(index, 'utf8');
-fs.writeFileSync(path.join(site, 'index.html'), withPolicy(source, true));
+fs.writeFileSync(path.join(site, 'index.html'), withPolicy(asciiOnly(source), true));
 
 let html = source;
 const replaceOnce = (pattern, replacement) => {
@@ -181,5 +209,5 @@ html = html.replace(/\s*<script nomodule>[\s\S]*?<\/script>/, '');
 if (/\b(src|href)="(?!data:)/.test(html.replace(/<script>[\s\S]*?<\/script>/g, ''))) {
   fatal('index.html refers to a file that was not inlined');
 }
-fs.writeFileSync(out, withPolicy(html, false));
+fs.writeFileSync(out, withPolicy(asciiOnly(html), false));
 console.log(`${out}: ${fs.statSync(out).size} bytes`);
