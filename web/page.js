@@ -70,6 +70,7 @@ class TerminalView {
     });
     this.terminal.open(container);
     this.writing = 0; // output handed to the widget and not yet shown
+    this.used = false; // written to since it was made or last reset
     this.shown = () => {}; // called once output is on the screen
     this.sightPending = false; // the row being typed is yet to be brought into sight
     // A tap on the terminal gives it the focus, which brings up a phone's keyboard.
@@ -153,6 +154,7 @@ class TerminalView {
   }
 
   write(bytes) {
+    this.used = true;
     ++this.writing;
     this.terminal.write(bytes, () => {
       --this.writing;
@@ -575,9 +577,11 @@ function buildViews() {
     lineView,
     send: () => {},
     switched: () => {},
-    // The game's view, shown fresh.
+    // The game's view, shown fresh. A terminal never written to is fresh already, and its
+    // reset, which redraws it whole, would only delay the first game's title.
     reset() {
-      terminal.reset();
+      if (terminalView.used) terminal.reset();
+      terminalView.used = false;
       reader.reset();
     },
     output: (bytes) => (lineView() ? reader.write(bytes) : terminalView.write(bytes)),
