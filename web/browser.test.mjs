@@ -39,6 +39,7 @@ import {
   transcript,
   typeLine,
   waitForCursorLine,
+  waitForHowTo,
   waitForIdle,
   waitForText,
 } from './test_support.mjs';
@@ -69,6 +70,7 @@ for (const kind of ['chromium', 'firefox']) {
         assert.equal(await page.evaluate(() => crossOriginIsolated), false);
         // The terminal has the focus from the start: these keys reach the game.
         assert.equal(await terminalHasFocus(page), true);
+        await waitForHowTo(page);
         await page.press('Enter');
         await waitForText(page, 'COMMAND?');
         const briefing = await shownText(page);
@@ -189,6 +191,7 @@ describe('chromium: a page that cannot start says why', () => {
         );
         assert.match(shown, /The game could not start/);
       }
+      await waitForHowTo(page);
       await page.close();
     });
   }

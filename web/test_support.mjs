@@ -120,6 +120,10 @@ export async function openAtTitle(browser, url, query = '') {
   return page;
 }
 
+// The how-to, which the page draws only once the game's title is drawn, comes into sight.
+export const waitForHowTo = (page) =>
+  page.waitFor(() => document.querySelector('.how-to table').checkVisibility());
+
 export async function reload(page) {
   await page.raw.reload();
   await loaded(page);
