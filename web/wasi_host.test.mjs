@@ -681,6 +681,22 @@ describe('the built module run by the host', () => {
     assert.ok(sliced.text === whole.text, 'the same bytes');
   });
 
+  // A page relies on it: the title reaches the widget in the page's own task, before the
+  // browser draws a frame without it.
+  test('the program runs to its first wait within the call, its title written', () => {
+    const output = [];
+    let waited = false;
+    runProgram(module, {
+      args: ['x7bomber', '--seed', '1000'],
+      env: {},
+      keys: new KeyQueue(),
+      output: (bytes) => output.push(bytes),
+      waiting: () => (waited = true),
+    });
+    assert.equal(waited, true, 'it waits for its first key before runProgram returns');
+    assert.match(decode(Buffer.concat(output)), /\*\* X-7 BOMBER GAME \*\*/);
+  });
+
   test('its exit status and what it wrote, as the native program', async () => {
     for (const args of [['--version'], ['--bogus']]) {
       const expected = spawnSync(native, args, { encoding: 'utf8' });
