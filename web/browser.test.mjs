@@ -110,15 +110,17 @@ for (const kind of ['chromium', 'firefox']) {
     // The page's HTML is built all ASCII, its other characters written as references and
     // escapes: parsed, each form must read as index.html is written.
     test('the text beyond ASCII reads as written, in both forms', async () => {
-      const read = (file, code) => fs.readFileSync(file, code);
       const built = [path.join(build, 'x7bomber.html'), path.join(site, 'index.html')];
-      const htmls = built.map((file) => read(file, 'latin1'));
+      const htmls = built.map((file) => fs.readFileSync(file, 'latin1'));
       for (const html of htmls) assert.doesNotMatch(html, /[\u0080-\uffff]/);
-      const source = read(path.join(repo, 'web', 'index.html'), 'utf8');
+      const source = fs.readFileSync(path.join(repo, 'web', 'index.html'), 'utf8');
       assert.match(source, /[\u0080-\uffff]/, 'index.html has text beyond ASCII to check');
-      // Without their scripts, which the parse below would not run but the page's policy
-      // would still report.
       const page = await openAtTitle(browser(), forms[0].url());
+      // The page's scripts, escaped too, write the key row's arrows.
+      const keys = await page.evaluate(() =>
+        [...document.querySelectorAll('#key-row button')].map((key) => key.textContent),
+      );
+      for (const arrow of ['\u2190', '\u2192']) assert.ok(keys.includes(arrow), arrow);
       const texts = await page.evaluate(
         (htmls) =>
           htmls.map((html) => {
@@ -127,6 +129,8 @@ for (const kind of ['chromium', 'firefox']) {
             const description = parsed.querySelector('meta[name="description"]').content;
             return [parsed.title, description, parsed.body.textContent.replace(/\s+/g, ' ')];
           }),
+        // Without their scripts, which the parse would not run but the page's policy would
+        // still report.
         [source, ...htmls].map((html) => html.replace(/<script\b[\s\S]*?<\/script>/g, '')),
       );
       for (const text of texts.slice(1)) assert.deepEqual(text, texts[0]);

@@ -49,20 +49,17 @@ function inline(text, what) {
 // character reference, and inside them a \u escape, which means the same in a string, a
 // comment, a regular expression, a name and any template but a raw one, which none is.
 function asciiOnly(html) {
-  const beyond = /[\u0080-\uffff]/;
+  const beyond = /[\u0080-\uffff]/g; // each UTF-16 unit: a pair is escaped as two
   const inScript = (text) => {
     if (/\\[\u0080-\uffff]/.test(text)) fatal('a script escapes a character beyond ASCII');
-    return text.replace(
-      /[\u0080-\uffff]/g,
-      (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`,
-    );
+    return text.replace(beyond, (c) => `\\u${c.charCodeAt(0).toString(16).padStart(4, '0')}`);
   };
   const outside = (text) =>
     text.replace(/[\u{80}-\u{10ffff}]/gu, (c) => `&#x${c.codePointAt(0).toString(16)};`);
   let out = '';
   let at = 0;
   for (const m of html.matchAll(/(<(script|style)\b[^>]*>)([\s\S]*?)(<\/\2>)/g)) {
-    if (m[2] === 'style' && beyond.test(m[3]))
+    if (m[2] === 'style' && m[3].search(beyond) >= 0)
       fatal('a style sheet holds a character beyond ASCII');
     out +=
       outside(html.slice(at, m.index)) + m[1] + (m[2] === 'script' ? inScript(m[3]) : m[3]) + m[4];
