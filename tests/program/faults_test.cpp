@@ -148,7 +148,8 @@ TEST(Faults, ARecordingOnAFullDiskEndsAtAWholeLine) {
         const std::size_t lines = count_of(recording, "\n");
         EXPECT_EQ(run.err, "x7bomber: write error: " + c.recording + ": " + c.reason +
                                " (the recording ends at line " + std::to_string(lines) + ")\n");
-        EXPECT_LT(recording.size(), 16384u);
+        // No more than the disk holds: a last whole line may end exactly where it is full.
+        EXPECT_LE(recording.size(), 16384u);
         std::string replayed;
         EXPECT_TRUE(replays(kept, &replayed));
         EXPECT_TRUE(plain.out.starts_with(replayed));
