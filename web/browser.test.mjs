@@ -68,6 +68,9 @@ for (const kind of ['chromium', 'firefox']) {
       test(`${form.name}: briefing, an edited command, status, quit`, async () => {
         const page = await openAtTitle(browser(), form.url());
         assert.equal(await page.evaluate(() => crossOriginIsolated), false);
+        // The title was in the terminal as soon as the game had started: the first frame
+        // after it draws the title, not an empty terminal.
+        assert.ok((await page.evaluate(() => window.x7web.atStart)).includes(TITLE));
         // The terminal has the focus from the start: these keys reach the game.
         assert.equal(await terminalHasFocus(page), true);
         await waitForHowTo(page);

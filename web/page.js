@@ -153,7 +153,13 @@ class TerminalView {
     return this.screen().height / this.terminal.rows || 1;
   }
 
+  // The widget takes in what it is given on a timer of its own, which a page that has just
+  // loaded runs only after its first frame. The first output on a fresh terminal (a game's
+  // title) is taken in at once, as the widget does with the echo of a typed key, so that
+  // the frame after it draws the title, not an empty terminal. Where the widget has no such
+  // hook, the title waits for its timer as the rest does.
   write(bytes) {
+    if (!this.used) this.terminal._core?._writeBuffer?.handleUserInput?.();
     this.used = true;
     ++this.writing;
     this.terminal.write(bytes, () => {
@@ -1034,6 +1040,13 @@ async function main() {
   game = new Game(module, views, history);
   connectControls(game, views);
   await startGame(game);
+  // For the tests: the terminal's text once the first game has started, which the next
+  // frame draws.
+  if (window.x7web) {
+    const buffer = views.terminal.buffer.active;
+    const lines = Array.from({ length: buffer.length }, (_, y) => buffer.getLine(y));
+    window.x7web.atStart = lines.map((line) => line.translateToString(true)).join('\n');
+  }
 }
 
 statusLine.textContent = '';
