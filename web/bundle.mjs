@@ -1,13 +1,13 @@
 // Makes the page's two forms from the built folder: the folder's own index.html, and the
-// single-file edition, one HTML file with the style sheets, the terminal widget, the page's
-// modules and the game's module (base64) inside it, so that it plays from disk, offline,
-// and from any static host. The module is not compressed: the browser can only unpack it
+// single-file edition, one HTML file with the style sheets, the page's modules (the terminal
+// widget's among them) and the game's module (base64) inside it, so that it plays from
+// disk, offline, and from any static host. The module is not compressed: the browser can only unpack it
 // asynchronously, and the page compiles it within its first task instead, so that the title
 // is written before the first frame.
 //   node bundle.mjs INDEX_HTML SITE_DIR XTERM_DIR OUT_FILE
-// INDEX_HTML is the page as written; SITE_DIR/index.html is made from it. XTERM_DIR is the
-// widget's package (its lib/xterm.js, the script that needs no module loader, and its
-// LICENSE, which goes along).
+// INDEX_HTML is the page as written; SITE_DIR/index.html is made from it. SITE_DIR holds the
+// page's files and the widget's (xterm/xterm.mjs, the module the folder's page imports too).
+// XTERM_DIR is the widget's package, whose LICENSE goes along.
 //
 // Each form carries its content security policy in a <meta http-equiv>, computed here from
 // what that form holds: its inline scripts by their hashes (and in the folder the page's own
@@ -22,6 +22,8 @@
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
+
+import { widgetModuleBody } from './widget_module.mjs';
 
 const [index, site, xterm, out] = process.argv.slice(2);
 if (!index || !site || !xterm || !out) {
@@ -135,27 +137,41 @@ function withPolicy(html, folder) {
 // --- the single file ----------------------------------------------------------------------
 
 // The modules reachable from page.js, each before the modules that import it.
-const globals = { './xterm/xterm.mjs': 'globalThis' }; // the widget's own script sets these
+const WIDGET = 'xterm/xterm.mjs';
 const order = [];
 const sources = new Map();
 function visit(name) {
   if (sources.has(name)) return;
   const source = read(name);
   sources.set(name, source);
-  for (const match of source.matchAll(/^import \{[^}]*\} from '\.\/([^']+)';$/gm)) {
-    if (!globals[`./${match[1]}`]) visit(match[1]);
+  if (name !== WIDGET) {
+    for (const match of source.matchAll(/^import \{[^}]*\} from '\.\/([^']+)';$/gm)) {
+      visit(match[1]);
+    }
   }
   order.push(name);
 }
 visit('page.js');
 
 function wrapModule(name) {
+  if (name === WIDGET) {
+    const license = fs.readFileSync(path.join(xterm, 'LICENSE'), 'utf8').replaceAll('*/', '* /');
+    let body;
+    try {
+      body = widgetModuleBody(sources.get(name));
+    } catch (error) {
+      fatal(error.message);
+    }
+    return (
+      `/* The terminal widget, xterm.js; its licence:\n\n${license}*/\n` +
+      `modules[${JSON.stringify(name)}] = (() => {\n${body}})();\n`
+    );
+  }
   let exported = [];
   let body = sources
     .get(name)
     .replace(/^import \{([^}]*)\} from '(\.\/[^']+)';$/gm, (_, names, from) => {
-      const target = globals[from] ?? `modules[${JSON.stringify(from.slice(2))}]`;
-      return `const {${names}} = ${target};`;
+      return `const {${names}} = modules[${JSON.stringify(from.slice(2))}];`;
     })
     .replace(
       /^export ((?:async )?function|class|const|let) ([A-Za-z_$][\w$]*)/gm,
@@ -170,13 +186,8 @@ function wrapModule(name) {
   return `modules[${JSON.stringify(name)}] = (() => {\n${body}\nreturn { ${exported.join(', ')} };\n})();\n`;
 }
 
-const script = `(() => {\n'use strict';\nconst modules = {};\n${order.map(wrapModule).join('')}})();\n`;
-const license = fs.readFileSync(path.join(xterm, 'LICENSE'), 'utf8').replaceAll('*/', '* /');
-const widget =
-  `/* The terminal widget, xterm.js; its licence:\n\n${license}*/\n` +
-  fs
-    .readFileSync(path.join(xterm, 'lib', 'xterm.js'), 'utf8')
-    .replace(/\n\/\/# sourceMappingURL=\S+\s*$/, '\n');
+// As in a module, `this` is undefined at the top of each (a strict function called bare).
+const script = `(function () {\n'use strict';\nconst modules = {};\n${order.map(wrapModule).join('')}})();\n`;
 const wasm = fs.readFileSync(path.join(site, 'x7bomber.wasm')).toString('base64');
 
 const source = fs.readFileSync(index, 'utf8');
@@ -198,8 +209,7 @@ replaceOnce(
 );
 replaceOnce(
   /<script\s+type="module"\s+src="page\.js"[^>]*>\s*<\/script>/,
-  `<script>\n${inline(widget, 'xterm.js')}</script>\n` +
-    `  <script type="application/octet-stream" id="x7-wasm">${wasm}</script>\n` +
+  `<script type="application/octet-stream" id="x7-wasm">${wasm}</script>\n` +
     `  <script>\n${inline(script, "the page's modules")}</script>`,
 );
 html = html.replace(/\s*<script nomodule>[\s\S]*?<\/script>/, '');
