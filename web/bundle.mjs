@@ -1,9 +1,9 @@
 // Makes the page's two forms from the built folder: the folder's own index.html, and the
 // single-file edition, one HTML file with the style sheets, the page's modules (the terminal
 // widget's among them) and the game's module (base64) inside it, so that it plays from
-// disk, offline, and from any static host. The module is not compressed: the browser can only unpack it
-// asynchronously, and the page compiles it within its first task instead, so that the title
-// is written before the first frame.
+// disk, offline, and from any static host. The module is not compressed: the browser can
+// only unpack it asynchronously, and the page compiles it within its first task instead, so
+// that the title is written before the first frame.
 //   node bundle.mjs INDEX_HTML SITE_DIR XTERM_DIR OUT_FILE
 // INDEX_HTML is the page as written; SITE_DIR/index.html is made from it. SITE_DIR holds the
 // page's files and the widget's (xterm/xterm.mjs, the module the folder's page imports too).
