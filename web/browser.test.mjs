@@ -39,7 +39,7 @@ import {
   transcript,
   typeLine,
   waitForCursorLine,
-  waitForHowTo,
+  waitForPageDrawn,
   waitForIdle,
   waitForText,
 } from './test_support.mjs';
@@ -73,7 +73,7 @@ for (const kind of ['chromium', 'firefox']) {
         assert.ok((await page.evaluate(() => window.x7web.atStart)).includes(TITLE));
         // The terminal has the focus from the start: these keys reach the game.
         assert.equal(await terminalHasFocus(page), true);
-        await waitForHowTo(page);
+        await waitForPageDrawn(page);
         await page.press('Enter');
         await waitForText(page, 'COMMAND?');
         const briefing = await shownText(page);
@@ -198,7 +198,7 @@ describe('chromium: a page that cannot start says why', () => {
         );
         assert.match(shown, /The game could not start/);
       }
-      await waitForHowTo(page);
+      await waitForPageDrawn(page);
       await page.close();
     });
   }

@@ -120,9 +120,12 @@ export async function openAtTitle(browser, url, query = '') {
   return page;
 }
 
-// The how-to, which the page draws only once the game's title is drawn, comes into sight.
-export const waitForHowTo = (page) =>
-  page.waitFor(() => document.querySelector('.how-to table').checkVisibility());
+// The page's controls and its how-to, which it draws only once the game's title is drawn,
+// come into sight.
+export const waitForPageDrawn = (page) =>
+  page.waitFor(() =>
+    ['#save-recording', '.how-to table'].every((s) => document.querySelector(s).checkVisibility()),
+  );
 
 export async function reload(page) {
   await page.raw.reload();
