@@ -82,7 +82,7 @@ function writeBarePage(title) {
     path.join(dir, 'bare.html'),
     `<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8"><title>bare</title>
-<style>${css}</style><script>const { Terminal } = (function () {\n${widget}})();</script></head>
+<style>${css}</style><script>const { Terminal } = (function () {\n'use strict';\n${widget}})();</script></head>
 <body style="margin:24px;background:#eef0f3"><div id="terminal"></div><script>
 const terminal = new Terminal({ cols: 80, rows: 25, scrollback: 10000, cursorBlink: true,
   cursorStyle: 'underline', fontFamily: '"DejaVu Sans Mono", "Liberation Mono", monospace',
