@@ -109,10 +109,11 @@ serve: web
 # opened on the page, the games the page keeps, the module under Node.js's WASI on pipes
 # against the native program, the WASI host alone, make serve's server, and the page's
 # content security policy.
-# The tools come first, so that the page's build finds its widget in their install.
+# The tools come first, so that the page's build finds its widget in their install. No test
+# takes a minute; one that hangs fails after five, by its name, and the run goes on.
 web-test: web-tools
 	$(MAKE) --no-print-directory web build
-	cd web && node --test *.test.mjs
+	cd web && node --test --test-timeout=300000 *.test.mjs
 
 # eslint over the page's code, its build, server, tests and benchmark (web/eslint.config.js).
 web-lint: web-tools
