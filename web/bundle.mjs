@@ -23,7 +23,7 @@ import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 
-import { widgetModuleBody } from './widget_module.mjs';
+import { widgetModule } from './widget_module.mjs';
 
 const [index, site, xterm, out] = process.argv.slice(2);
 if (!index || !site || !xterm || !out) {
@@ -144,10 +144,8 @@ function visit(name) {
   if (sources.has(name)) return;
   const source = read(name);
   sources.set(name, source);
-  if (name !== WIDGET) {
-    for (const match of source.matchAll(/^import \{[^}]*\} from '\.\/([^']+)';$/gm)) {
-      visit(match[1]);
-    }
+  for (const match of source.matchAll(/^import \{[^}]*\} from '\.\/([^']+)';$/gm)) {
+    visit(match[1]);
   }
   order.push(name);
 }
@@ -156,15 +154,15 @@ visit('page.js');
 function wrapModule(name) {
   if (name === WIDGET) {
     const license = fs.readFileSync(path.join(xterm, 'LICENSE'), 'utf8').replaceAll('*/', '* /');
-    let body;
+    let widget;
     try {
-      body = widgetModuleBody(sources.get(name));
+      widget = widgetModule(sources.get(name));
     } catch (error) {
       fatal(error.message);
     }
     return (
       `/* The terminal widget, xterm.js; its licence:\n\n${license}*/\n` +
-      `modules[${JSON.stringify(name)}] = (() => {\n${body}})();\n`
+      `modules[${JSON.stringify(name)}] = ${widget};\n`
     );
   }
   let exported = [];

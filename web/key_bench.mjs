@@ -31,7 +31,7 @@ import { fileURLToPath, pathToFileURL } from 'node:url';
 
 import { launch } from './browsers.mjs';
 import { KeyQueue, runProgram } from './wasi_host.js';
-import { widgetModuleBody } from './widget_module.mjs';
+import { widgetModule } from './widget_module.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const repo = path.resolve(here, '..');
@@ -77,12 +77,12 @@ function writeBarePage(title) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'x7-bare-'));
   const css = fs.readFileSync(path.join(xterm, 'css', 'xterm.css'), 'utf8');
   // The same build of the widget as the game's page, run the same way.
-  const widget = widgetModuleBody(fs.readFileSync(path.join(xterm, 'lib', 'xterm.mjs'), 'utf8'));
+  const widget = widgetModule(fs.readFileSync(path.join(xterm, 'lib', 'xterm.mjs'), 'utf8'));
   fs.writeFileSync(
     path.join(dir, 'bare.html'),
     `<!DOCTYPE html>
 <html lang="en"><head><meta charset="utf-8"><title>bare</title>
-<style>${css}</style><script>const { Terminal } = (function () {\n'use strict';\n${widget}})();</script></head>
+<style>${css}</style><script>const { Terminal } = ${widget};</script></head>
 <body style="margin:24px;background:#eef0f3"><div id="terminal"></div><script>
 const terminal = new Terminal({ cols: 80, rows: 25, scrollback: 10000, cursorBlink: true,
   cursorStyle: 'underline', fontFamily: '"DejaVu Sans Mono", "Liberation Mono", monospace',
