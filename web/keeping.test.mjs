@@ -4,7 +4,7 @@
 // keys after the end leave the ended game on the screen; a shared link replays its game, with
 // its progress shown and To the end, and a link to its seed gives the same briefing; the
 // page's history of missions lists a mission flown there once, also after a reload has
-// replayed it.
+// replayed it; a game the browser's storage refuses is said not to be kept.
 //
 // Needs the built page (make web) and the browsers (see browsers.mjs).
 import assert from 'node:assert/strict';
@@ -22,6 +22,7 @@ import {
   shownText,
   statusText,
   suiteBrowser,
+  TITLE,
   terminalHasFocus,
   typeLine,
   waitForEnd,
@@ -37,6 +38,12 @@ const logText = (page) =>
   );
 const lineViewShown = (page) => page.evaluate(() => !document.getElementById('reader').hidden);
 const click = (page, id) => page.raw.click(`#${id}`);
+// The problem told beside the game, or null when none is shown.
+const problemText = (page) =>
+  page.evaluate(() => {
+    const problem = document.getElementById('problem');
+    return problem.hidden ? null : problem.textContent;
+  });
 
 // A key pressed with modifiers held.
 async function chord(page, modifiers, key) {
@@ -80,6 +87,7 @@ for (const kind of ['chromium', 'firefox']) {
         await waitForIdle(page);
         assert.equal(await shownText(page), before);
         assert.equal(await terminalHasFocus(page), true);
+        assert.equal(await problemText(page), null);
         await typeLine(page, 'ra');
         await waitForIdle(page);
         const after = await shownText(page);
@@ -87,6 +95,33 @@ for (const kind of ['chromium', 'firefox']) {
         await closeClean(page);
       });
     }
+
+    test('a game the browser will not keep is said to be so, and plays on', async () => {
+      const page = await browser().newPage();
+      // Storage that keeps the page's choices but refuses the game, as a full one does.
+      await page.initScript(() => {
+        try {
+          localStorage.removeItem('x7bomber.game');
+        } catch {
+          return; // a document that has no storage (a new tab's first, blank one)
+        }
+        const setItem = Storage.prototype.setItem;
+        Storage.prototype.setItem = function (key, value) {
+          if (key === 'x7bomber.game') throw new DOMException('full', 'QuotaExceededError');
+          return setItem.call(this, key, value);
+        };
+      });
+      await page.goto(`${forms[0].url()}?test=1`);
+      await waitForText(page, TITLE);
+      await page.press('Enter');
+      await waitForText(page, 'COMMAND?');
+      await typeLine(page, 'st');
+      await waitForText(page, 'PRIMARY TARGET:');
+      await waitForIdle(page);
+      assert.match(await problemText(page), /^This browser would not keep this game /);
+      assert.equal(await page.evaluate(() => localStorage.getItem('x7bomber.game')), null);
+      await closeClean(page);
+    });
 
     test('a view switch mid-game keeps the game in the other view, and it plays on', async () => {
       const page = await gameAtStatus(browser(), forms[0].url());

@@ -11,9 +11,9 @@
 // A player's game is never lost to the page. Every game is recorded (--record into a file
 // in memory), and each line the program writes to its recording is kept in the browser's
 // storage: the next visit replays the kept game at once into the view, to where it was, and
-// the player plays on. A switch of view does the same in the other view. A game that has
-// ended stays on the screen, whole, until the player asks for a new one by name, and the
-// game before stays there to be saved. "Open recording…" and a shared link (the recording,
+// the player plays on; where the storage refuses it, the page says so. A switch of view does
+// the same in the other view. A game that has ended stays on the screen, whole, until the
+// player asks for a new one by name, and the game before stays there to be saved. "Open recording…" and a shared link (the recording,
 // compressed, in the address's fragment) replay a game at its recorded pace, with its
 // progress shown, "To the end" and a speed; the player takes over where it ends. A recording
 // is tried on the side first: one the program refuses changes nothing but a message.
@@ -302,6 +302,9 @@ const HISTORY_PATH = '/missions.tsv';
 const MAX_RECORDING_BYTES = 4 * 1024 * 1024;
 // The speed of a replay brought back at once: the recorded pace over this.
 const INSTANT_SPEED = '10000';
+const NOT_KEPT =
+  'This browser would not keep this game (its storage refused it): a reload or a closed tab ' +
+  'would not bring it back as it is now. Save recording keeps it in a file.';
 
 // The name under which a recording the player opens is given to the program: the file's
 // own name, with no directory in it.
@@ -614,6 +617,7 @@ class Game {
     this.session = null;
     this.files = null; // the running game's
     this.keepFrom = 0; // events its recording must hold before it replaces the kept game
+    this.unkept = false; // the browser's storage has refused the game in play
     this.recording = null; // the MemoryFile the program records into
     this.replay = null; // a paced replay: { name, bytes, events, speed }; given to start(),
     // `played` is what the program replays in place of `bytes`, and `keepFrom` the events
@@ -679,6 +683,7 @@ class Game {
     // The missions a replay ends were flown when it was recorded: only those that end once
     // the player has taken over go into the history.
     this.replayed = replay === null ? 0 : eventCount(decoder.decode(replay.bytes));
+    this.unkept = false;
     const files = new GameFiles({
       [RECORD_PATH]: (file) => {
         if (this.files === files) this.recorded(file);
@@ -749,7 +754,12 @@ class Game {
   keepRecording(file) {
     const text = decoder.decode(file.bytes());
     const done = eventCount(text);
-    if (done >= this.keepFrom) keepGame(text);
+    // Storage may refuse the game (storage off, or full with a long paste's recording): the
+    // page says so at once, rather than let the player count on a reload to bring it back.
+    if (done >= this.keepFrom && !keepGame(text) && !this.unkept) {
+      this.unkept = true;
+      tell(NOT_KEPT);
+    }
     if (this.replay !== null) {
       if (done >= this.replay.events) {
         this.replay = null;
