@@ -298,8 +298,9 @@ function roomForCells(container, keyRow) {
 const RECORD_PATH = '/x7bomber.x7rec';
 const HISTORY_PATH = '/missions.tsv';
 // A recording far larger than any game is refused before it is read: a line a key, and a
-// long game has a few thousand.
-const MAX_RECORDING_BYTES = 4 * 1024 * 1024;
+// long game has a few thousand, though the game of a paste of megabytes, which the page
+// records and saves like any other, has about ten bytes a key pasted.
+const MAX_RECORDING_BYTES = 32 * 1024 * 1024;
 // The speed of a replay brought back at once: the recorded pace over this.
 const INSTANT_SPEED = '10000';
 const NOT_KEPT =

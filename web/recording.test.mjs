@@ -3,8 +3,9 @@
 // its forms: a game played on the page and saved replays with the native program on pipes
 // to what the page showed, and after New game the game before still saves as it was; a
 // recording made by the native program, opened on the page, replays to the same screen and
-// the player then plays it to its end; opened over a game in progress it asks first; a
-// damaged or far too large one is refused in the page's words and changes nothing.
+// the player then plays it to its end; opened over a game in progress it asks first; the
+// recording of a paste of megabytes opens; a damaged or far too large one is refused in the
+// page's words and changes nothing.
 //
 // Needs the built page (make web), the native program (make build, or X7_NATIVE) and
 // Chromium (see browsers.mjs).
@@ -273,6 +274,29 @@ describe('chromium: recordings', () => {
         assert.equal(await shownText(page), before);
       }
     }
+    await closeClean(page);
+  });
+
+  // The game of a paste of megabytes at COMMAND? has a recording of megabytes too, which
+  // the page saves like any other and so opens too.
+  test('the recording of a paste of megabytes opens and replays', async () => {
+    const file = path.join(scratch, 'long-paste.x7rec');
+    fs.rmSync(file, { force: true });
+    const recorded = runNative(['--seed', '7', '--record', file], `\n${'a'.repeat(600000)}\n`);
+    assert.equal(recorded.status, 0, recorded.stderr);
+    assert.ok(fs.statSync(file).size > 4 * 1024 * 1024);
+    const page = await openAtTitle(browser(), forms[0].url());
+    await openRecording(page, file);
+    await page.waitFor(() => window.x7web.replaying === false);
+    await waitForIdle(page);
+    // Not refused. (The browser may not keep a game this long: the page then says so.)
+    const problem = await page.evaluate(() => document.getElementById('problem').textContent);
+    assert.match(problem, /^$|^This browser would not keep this game /);
+    // The pasted line was taken (its first letters echoed, the rest rung out), and the game
+    // answered it and waits at the next prompt, as on pipes.
+    const shown = await shownText(page);
+    assert.match(shown, /COMMAND\? a{10,}[^\n]*\n[\s\S]*BO {2}TO {2}DROP BOMB\n.*\nCOMMAND\? $/);
+    assert.ok(recorded.stdout.endsWith(shown.split('\n').slice(-3).join('\n')));
     await closeClean(page);
   });
 
