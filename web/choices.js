@@ -1,8 +1,9 @@
 // What the page keeps in the browser's storage: the player's choices of how it shows the
 // game (the view, the text size, the terminal's screen-reader support), each for the next
-// visit, the history of missions, and the game in play, so that a reload, a closed tab or a crashed browser brings it
-// back. Storage may be missing or refused (a private window, a sandboxed frame): then a
-// choice lasts as long as the page, and a game as long as its tab.
+// visit, the history of missions, and the game in play, so that a reload, a closed tab or a
+// crashed browser brings it back. Storage may be missing or refused (a private window, a
+// sandboxed frame, a full one): then a choice lasts as long as the page, and a game as long
+// as its tab, which the page then says.
 
 const STORAGE_PREFIX = 'x7bomber.';
 

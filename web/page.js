@@ -13,10 +13,11 @@
 // storage: the next visit replays the kept game at once into the view, to where it was, and
 // the player plays on; where the storage refuses it, the page says so. A switch of view does
 // the same in the other view. A game that has ended stays on the screen, whole, until the
-// player asks for a new one by name, and the game before stays there to be saved. "Open recording…" and a shared link (the recording,
-// compressed, in the address's fragment) replay a game at its recorded pace, with its
-// progress shown, "To the end" and a speed; the player takes over where it ends. A recording
-// is tried on the side first: one the program refuses changes nothing but a message.
+// player asks for a new one by name, and the game before stays there to be saved. "Open
+// recording…" and a shared link (the recording, compressed, in the address's fragment)
+// replay a game at its recorded pace, with its progress shown, "To the end" and a speed; the
+// player takes over where it ends. A recording is tried on the side first: one the program
+// refuses changes nothing but a message.
 //
 // ?seed=S starts every new game with --seed S. ?test=1 adds window.x7web, the hook of the
 // browser tests: the terminal, input(text) to type as the widget would, `idle`, true once
@@ -303,6 +304,7 @@ const HISTORY_PATH = '/missions.tsv';
 const MAX_RECORDING_BYTES = 32 * 1024 * 1024;
 // The speed of a replay brought back at once: the recorded pace over this.
 const INSTANT_SPEED = '10000';
+// Told beside the game once the browser's storage has refused the game in play.
 const NOT_KEPT =
   'This browser would not keep this game (its storage refused it): a reload or a closed tab ' +
   'would not bring it back as it is now. Save recording keeps it in a file.';
