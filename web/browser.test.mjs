@@ -26,6 +26,7 @@ import {
   openGame,
   pageForms,
   pressKeys,
+  problemText,
   quitGame,
   readGolden,
   reload,
@@ -211,7 +212,7 @@ describe("chromium: the address's seed refused", () => {
     const page = await openGame(browser(), forms[0].url(), '&seed=99999');
     await waitForText(page, TITLE);
     assert.equal(
-      await page.evaluate(() => document.getElementById('problem').textContent),
+      await problemText(page),
       "The address's seed is not one the game takes: invalid seed '99999' (a number 0 to " +
         '86399.99, at most two decimals).',
     );

@@ -17,6 +17,7 @@ import {
   readGolden,
   seedOf,
   pageForms,
+  problemText,
   quitGame,
   reload,
   shownText,
@@ -38,12 +39,6 @@ const logText = (page) =>
   );
 const lineViewShown = (page) => page.evaluate(() => !document.getElementById('reader').hidden);
 const click = (page, id) => page.raw.click(`#${id}`);
-// The problem told beside the game, or null when none is shown.
-const problemText = (page) =>
-  page.evaluate(() => {
-    const problem = document.getElementById('problem');
-    return problem.hidden ? null : problem.textContent;
-  });
 
 // A key pressed with modifiers held.
 async function chord(page, modifiers, key) {

@@ -23,6 +23,7 @@ import {
   openAtTitle,
   pageForms,
   pressKeys,
+  problemText,
   quitGame,
   readGolden,
   shownText,
@@ -290,8 +291,8 @@ describe('chromium: recordings', () => {
     await page.waitFor(() => window.x7web.replaying === false);
     await waitForIdle(page);
     // Not refused. (The browser may not keep a game this long: the page then says so.)
-    const problem = await page.evaluate(() => document.getElementById('problem').textContent);
-    assert.match(problem, /^$|^This browser would not keep this game /);
+    const problem = await problemText(page);
+    assert.ok(problem === null || problem.startsWith('This browser would not keep this game '));
     // The pasted line was taken (its first letters echoed, the rest rung out), and the game
     // answered it and waits at the next prompt, as on pipes.
     const shown = await shownText(page);
@@ -332,10 +333,7 @@ describe('chromium: recordings', () => {
       ]);
       await chooser.setFiles(file);
       await page.waitFor(() => !document.getElementById('problem').hidden);
-      assert.match(
-        await page.evaluate(() => document.getElementById('problem').textContent),
-        c.says,
-      );
+      assert.match(await problemText(page), c.says);
       assert.equal(await page.evaluate(() => window.x7web.games), games);
       assert.equal(await shownText(page), before);
       assert.equal(await terminalHasFocus(page), true);

@@ -144,6 +144,12 @@ export const waitForIdle = (page) => page.waitFor(() => window.x7web.idle);
 export const waitForEnd = (page) => page.waitFor(() => window.x7web.ended && window.x7web.idle);
 export const statusText = (page) =>
   page.evaluate(() => document.getElementById('status').textContent);
+// The problem told beside the game, or null when none is shown.
+export const problemText = (page) =>
+  page.evaluate(() => {
+    const problem = document.getElementById('problem');
+    return problem.hidden ? null : problem.textContent;
+  });
 export const terminalHasFocus = (page) =>
   page.evaluate(() => document.activeElement?.classList.contains('xterm-helper-textarea') === true);
 
