@@ -72,6 +72,11 @@ class Page {
     }
   }
 
+  // The tab shown in its window, whose timers run unthrottled.
+  toFront() {
+    return this.raw.bringToFront();
+  }
+
   press(key) {
     return this.raw.keyboard.press(key);
   }
@@ -102,8 +107,11 @@ function reportPolicyViolations() {
   });
 }
 
-// launch('chromium' | 'firefox') -> { name, newPage(options), close() }. newPage's options
-// are playwright's context options (a device descriptor, say); Firefox takes a viewport.
+// launch('chromium' | 'firefox') -> { name, newPage(options), newTab(page), close() }.
+// newPage's options are playwright's context options (a device descriptor, say); Firefox
+// takes a viewport. Each Chromium page has storage of its own; newTab(page) is another tab
+// beside `page`, with its storage (in Firefox every page shares one profile's), to be
+// closed before it.
 export async function launch(kind) {
   if (kind === 'chromium') {
     const executablePath = chromiumPath();
@@ -136,6 +144,11 @@ export async function launch(kind) {
         };
         return page;
       },
+      async newTab(beside) {
+        const page = new Page(await beside.raw.context().newPage(), kind);
+        await page.initScript(reportPolicyViolations);
+        return page;
+      },
       close: () => browser.close(),
     };
   }
@@ -157,6 +170,11 @@ export async function launch(kind) {
       await raw.setViewport(options.viewport);
       const page = new Page(raw, kind);
       await page.initScript(reportPolicyViolations);
+      return page;
+    },
+    async newTab(beside) {
+      const page = await this.newPage();
+      await page.raw.setViewport(beside.raw.viewport());
       return page;
     },
     async close() {

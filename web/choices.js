@@ -25,6 +25,13 @@ function store(name, value) {
   }
 }
 
+// changed() is called when another tab of the page has stored `name` anew, or removed it.
+function whenStoredElsewhere(name, changed) {
+  window.addEventListener('storage', (event) => {
+    if (event.key === null || event.key === STORAGE_PREFIX + name) changed(event.newValue);
+  });
+}
+
 // A toggle button (aria-pressed) or a checkbox that keeps its state under `name`; until the
 // player first flips it, its state is `initial`. Returns the reading of its state;
 // changed(on) is called when the player flips it.
@@ -64,6 +71,7 @@ export function keptMissions() {
 }
 
 export const keepMissions = (missions) => store('missions', JSON.stringify(missions));
+export const whenMissionsStoredElsewhere = (changed) => whenStoredElsewhere('missions', changed);
 
 // The recording of the game in play (a plain-text recording, a few kilobytes), and the one
 // of the game before it.

@@ -4,7 +4,8 @@
 // keys after the end leave the ended game on the screen; a shared link replays its game, with
 // its progress shown and To the end, and a link to its seed gives the same briefing; the
 // page's history of missions lists a mission flown there once, also after a reload has
-// replayed it; a game the browser's storage refuses is said not to be kept.
+// replayed it; a game the browser's storage refuses is said not to be kept; the missions
+// flown in two tabs at once are listed in both.
 //
 // Needs the built page (make web) and the browsers (see browsers.mjs).
 import assert from 'node:assert/strict';
@@ -54,6 +55,14 @@ const COPY_KEYS = [
   [['Control'], 'Insert'],
   [['Meta'], 'c'],
 ];
+
+// The page opened in another tab beside `page`, sharing its storage.
+async function besideTab(browser, page) {
+  const tab = await browser.newTab(page);
+  await tab.goto(`${forms[0].url()}?test=1`);
+  await tab.waitFor(() => window.x7web !== undefined);
+  return tab;
+}
 
 // A fresh page at the title, with nothing kept from an earlier test (a Firefox profile
 // outlives its pages), and a game played to its first report.
@@ -116,6 +125,33 @@ for (const kind of ['chromium', 'firefox']) {
       assert.match(await problemText(page), /^This browser would not keep this game /);
       assert.equal(await page.evaluate(() => localStorage.getItem('x7bomber.game')), null);
       await closeClean(page);
+    });
+
+    test('missions flown in two tabs at once are listed in both, and kept', async () => {
+      const first = await openAtTitle(browser(), forms[0].url());
+      await first.evaluate(() => localStorage.clear());
+      await reload(first);
+      await waitForText(first, TITLE);
+      const second = await besideTab(browser(), first);
+      await waitForText(second, TITLE);
+      for (const page of [first, second]) {
+        await page.toFront();
+        await page.press('Enter');
+        await waitForText(page, 'COMMAND?');
+        await quitGame(page);
+      }
+      const listed = (page) =>
+        page.waitFor(() => document.querySelectorAll('#history-missions tr').length === 2);
+      await listed(first);
+      await listed(second);
+      await reload(first);
+      await listed(first);
+      assert.match(
+        await first.evaluate(() => document.getElementById('history-totals').textContent),
+        /^2 missions, 0 landed/,
+      );
+      await closeClean(second);
+      await closeClean(first);
     });
 
     test('a view switch mid-game keeps the game in the other view, and it plays on', async () => {

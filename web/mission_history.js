@@ -47,16 +47,33 @@ function localTime(milliseconds) {
 
 const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
 
+// The missions of both lists, each once, oldest first.
+function merged(ours, theirs) {
+  const seen = new Set();
+  return [...ours, ...theirs]
+    .filter((mission) => {
+      const key = JSON.stringify(mission);
+      if (seen.has(key)) return false;
+      seen.add(key);
+      return true;
+    })
+    .sort((a, b) => a.ended - b.ended);
+}
+
 export class MissionHistory {
   // body: the table's tbody; totals: the element for the totals; empty: what shows while
-  // there is no mission; missions: those kept; kept(missions): stores them.
-  constructor({ table, body, totals, empty }, missions, kept) {
+  // there is no mission; kept(): the missions in storage; keep(missions): stores them.
+  //
+  // Another tab of the page may add missions to the storage meanwhile: they are read again
+  // before each store, so that neither tab's missions replace the other's, and on refresh().
+  constructor({ table, body, totals, empty }, kept, keep) {
     this.table = table;
     this.body = body;
     this.totals = totals;
     this.empty = empty;
-    this.missions = missions;
     this.kept = kept;
+    this.keep = keep;
+    this.missions = kept();
     this.show();
   }
 
@@ -68,8 +85,14 @@ export class MissionHistory {
       .map((line) => missionOf(line, now))
       .filter((mission) => mission !== null);
     if (added.length === 0) return;
-    this.missions.push(...added);
-    this.kept(this.missions);
+    this.missions = merged(this.kept(), [...this.missions, ...added]);
+    this.keep(this.missions);
+    this.show();
+  }
+
+  // The missions in storage shown with this page's own: another tab has stored its own.
+  refresh() {
+    this.missions = merged(this.kept(), this.missions);
     this.show();
   }
 

@@ -34,6 +34,7 @@ import {
   rememberedSwitch,
   storeNumber,
   storedNumber,
+  whenMissionsStoredElsewhere,
 } from './choices.js';
 import { GameSession, loadModule, tryProgram } from './game_session.js';
 import { MissionHistory } from './mission_history.js';
@@ -1047,9 +1048,10 @@ async function main() {
       totals: element('history-totals'),
       empty: element('history-empty'),
     },
-    keptMissions(),
+    keptMissions,
     keepMissions,
   );
+  whenMissionsStoredElsewhere(() => history.refresh());
   game = new Game(module, views, history);
   connectControls(game, views);
   await startGame(game);
