@@ -80,5 +80,7 @@ const PREVIOUS_GAME = 'previous-game';
 
 export const keptGame = () => stored(GAME);
 export const keepGame = (text) => store(GAME, text);
+// changed(text): another tab has kept its game (null: it removed the kept one).
+export const whenGameKeptElsewhere = (changed) => whenStoredElsewhere(GAME, changed);
 export const previousGame = () => stored(PREVIOUS_GAME);
 export const keepPreviousGame = (text) => store(PREVIOUS_GAME, text);

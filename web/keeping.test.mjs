@@ -4,8 +4,8 @@
 // keys after the end leave the ended game on the screen; a shared link replays its game, with
 // its progress shown and To the end, and a link to its seed gives the same briefing; the
 // page's history of missions lists a mission flown there once, also after a reload has
-// replayed it; a game the browser's storage refuses is said not to be kept; the missions
-// flown in two tabs at once are listed in both.
+// replayed it; a game the browser's storage refuses is said not to be kept; of two tabs, the
+// one whose kept game the other has replaced says so, and the missions of both are listed.
 //
 // Needs the built page (make web) and the browsers (see browsers.mjs).
 import assert from 'node:assert/strict';
@@ -125,6 +125,39 @@ for (const kind of ['chromium', 'firefox']) {
       assert.match(await problemText(page), /^This browser would not keep this game /);
       assert.equal(await page.evaluate(() => localStorage.getItem('x7bomber.game')), null);
       await closeClean(page);
+    });
+
+    test('of two tabs, the one whose game another has replaced says so until it plays', async () => {
+      const first = await gameAtStatus(browser(), forms[0].url());
+      const keptGame = () => first.evaluate(() => localStorage.getItem('x7bomber.game'));
+      const kept = await keptGame();
+      const second = await besideTab(browser(), first);
+      // The second brings back the first's game, and keeps it as it was: the first is told
+      // nothing (storage tells other tabs of a change only).
+      await waitForIdle(second);
+      assert.equal(await shownText(second), await shownText(first));
+      assert.equal(await keptGame(), kept);
+      const told = (page) => page.waitFor(() => !document.getElementById('problem').hidden);
+      await typeLine(second, 'ra');
+      await waitForIdle(second);
+      await told(first);
+      assert.match(await problemText(first), /^Another tab has kept its game in this browser /);
+      assert.equal(await problemText(second), null);
+      await first.toFront();
+      await typeLine(first, 'st');
+      await waitForIdle(first);
+      await told(second);
+      assert.equal(await problemText(first), null);
+      // A reload brings back the game played last, the first tab's, and keeps it as it was.
+      const last = await keptGame();
+      await second.toFront();
+      await reload(second);
+      await waitForIdle(second);
+      assert.equal(await shownText(second), await shownText(first));
+      assert.equal(await problemText(second), null);
+      assert.equal(await keptGame(), last);
+      await closeClean(second);
+      await closeClean(first);
     });
 
     test('missions flown in two tabs at once are listed in both, and kept', async () => {

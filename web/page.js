@@ -11,7 +11,8 @@
 // A player's game is never lost to the page. Every game is recorded (--record into a file
 // in memory), and each line the program writes to its recording is kept in the browser's
 // storage: the next visit replays the kept game at once into the view, to where it was, and
-// the player plays on; where the storage refuses it, the page says so. A switch of view does
+// the player plays on; where the storage refuses it, the page says so, and while another tab
+// of the page has kept its game in its place (the last played is kept). A switch of view does
 // the same in the other view. A game that has ended stays on the screen, whole, until the
 // player asks for a new one by name, and the game before stays there to be saved. "Open
 // recording…" and a shared link (the recording, compressed, in the address's fragment)
@@ -34,6 +35,7 @@ import {
   rememberedSwitch,
   storeNumber,
   storedNumber,
+  whenGameKeptElsewhere,
   whenMissionsStoredElsewhere,
 } from './choices.js';
 import { GameSession, loadModule, tryProgram } from './game_session.js';
@@ -309,6 +311,10 @@ const INSTANT_SPEED = '10000';
 const NOT_KEPT =
   'This browser would not keep this game (its storage refused it): a reload or a closed tab ' +
   'would not bring it back as it is now. Save recording keeps it in a file.';
+// Told beside the game while another tab's game is the one the browser keeps in its place.
+const KEPT_ELSEWHERE =
+  'Another tab has kept its game in this browser in place of this one: a reload here would ' +
+  'bring that game back. A key played here keeps this one again; Save recording keeps it in a file.';
 
 // The name under which a recording the player opens is given to the program: the file's
 // own name, with no directory in it.
@@ -622,6 +628,7 @@ class Game {
     this.files = null; // the running game's
     this.keepFrom = 0; // events its recording must hold before it replaces the kept game
     this.unkept = false; // the browser's storage has refused the game in play
+    this.kept = null; // the recording this page last kept, while it is the one kept
     this.recording = null; // the MemoryFile the program records into
     this.replay = null; // a paced replay: { name, bytes, events, speed }; given to start(),
     // `played` is what the program replays in place of `bytes`, and `keepFrom` the events
@@ -760,9 +767,14 @@ class Game {
     const done = eventCount(text);
     // Storage may refuse the game (storage off, or full with a long paste's recording): the
     // page says so at once, rather than let the player count on a reload to bring it back.
-    if (done >= this.keepFrom && !keepGame(text) && !this.unkept) {
-      this.unkept = true;
-      tell(NOT_KEPT);
+    if (done >= this.keepFrom) {
+      if (keepGame(text)) {
+        if (this.kept === null && problem.textContent === KEPT_ELSEWHERE) tell('');
+        this.kept = text;
+      } else if (!this.unkept) {
+        this.unkept = true;
+        tell(NOT_KEPT);
+      }
     }
     if (this.replay !== null) {
       if (done >= this.replay.events) {
@@ -771,6 +783,14 @@ class Game {
       }
       this.showReplay(done);
     }
+  }
+
+  // Another tab has kept its game (or removed the kept one): this page's game is no longer
+  // the one a reload would bring back, until it keeps it again at its next key.
+  keptElsewhere(text) {
+    if (this.kept === null || text === this.kept) return;
+    this.kept = null;
+    tell(KEPT_ELSEWHERE);
   }
 
   showReplay(done = 0) {
@@ -1053,6 +1073,7 @@ async function main() {
   );
   whenMissionsStoredElsewhere(() => history.refresh());
   game = new Game(module, views, history);
+  whenGameKeptElsewhere((text) => game.keptElsewhere(text));
   connectControls(game, views);
   await startGame(game);
   // For the tests: the terminal's text once the first game has started, which the next
