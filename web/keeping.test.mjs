@@ -4,8 +4,9 @@
 // keys after the end leave the ended game on the screen; a shared link replays its game, with
 // its progress shown and To the end, and a link to its seed gives the same briefing; the
 // page's history of missions lists a mission flown there once, also after a reload has
-// replayed it; a game the browser's storage refuses is said not to be kept; of two tabs, the
-// one whose kept game the other has replaced says so, and the missions of both are listed.
+// replayed it; a game the browser's storage refuses is said not to be kept; a reload in a long
+// paste keeps all the keys taken before it; of two tabs, the one whose kept game the other has
+// replaced says so, and the missions of both are listed.
 //
 // Needs the built page (make web) and the browsers (see browsers.mjs).
 import assert from 'node:assert/strict';
@@ -124,6 +125,22 @@ for (const kind of ['chromium', 'firefox']) {
       await waitForIdle(page);
       assert.match(await problemText(page), /^This browser would not keep this game /);
       assert.equal(await page.evaluate(() => localStorage.getItem('x7bomber.game')), null);
+      await closeClean(page);
+    });
+
+    test('a reload in the middle of a long paste keeps every key taken before it', async () => {
+      const page = await gameAtStatus(browser(), forms[0].url());
+      await page.evaluate(() => window.x7web.input('a'.repeat(1_000_000)));
+      // A recording so long that the page keeps it only every so often, as the paste goes on.
+      await page.waitFor(() => window.x7web.recording.length > 500_000);
+      await page.evaluate(() =>
+        window.addEventListener('pagehide', () => {
+          const kept = localStorage.getItem('x7bomber.game') === window.x7web.recording;
+          sessionStorage.setItem('kept-whole', String(kept));
+        }),
+      );
+      await reload(page);
+      assert.equal(await page.evaluate(() => sessionStorage.getItem('kept-whole')), 'true');
       await closeClean(page);
     });
 

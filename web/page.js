@@ -23,7 +23,8 @@
 // ?seed=S starts every new game with --seed S. ?test=1 adds window.x7web, the hook of the
 // browser tests: the terminal, input(text) to type as the widget would, `idle`, true once
 // the program has ended or waits for a key with every key typed taken, `ended`, `games`,
-// the number of games started on the page, and `replaying`, true while a replay is paced.
+// the number of games started on the page, `replaying`, true while a replay is paced, and
+// `recording`, the text of the game's recording.
 import { Terminal } from './xterm/xterm.mjs';
 import {
   keepGame,
@@ -751,6 +752,7 @@ class Game {
     if (this.keeping === file) return;
     this.keeping = file;
     const keep = () => {
+      if (this.keeping !== file) return; // kept already (keepNow)
       this.keeping = null;
       if (this.recording !== file) return;
       const start = performance.now();
@@ -760,6 +762,15 @@ class Game {
     const wait = (this.keptUntil ?? 0) - performance.now();
     if (wait > 0) setTimeout(keep, wait);
     else queueMicrotask(keep);
+  }
+
+  // What is recorded and not kept yet is kept at once: the page is going (a reload, a closed
+  // tab), or is hidden, where a phone may end it unasked; neither waits for the next keeping.
+  keepNow() {
+    const file = this.keeping;
+    if (file == null) return;
+    this.keeping = null;
+    if (this.recording === file) this.keepRecording(file);
   }
 
   keepRecording(file) {
@@ -1049,6 +1060,9 @@ async function main() {
       get replaying() {
         return game?.replay != null;
       },
+      get recording() {
+        return game?.recordingText() ?? '';
+      },
     };
   }
 
@@ -1074,6 +1088,10 @@ async function main() {
   whenMissionsStoredElsewhere(() => history.refresh());
   game = new Game(module, views, history);
   whenGameKeptElsewhere((text) => game.keptElsewhere(text));
+  window.addEventListener('pagehide', () => game.keepNow());
+  document.addEventListener('visibilitychange', () => {
+    if (document.visibilityState === 'hidden') game.keepNow();
+  });
   connectControls(game, views);
   await startGame(game);
   // For the tests: the terminal's text once the first game has started, which the next
