@@ -144,7 +144,7 @@ for (const kind of ['chromium', 'firefox']) {
       await closeClean(page);
     });
 
-    test('of two tabs, the one whose game another has replaced says so until it plays', async () => {
+    test('of two tabs, the one whose game the other replaced says so until it plays', async () => {
       const first = await gameAtStatus(browser(), forms[0].url());
       const keptGame = () => first.evaluate(() => localStorage.getItem('x7bomber.game'));
       const kept = await keptGame();

@@ -315,7 +315,8 @@ const NOT_KEPT =
 // Told beside the game while another tab's game is the one the browser keeps in its place.
 const KEPT_ELSEWHERE =
   'Another tab has kept its game in this browser in place of this one: a reload here would ' +
-  'bring that game back. A key played here keeps this one again; Save recording keeps it in a file.';
+  'bring that game back. A key played here keeps this one again; Save recording keeps it ' +
+  'in a file.';
 
 // The name under which a recording the player opens is given to the program: the file's
 // own name, with no directory in it.
@@ -630,6 +631,7 @@ class Game {
     this.keepFrom = 0; // events its recording must hold before it replaces the kept game
     this.unkept = false; // the browser's storage has refused the game in play
     this.kept = null; // the recording this page last kept, while it is the one kept
+    this.keeping = null; // the recording file to keep when the wait for keeping ends
     this.recording = null; // the MemoryFile the program records into
     this.replay = null; // a paced replay: { name, bytes, events, speed }; given to start(),
     // `played` is what the program replays in place of `bytes`, and `keepFrom` the events
@@ -768,7 +770,7 @@ class Game {
   // tab), or is hidden, where a phone may end it unasked; neither waits for the next keeping.
   keepNow() {
     const file = this.keeping;
-    if (file == null) return;
+    if (file === null) return;
     this.keeping = null;
     if (this.recording === file) this.keepRecording(file);
   }
