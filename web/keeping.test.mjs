@@ -84,7 +84,7 @@ for (const kind of ['chromium', 'firefox']) {
   describe(kind, () => {
     const browser = suiteBrowser(kind);
 
-    for (const form of kind === 'chromium' ? forms : forms.slice(0, 1)) {
+    for (const form of forms) {
       test(`${form.name}: a reload mid-game brings the game back, and it plays on`, async () => {
         const page = await gameAtStatus(browser(), form.url());
         const before = await shownText(page);
