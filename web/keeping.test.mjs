@@ -1,12 +1,13 @@
 // The page keeps every game, in headless Chromium and Firefox ESR: a reload mid-game brings
 // back the same screen and the next command plays; a switch of view mid-game keeps the game
-// in the other view and it plays on there; a copy with a selection keeps the game, and the
-// keys after the end leave the ended game on the screen; a shared link replays its game, with
-// its progress shown and To the end, and a link to its seed gives the same briefing; the
-// page's history of missions lists a mission flown there once, also after a reload has
-// replayed it; a game the browser's storage refuses is said not to be kept; a reload in a long
-// paste keeps all the keys taken before it; of two tabs, the one whose kept game the other has
-// replaced says so, and the missions of both are listed.
+// in the other view and it plays on there, also while the kept game is coming back; a copy
+// with a selection keeps the game, and the keys after the end leave the ended game on the
+// screen; a shared link replays its game, with its progress shown and To the end, and a link
+// to its seed gives the same briefing; the page's history of missions lists a mission flown
+// there once, also after a reload has replayed it; a game the browser's storage refuses is
+// said not to be kept; a reload in a long paste keeps all the keys taken before it; of two
+// tabs, the one whose kept game the other has replaced says so, and the missions of both are
+// listed.
 //
 // Needs the built page (make web) and the browsers (see browsers.mjs).
 import assert from 'node:assert/strict';
@@ -63,6 +64,13 @@ async function besideTab(browser, page) {
   await tab.goto(`${forms[0].url()}?test=1`);
   await tab.waitFor(() => window.x7web !== undefined);
   return tab;
+}
+
+// Everything the page keeps forgotten once its game is kept: a long game, or the line view
+// chosen, would otherwise come back in the next page of Firefox's one profile.
+async function forgetAll(page) {
+  await page.waitFor(() => localStorage.getItem('x7bomber.game') === window.x7web.recording);
+  await page.evaluate(() => localStorage.clear());
 }
 
 // A fresh page at the title, with nothing kept from an earlier test (a Firefox profile
@@ -141,6 +149,8 @@ for (const kind of ['chromium', 'firefox']) {
       );
       await reload(page);
       assert.equal(await page.evaluate(() => sessionStorage.getItem('kept-whole')), 'true');
+      await waitForIdle(page);
+      await forgetAll(page);
       await closeClean(page);
     });
 
@@ -223,6 +233,23 @@ for (const kind of ['chromium', 'firefox']) {
       await waitForIdle(page);
       assert.equal(await lineViewShown(page), false);
       assert.equal(await shownText(page), inLines);
+      await closeClean(page);
+    });
+
+    test('a view switch while the kept game comes back keeps all of it', async () => {
+      const page = await gameAtStatus(browser(), forms[0].url());
+      // A game long enough that bringing it back takes a while.
+      await page.evaluate(() => window.x7web.input('a'.repeat(300_000)));
+      await waitForIdle(page);
+      const game = await page.evaluate(() => window.x7web.recording);
+      await reload(page);
+      await page.waitFor((n) => window.x7web.recording.length > n, game.length / 4);
+      await click(page, 'view-switch');
+      await waitForIdle(page);
+      assert.equal(await lineViewShown(page), true);
+      assert.equal((await page.evaluate(() => window.x7web.recording)).length, game.length);
+      assert.equal(await page.evaluate(() => localStorage.getItem('x7bomber.game')), game);
+      await forgetAll(page);
       await closeClean(page);
     });
 

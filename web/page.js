@@ -631,6 +631,7 @@ class Game {
     this.keepFrom = 0; // events its recording must hold before it replaces the kept game
     this.unkept = false; // the browser's storage has refused the game in play
     this.kept = null; // the recording this page last kept, while it is the one kept
+    this.catchUp = null; // a recording replayed at once: { name, bytes }
     this.keeping = null; // the recording file to keep when the wait for keeping ends
     this.recording = null; // the MemoryFile the program records into
     this.replay = null; // a paced replay: { name, bytes, events, speed }; given to start(),
@@ -721,6 +722,10 @@ class Game {
       replay !== null && replay.speed !== INSTANT_SPEED
         ? { ...replay, played: undefined, keepFrom: undefined }
         : null;
+    this.catchUp =
+      replay !== null && replay.speed === INSTANT_SPEED
+        ? { name: replay.name, bytes: replay.bytes }
+        : null;
     this.recording = null;
     this.showReplay();
     ++this.games;
@@ -778,13 +783,13 @@ class Game {
   keepRecording(file) {
     const text = decoder.decode(file.bytes());
     const done = eventCount(text);
-    // Storage may refuse the game (storage off, or full with a long paste's recording): the
-    // page says so at once, rather than let the player count on a reload to bring it back.
     if (done >= this.keepFrom) {
       if (keepGame(text)) {
         if (this.kept === null && problem.textContent === KEPT_ELSEWHERE) tell('');
         this.kept = text;
       } else if (!this.unkept) {
+        // Storage may refuse the game (storage off, or full with a long paste's recording):
+        // the page says so at once, rather than let the player count on a reload.
         this.unkept = true;
         tell(NOT_KEPT);
       }
@@ -824,17 +829,21 @@ class Game {
 
   // The same game in the other view: its recording replayed there at once. A replay that
   // was being watched is taken to its end.
+  //
+  // A recording still being replayed at once (the kept game coming back, a replay taken to
+  // its end) goes on from the whole of it, not from the part replayed so far.
   switchView() {
-    const source = this.replay ?? {
-      name: 'kept.x7rec',
-      bytes: encoder.encode(this.recordingText()),
-    };
     if (this.session === null) return;
+    const recorded = this.recordingText();
+    const behind = this.catchUp !== null && eventCount(recorded) < this.replayed;
+    const source =
+      this.replay ??
+      (behind ? this.catchUp : { name: 'kept.x7rec', bytes: encoder.encode(recorded) });
     if (eventCount(decoder.decode(source.bytes)) === 0) {
       this.start(null, true);
       return;
     }
-    this.start({ ...source, speed: INSTANT_SPEED }, true);
+    this.start({ name: source.name, bytes: source.bytes, speed: INSTANT_SPEED }, true);
   }
 
   // The replay being watched at another speed from where it is, or at once to its end: it
