@@ -6,8 +6,8 @@
 // to its seed gives the same briefing; the page's history of missions lists a mission flown
 // there once, also after a reload has replayed it; a game the browser's storage refuses is
 // said not to be kept; a reload in a long paste keeps all the keys taken before it; of two
-// tabs, the one whose kept game the other has replaced says so, and the missions of both are
-// listed.
+// tabs, the one whose kept game the other has replaced says so, one bringing the kept game
+// back never keeps it over a newer one, and the missions of both are listed.
 //
 // Needs the built page (make web) and the browsers (see browsers.mjs).
 import assert from 'node:assert/strict';
@@ -183,6 +183,34 @@ for (const kind of ['chromium', 'firefox']) {
       assert.equal(await shownText(second), await shownText(first));
       assert.equal(await problemText(second), null);
       assert.equal(await keptGame(), last);
+      await closeClean(second);
+      await closeClean(first);
+    });
+
+    test('a tab that brings the kept game back never keeps it over a newer one', async () => {
+      const first = await gameAtStatus(browser(), forms[0].url());
+      const keptGame = () => first.evaluate(() => localStorage.getItem('x7bomber.game'));
+      const older = await keptGame();
+      await typeLine(first, 'ra');
+      await waitForIdle(first);
+      const newer = await keptGame();
+      // The second tab reads the kept game as it was before the first's last command, as one
+      // opened just before that command would.
+      const second = await browser().newTab(first);
+      await second.initScript((text) => {
+        const getItem = Storage.prototype.getItem;
+        let read = false;
+        Storage.prototype.getItem = function (key) {
+          if (key !== 'x7bomber.game' || read) return getItem.call(this, key);
+          read = true;
+          return text;
+        };
+      }, older);
+      await second.goto(`${forms[0].url()}?test=1`);
+      await second.waitFor(() => !document.getElementById('problem').hidden);
+      assert.match(await problemText(second), /^Another tab has kept its game in this browser /);
+      assert.equal(await keptGame(), newer);
+      assert.equal(await problemText(first), null);
       await closeClean(second);
       await closeClean(first);
     });

@@ -631,6 +631,7 @@ class Game {
     this.keepFrom = 0; // events its recording must hold before it replaces the kept game
     this.unkept = false; // the browser's storage has refused the game in play
     this.kept = null; // the recording this page last kept, while it is the one kept
+    this.broughtBack = null; // the kept game this page brought back, until it keeps it again
     this.catchUp = null; // a recording replayed at once: { name, bytes }
     this.keeping = null; // the recording file to keep when the wait for keeping ends
     this.recording = null; // the MemoryFile the program records into
@@ -699,6 +700,7 @@ class Game {
     // the player has taken over go into the history.
     this.replayed = replay === null ? 0 : eventCount(decoder.decode(replay.bytes));
     this.unkept = false;
+    if (!same) this.broughtBack = null;
     const files = new GameFiles({
       [RECORD_PATH]: (file) => {
         if (this.files === files) this.recorded(file);
@@ -784,7 +786,14 @@ class Game {
     const text = decoder.decode(file.bytes());
     const done = eventCount(text);
     if (done >= this.keepFrom) {
-      if (keepGame(text)) {
+      // The kept game brought back, caught up with nothing new played, is not kept again
+      // over a game that another tab has kept since it was read.
+      const overtaken =
+        this.broughtBack !== null && done === this.keepFrom && keptGame() !== this.broughtBack;
+      this.broughtBack = null;
+      if (overtaken) {
+        tell(KEPT_ELSEWHERE);
+      } else if (keepGame(text)) {
         if (this.kept === null && problem.textContent === KEPT_ELSEWHERE) tell('');
         this.kept = text;
       } else if (!this.unkept) {
@@ -888,6 +897,7 @@ class Game {
       this.start();
       return;
     }
+    this.broughtBack = text;
     this.start({ name: 'kept.x7rec', bytes, speed: INSTANT_SPEED }, true);
   }
 }
