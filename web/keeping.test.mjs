@@ -66,6 +66,9 @@ async function besideTab(browser, page) {
   return tab;
 }
 
+// The game kept in the storage that `page` shares, or null.
+const keptGame = (page) => page.evaluate(() => localStorage.getItem('x7bomber.game'));
+
 // Everything the page keeps forgotten once its game is kept: a long game, or the line view
 // chosen, would otherwise come back in the next page of Firefox's one profile.
 async function forgetAll(page) {
@@ -132,7 +135,7 @@ for (const kind of ['chromium', 'firefox']) {
       await waitForText(page, 'PRIMARY TARGET:');
       await waitForIdle(page);
       assert.match(await problemText(page), /^This browser would not keep this game /);
-      assert.equal(await page.evaluate(() => localStorage.getItem('x7bomber.game')), null);
+      assert.equal(await keptGame(page), null);
       await closeClean(page);
     });
 
@@ -156,14 +159,13 @@ for (const kind of ['chromium', 'firefox']) {
 
     test('of two tabs, the one whose game the other replaced says so until it plays', async () => {
       const first = await gameAtStatus(browser(), forms[0].url());
-      const keptGame = () => first.evaluate(() => localStorage.getItem('x7bomber.game'));
-      const kept = await keptGame();
+      const kept = await keptGame(first);
       const second = await besideTab(browser(), first);
       // The second brings back the first's game, and keeps it as it was: the first is told
       // nothing (storage tells other tabs of a change only).
       await waitForIdle(second);
       assert.equal(await shownText(second), await shownText(first));
-      assert.equal(await keptGame(), kept);
+      assert.equal(await keptGame(first), kept);
       const told = (page) => page.waitFor(() => !document.getElementById('problem').hidden);
       await typeLine(second, 'ra');
       await waitForIdle(second);
@@ -176,24 +178,23 @@ for (const kind of ['chromium', 'firefox']) {
       await told(second);
       assert.equal(await problemText(first), null);
       // A reload brings back the game played last, the first tab's, and keeps it as it was.
-      const last = await keptGame();
+      const last = await keptGame(first);
       await second.toFront();
       await reload(second);
       await waitForIdle(second);
       assert.equal(await shownText(second), await shownText(first));
       assert.equal(await problemText(second), null);
-      assert.equal(await keptGame(), last);
+      assert.equal(await keptGame(first), last);
       await closeClean(second);
       await closeClean(first);
     });
 
     test('a tab that brings the kept game back never keeps it over a newer one', async () => {
       const first = await gameAtStatus(browser(), forms[0].url());
-      const keptGame = () => first.evaluate(() => localStorage.getItem('x7bomber.game'));
-      const older = await keptGame();
+      const older = await keptGame(first);
       await typeLine(first, 'ra');
       await waitForIdle(first);
-      const newer = await keptGame();
+      const newer = await keptGame(first);
       // The second tab reads the kept game as it was before the first's last command, as one
       // opened just before that command would.
       const second = await browser().newTab(first);
@@ -209,7 +210,7 @@ for (const kind of ['chromium', 'firefox']) {
       await second.goto(`${forms[0].url()}?test=1`);
       await second.waitFor(() => !document.getElementById('problem').hidden);
       assert.match(await problemText(second), /^Another tab has kept its game in this browser /);
-      assert.equal(await keptGame(), newer);
+      assert.equal(await keptGame(first), newer);
       assert.equal(await problemText(first), null);
       await closeClean(second);
       await closeClean(first);
@@ -276,7 +277,7 @@ for (const kind of ['chromium', 'firefox']) {
       await waitForIdle(page);
       assert.equal(await lineViewShown(page), true);
       assert.equal((await page.evaluate(() => window.x7web.recording)).length, game.length);
-      assert.equal(await page.evaluate(() => localStorage.getItem('x7bomber.game')), game);
+      assert.equal(await keptGame(page), game);
       await forgetAll(page);
       await closeClean(page);
     });
