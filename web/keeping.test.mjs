@@ -172,7 +172,15 @@ for (const kind of ['chromium', 'firefox']) {
       await told(first);
       assert.match(await problemText(first), /^Another tab has kept its game in this browser /);
       assert.equal(await problemText(second), null);
+      // A switch of view there and back is no move: the game kept stays the second's.
       await first.toFront();
+      const seconds = await keptGame(first);
+      for (let i = 0; i < 2; ++i) {
+        await click(first, 'view-switch');
+        await waitForIdle(first);
+      }
+      assert.equal(await keptGame(first), seconds);
+      assert.match(await problemText(first), /^Another tab has kept its game in this browser /);
       await typeLine(first, 'st');
       await waitForIdle(first);
       await told(second);

@@ -630,8 +630,8 @@ class Game {
     this.files = null; // the running game's
     this.keepFrom = 0; // events its recording must hold before it replaces the kept game
     this.unkept = false; // the browser's storage has refused the game in play
-    this.kept = null; // the recording this page last kept, while it is the one kept
-    this.broughtBack = null; // the kept game this page brought back, until it keeps it again
+    this.kept = null; // the game kept, as this page last kept it or brought it back, while
+    // no other tab has kept one since
     this.catchUp = null; // a recording replayed at once: { name, bytes }
     this.keeping = null; // the recording file to keep when the wait for keeping ends
     this.recording = null; // the MemoryFile the program records into
@@ -700,7 +700,6 @@ class Game {
     // the player has taken over go into the history.
     this.replayed = replay === null ? 0 : eventCount(decoder.decode(replay.bytes));
     this.unkept = false;
-    if (!same) this.broughtBack = null;
     const files = new GameFiles({
       [RECORD_PATH]: (file) => {
         if (this.files === files) this.recorded(file);
@@ -785,15 +784,17 @@ class Game {
   keepRecording(file) {
     const text = decoder.decode(file.bytes());
     const done = eventCount(text);
-    if (done >= this.keepFrom) {
-      // The kept game brought back, caught up with nothing new played, is not kept again
-      // over a game that another tab has kept since it was read.
-      const overtaken =
-        this.broughtBack !== null && done === this.keepFrom && keptGame() !== this.broughtBack;
-      this.broughtBack = null;
-      if (overtaken) {
+    // A game replayed to where it was (brought back, switched to the other view) that has
+    // caught up with nothing new played replaces no game that another tab has kept since:
+    // only a key played here does.
+    const caughtUp = this.keepFrom > 0 && done === this.keepFrom;
+    if (caughtUp && keptGame() !== this.kept) {
+      if (this.kept !== null) {
+        this.kept = null;
         tell(KEPT_ELSEWHERE);
-      } else if (keepGame(text)) {
+      }
+    } else if (done >= this.keepFrom) {
+      if (keepGame(text)) {
         if (this.kept === null && problem.textContent === KEPT_ELSEWHERE) tell('');
         this.kept = text;
       } else if (!this.unkept) {
@@ -897,7 +898,7 @@ class Game {
       this.start();
       return;
     }
-    this.broughtBack = text;
+    this.kept = text;
     this.start({ name: 'kept.x7rec', bytes, speed: INSTANT_SPEED }, true);
   }
 }
