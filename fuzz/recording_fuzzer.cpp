@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "devices/recording_format.hpp"
 #include "fuzz/fuzz_failure.hpp"
+#include "recordings/recording_format.hpp"
 
 namespace {
 

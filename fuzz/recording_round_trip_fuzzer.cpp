@@ -17,9 +17,9 @@
 
 #include <unistd.h>
 
-#include "devices/recording_device.hpp"
-#include "devices/recording_file.hpp"
 #include "fuzz/fuzz_failure.hpp"
+#include "recordings/recording_device.hpp"
+#include "recordings/recording_file.hpp"
 
 namespace {
 

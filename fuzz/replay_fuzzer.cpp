@@ -11,10 +11,10 @@
 
 #include "commands/game_loop.hpp"
 #include "console/console.hpp"
-#include "devices/recording_device.hpp"
-#include "devices/recording_file.hpp"
 #include "fuzz/fuzz_failure.hpp"
 #include "game/mission_state.hpp"
+#include "recordings/recording_device.hpp"
+#include "recordings/recording_file.hpp"
 #include "tests/support/test_device.hpp"
 
 namespace {

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "devices/recording_file.hpp"
+#include "recordings/recording_file.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/screen_model.hpp"

@@ -1,4 +1,4 @@
-#include "devices/game_keeping.hpp"
+#include "keeping/game_keeping.hpp"
 
 #include <cstdlib>
 

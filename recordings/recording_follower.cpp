@@ -1,4 +1,4 @@
-#include "devices/recording_follower.hpp"
+#include "recordings/recording_follower.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -11,7 +11,7 @@
 #endif
 
 #include "devices/posix_io.hpp"
-#include "devices/recording_file.hpp"
+#include "recordings/recording_file.hpp"
 
 namespace x7 {
 

@@ -1,4 +1,4 @@
-#include "devices/recording_format.hpp"
+#include "recordings/recording_format.hpp"
 
 #include <algorithm>
 #include <cstring>

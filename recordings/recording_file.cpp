@@ -1,4 +1,4 @@
-#include "devices/recording_file.hpp"
+#include "recordings/recording_file.hpp"
 
 #include <cerrno>
 #include <cstring>

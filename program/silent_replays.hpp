@@ -2,8 +2,8 @@
 // it ended, and to write it as an asciicast. The whole game runs, at once.
 #pragma once
 
-#include "devices/recording_device.hpp"
-#include "devices/recording_format.hpp"
+#include "recordings/recording_device.hpp"
+#include "recordings/recording_format.hpp"
 
 namespace x7 {
 

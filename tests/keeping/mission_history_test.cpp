@@ -1,6 +1,6 @@
 // The log of missions: the line each mission adds, and the list --history makes of a log,
 // a damaged one too.
-#include "devices/mission_history.hpp"
+#include "keeping/mission_history.hpp"
 
 #include <cerrno>
 #include <cmath>

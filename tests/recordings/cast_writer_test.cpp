@@ -1,5 +1,5 @@
 // The text of a cast: the screen's bytes as JSON strings, which asciinema's player reads.
-#include "devices/cast_writer.hpp"
+#include "recordings/cast_writer.hpp"
 
 #include <string>
 

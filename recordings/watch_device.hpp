@@ -13,7 +13,7 @@
 #include <functional>
 
 #include "devices/forwarding_device.hpp"
-#include "devices/recording_follower.hpp"
+#include "recordings/recording_follower.hpp"
 
 namespace x7 {
 

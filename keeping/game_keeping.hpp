@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "devices/game_folder.hpp"
+#include "keeping/game_folder.hpp"
 
 namespace x7 {
 

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <string>
 
-#include "devices/recording_format.hpp"
+#include "recordings/recording_format.hpp"
 
 namespace x7 {
 

@@ -18,17 +18,17 @@
 
 #include <unistd.h>
 
-#include "command_line.hpp"
 #include "commands/game_loop.hpp"
 #include "devices/device_choice.hpp"
 #include "devices/forwarding_device.hpp"
-#include "devices/game_keeping.hpp"
-#include "devices/game_resume.hpp"
-#include "devices/mission_history.hpp"
-#include "devices/recording_device.hpp"
-#include "devices/recording_file.hpp"
-#include "silent_replays.hpp"
-#include "watch.hpp"
+#include "keeping/game_keeping.hpp"
+#include "keeping/game_resume.hpp"
+#include "keeping/mission_history.hpp"
+#include "program/command_line.hpp"
+#include "program/silent_replays.hpp"
+#include "program/watch.hpp"
+#include "recordings/recording_device.hpp"
+#include "recordings/recording_file.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "devices/cast_writer.hpp"
+#include "recordings/cast_writer.hpp"
 
 #include <algorithm>
 #include <limits>

@@ -14,7 +14,7 @@
 
 #include "devices/ansi_screen.hpp"
 #include "devices/forwarding_device.hpp"
-#include "devices/recording_device.hpp"
+#include "recordings/recording_device.hpp"
 
 namespace x7 {
 

@@ -1,4 +1,4 @@
-#include "devices/watch_device.hpp"
+#include "recordings/watch_device.hpp"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,9 +1,9 @@
-#include "watch.hpp"
+#include "program/watch.hpp"
 
 #include <cstdio>
 #include <cstring>
 
-#include "command_line.hpp"
+#include "program/command_line.hpp"
 
 #if defined(_WIN32) || defined(__wasi__)
 
@@ -31,9 +31,9 @@ int watch_game(const std::string&, bool) {
 #include "devices/device_choice.hpp"
 #include "devices/pipe_device.hpp"
 #include "devices/posix_io.hpp"
-#include "devices/recorded_games.hpp"
-#include "devices/recording_follower.hpp"
-#include "devices/watch_device.hpp"
+#include "recordings/recorded_games.hpp"
+#include "recordings/recording_follower.hpp"
+#include "recordings/watch_device.hpp"
 
 namespace x7 {
 

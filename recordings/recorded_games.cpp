@@ -1,4 +1,4 @@
-#include "devices/recorded_games.hpp"
+#include "recordings/recorded_games.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,8 +11,8 @@
 #include <unistd.h>
 
 #include "devices/posix_io.hpp"
-#include "devices/recording_file.hpp"
-#include "devices/recording_format.hpp"
+#include "recordings/recording_file.hpp"
+#include "recordings/recording_format.hpp"
 
 namespace x7 {
 

@@ -1,13 +1,13 @@
-#include "devices/game_resume.hpp"
+#include "keeping/game_resume.hpp"
 
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
-#include "devices/game_folder.hpp"
 #include "devices/posix_io.hpp"
-#include "devices/recording_file.hpp"
+#include "keeping/game_folder.hpp"
+#include "recordings/recording_file.hpp"
 
 namespace x7 {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "devices/recording_format.hpp"
+#include "recordings/recording_format.hpp"
 
 namespace x7 {
 

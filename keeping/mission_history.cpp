@@ -1,4 +1,4 @@
-#include "devices/mission_history.hpp"
+#include "keeping/mission_history.hpp"
 
 #include <cerrno>
 #include <cmath>

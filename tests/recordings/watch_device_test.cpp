@@ -4,7 +4,7 @@
 // pause waits for the player's next line, or as long as the pause; a game that stopped, a
 // damaged line or an event the game does not take stop the watching, and what the game would
 // write after that is not shown.
-#include "devices/watch_device.hpp"
+#include "recordings/watch_device.hpp"
 
 #include <cstdint>
 #include <string>
@@ -17,8 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "commands/game_loop.hpp"
-#include "devices/recording_device.hpp"
-#include "devices/recording_file.hpp"
+#include "recordings/recording_device.hpp"
+#include "recordings/recording_file.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/test_device.hpp"
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "devices/forwarding_device.hpp"
-#include "devices/recording_device.hpp"
-#include "devices/recording_file.hpp"
-#include "devices/recording_format.hpp"
+#include "recordings/recording_device.hpp"
+#include "recordings/recording_file.hpp"
+#include "recordings/recording_format.hpp"
 
 namespace x7 {
 

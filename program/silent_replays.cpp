@@ -1,12 +1,12 @@
-#include "silent_replays.hpp"
+#include "program/silent_replays.hpp"
 
 #include <utility>
 
 #include "commands/game_loop.hpp"
-#include "devices/cast_writer.hpp"
-#include "devices/game_resume.hpp"
-#include "devices/recording_device.hpp"
-#include "devices/silent_device.hpp"
+#include "keeping/game_resume.hpp"
+#include "recordings/cast_writer.hpp"
+#include "recordings/recording_device.hpp"
+#include "recordings/silent_device.hpp"
 
 namespace x7 {
 

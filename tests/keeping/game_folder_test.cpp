@@ -1,6 +1,6 @@
 // The folders that keep games: where the state folder is, the names of new games (never one
 // that is taken), and the pruning of the oldest.
-#include "devices/game_folder.hpp"
+#include "keeping/game_folder.hpp"
 
 #include <cstdlib>
 #include <optional>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "devices/recording_file.hpp"
+#include "recordings/recording_file.hpp"
 #include "tests/support/files.hpp"
 
 namespace x7::test {

@@ -1,6 +1,6 @@
 // The text of a recording: the lines the writer gives, every key through the writer and back,
 // and every way a damaged text is refused with the number of its first bad line.
-#include "devices/recording_format.hpp"
+#include "recordings/recording_format.hpp"
 
 #include <cerrno>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "devices/game_folder.hpp"
+#include "keeping/game_folder.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "devices/posix_io.hpp"
-#include "devices/recording_file.hpp"
+#include "recordings/recording_file.hpp"
 
 namespace x7 {
 

@@ -2,7 +2,7 @@
 // takes its inputs, a whole game recorded and replayed to the same screen, and the pace of a
 // replay on a terminal (its speed, a key that skips a wait, the hand-over to the player),
 // kept on a pretend clock so that no test waits.
-#include "devices/recording_device.hpp"
+#include "recordings/recording_device.hpp"
 
 #include <cerrno>
 #include <cstdint>

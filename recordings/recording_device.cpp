@@ -1,4 +1,4 @@
-#include "devices/recording_device.hpp"
+#include "recordings/recording_device.hpp"
 
 #include <algorithm>
 #include <limits>

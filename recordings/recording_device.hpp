@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "devices/forwarding_device.hpp"
-#include "devices/recording_format.hpp"
+#include "recordings/recording_format.hpp"
 
 namespace x7 {
 
