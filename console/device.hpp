@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <string>
 #include <string_view>
 
 #include "console/key.hpp"
@@ -97,6 +98,12 @@ public:
     // True once showing output has failed (the reader went away); the game then ends at its
     // next wait for a key.
     virtual bool output_failed() const { return false; }
+
+    // The end of the device's run, called once when the game is over: its last output (on a
+    // terminal a fresh line, so that the shell's prompt starts in column 1), then what
+    // failed on its streams, as a line for standard error, or nothing. A device that wraps
+    // another passes it on.
+    virtual std::string finish() { return {}; }
 };
 
 }  // namespace x7

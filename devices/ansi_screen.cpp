@@ -53,12 +53,12 @@ std::string csi(int n, char final_byte) { return "\x1b[" + std::to_string(n) + f
 
 }  // namespace
 
-std::string AnsiScreen::finish_streams() {
-    finish();
+std::string AnsiScreen::finish() {
+    finish_output();
     return posix_io::stream_problem(0, write_error());
 }
 
-void AnsiScreen::finish() {
+void AnsiScreen::finish_output() {
     if (!at_line_start_) output_.append("\r\n");  // the shell's prompt starts on a fresh line
     at_line_start_ = true;
     output_.flush();

@@ -17,7 +17,7 @@ public:
     explicit AnsiScreen(int out_fd) : output_(out_fd) {}
     explicit AnsiScreen(FdWriter::Sink sink) : output_(std::move(sink)) {}
     // Moves to a fresh line and flushes.
-    ~AnsiScreen() override { finish(); }
+    ~AnsiScreen() override { finish_output(); }
     AnsiScreen(const AnsiScreen&) = delete;
     AnsiScreen& operator=(const AnsiScreen&) = delete;
 
@@ -34,12 +34,12 @@ public:
 
     // The last output (a fresh line, the buffer written); then how the streams ended
     // (posix_io::stream_problem), for the program's exit.
-    virtual std::string finish_streams();
+    std::string finish() override;
 
 protected:
     // The last output: a fresh line if the cursor is not in column 1 (so that a shell's
     // prompt starts there), then a flush. Later calls write nothing more.
-    void finish();
+    void finish_output();
     // True once a cursor shape has been written, so the owner knows to reset it at exit.
     bool cursor_shape_written() const { return shape_set_; }
     // Writes what is buffered; false once a write has failed.

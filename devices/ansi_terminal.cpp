@@ -49,8 +49,8 @@ bool AnsiTerminal::fill(long timeout_ms, int ready_fd) {
     }
 }
 
-std::string AnsiTerminal::finish_streams() {
-    finish();
+std::string AnsiTerminal::finish() {
+    finish_output();
     return posix_io::stream_problem(read_error_, write_error());
 }
 

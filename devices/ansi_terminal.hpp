@@ -26,7 +26,7 @@ public:
         return posix_io::local_hundredths_since_midnight();
     }
 
-    std::string finish_streams() override;  // the read's failure too
+    std::string finish() override;  // the read's failure too
 
 protected:
     // Every wait for a key, a pause or a delay also watches this descriptor (-1: none) and

@@ -27,14 +27,11 @@ class Utf8ConsoleOutput {};
 
 namespace {
 
-template <typename Concrete>
-PlayDevice play_device(std::unique_ptr<Concrete> device, bool terminal) {
+PlayDevice play_device(std::unique_ptr<Device> device, bool terminal) {
     PlayDevice play;
-    Concrete* concrete = device.get();
     play.device = std::move(device);
     play.terminal = terminal;
     play.person = terminal;
-    play.finish = [concrete] { return concrete->finish_streams(); };
     return play;
 }
 
@@ -61,7 +58,19 @@ PlayDevice terminal_device(bool plain) {
     if (dumb_terminal()) return {};
 #endif
     if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
-        return play_device(std::make_unique<TerminalDevice>(STDIN_FILENO, STDOUT_FILENO), true);
+        auto terminal = std::make_unique<TerminalDevice>(STDIN_FILENO, STDOUT_FILENO);
+#if !defined(__wasi__)
+        // The wait is a pause of the terminal's, which the file's changes also end.
+        TerminalDevice* waiting = terminal.get();
+        PlayDevice play = play_device(std::move(terminal), true);
+        play.wait_for_change = [waiting](int change_fd, long milliseconds) {
+            waiting->pause_until_ready(milliseconds, change_fd);
+            return true;
+        };
+        return play;
+#else
+        return play_device(std::move(terminal), true);
+#endif
     }
 #endif
     return {};
@@ -100,10 +109,20 @@ PlayDevice choose_device(bool plain) {
     std::unique_ptr<Utf8ConsoleOutput> utf8_output = std::make_unique<Utf8ConsoleOutput>();
 #endif
     const bool cooked = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
-    play = play_device(
-        std::make_unique<PipeDevice>(STDIN_FILENO, STDOUT_FILENO,
-                                     cooked ? KeyArrival::by_line : KeyArrival::by_byte),
-        false);
+    auto pipe = std::make_unique<PipeDevice>(STDIN_FILENO, STDOUT_FILENO,
+                                             cooked ? KeyArrival::by_line : KeyArrival::by_byte);
+#if !defined(_WIN32) && !defined(__wasi__)
+    // What was shown is written first; then a wait that the file's changes end, and the
+    // output's reader going away.
+    PipeDevice* waiting = pipe.get();
+    play = play_device(std::move(pipe), false);
+    play.wait_for_change = [waiting](int change_fd, long milliseconds) {
+        waiting->write_pending();
+        return !posix_io::wait_for_change_or_hangup(change_fd, STDOUT_FILENO, milliseconds);
+    };
+#else
+    play = play_device(std::move(pipe), false);
+#endif
     play.person = cooked;
 #if defined(_WIN32)
     play.utf8_output = std::move(utf8_output);

@@ -43,9 +43,11 @@ struct PlayDevice {
     std::unique_ptr<Device> device;
     bool terminal = false;  // a person at a terminal or console, with the live echo
     bool person = false;    // a person types the keys: also plain lines on a terminal
-    // The device's last output (on a terminal, a fresh line); then what failed on a stream,
-    // as a message, or nothing.
-    std::function<std::string()> finish;
+    // For a game whose keys come from elsewhere (a recording being written): waits up to
+    // `milliseconds`, or until change_fd (unless negative) is readable, having written what
+    // was shown; on a terminal a key pressed ends it too, and stays queued. False when
+    // nobody reads the output any more. POSIX systems only: elsewhere it is empty.
+    std::function<bool(int change_fd, long milliseconds)> wait_for_change;
 };
 
 PlayDevice choose_device(bool plain);

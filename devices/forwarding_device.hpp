@@ -29,6 +29,7 @@ public:
     void delay(long milliseconds) override { inner_.delay(milliseconds); }
     long hundredths_since_midnight() override { return inner_.hundredths_since_midnight(); }
     bool output_failed() const override { return inner_.output_failed(); }
+    std::string finish() override { return inner_.finish(); }
 
 protected:
     Device& inner_;

@@ -14,7 +14,7 @@ PipeDevice::PipeDevice(int in_fd, int out_fd, KeyArrival arrival)
 
 PipeDevice::~PipeDevice() { output_.flush(); }
 
-std::string PipeDevice::finish_streams() {
+std::string PipeDevice::finish() {
     if (cooked_terminal_ && !at_line_start_) line_end();
     output_.flush();
     return posix_io::stream_problem(read_error_, output_.error());

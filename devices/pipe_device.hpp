@@ -54,7 +54,7 @@ public:
     // terminal in its own cooked mode it first moves to a fresh line when the cursor is not
     // at the start of one (after Ctrl-D at a prompt), so that the shell's prompt does not run
     // on after the game's; a transcript gets nothing more.
-    std::string finish_streams();
+    std::string finish() override;
 
 private:
     static constexpr std::size_t flush_bytes = 16384;

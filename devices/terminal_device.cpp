@@ -225,7 +225,7 @@ TerminalDevice::TerminalDevice(int in_fd, int out_fd)
 }
 
 TerminalDevice::~TerminalDevice() {
-    finish();
+    finish_output();
     restore_at_exit();
     for_each_fatal_signal([this](int sig) {
         if (sigismember(&left_alone_, sig) != 1) set_handler(sig, SIG_DFL);

@@ -142,7 +142,7 @@ WindowsConsoleDevice::WindowsConsoleDevice() : AnsiScreen(1) {
 }
 
 WindowsConsoleDevice::~WindowsConsoleDevice() {
-    finish();
+    finish_output();
     restore_console();
     ::SetConsoleCtrlHandler(on_console_event, FALSE);
 }

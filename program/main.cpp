@@ -190,8 +190,8 @@ int main(int argc, char** argv) {
             x7::append_history(keeping.history, x7::history_line(report, std::time(nullptr)));
     };
     x7::play_game(console, state, write_down);
-    const std::string streams = play.finish();  // on a terminal, a fresh line
-    play.device.reset();                        // on a terminal or console, the settings restored
+    const std::string streams = play.device->finish();  // on a terminal, a fresh line
+    play.device.reset();  // on a terminal or console, the settings restored
 
     // What went wrong is told once the screen is the shell's again.
     int status = 0;

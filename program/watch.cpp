@@ -27,10 +27,7 @@ int watch_game(const std::string&, bool) {
 #include <unistd.h>
 
 #include "commands/game_loop.hpp"
-#include "devices/ansi_terminal.hpp"
 #include "devices/device_choice.hpp"
-#include "devices/pipe_device.hpp"
-#include "devices/posix_io.hpp"
 #include "recordings/recorded_games.hpp"
 #include "recordings/recording_follower.hpp"
 #include "recordings/watch_device.hpp"
@@ -107,14 +104,12 @@ int watch_game(const std::string& path, bool plain) {
     }
 
     PlayDevice play = choose_device(plain);
-    auto* terminal = play.terminal ? dynamic_cast<AnsiTerminal*>(play.device.get()) : nullptr;
-    auto* pipe = dynamic_cast<PipeDevice*>(play.device.get());
     if (in_progress.size() > 1) {
         const std::optional<std::string> chosen = choose_game(*play.device, in_progress);
         std::string problem;
         if (chosen) problem = follower.open(*chosen);
         if (!chosen || !problem.empty()) {
-            const std::string streams = play.finish();
+            const std::string streams = play.device->finish();
             play.device.reset();
             if (!problem.empty()) say(problem);
             if (!streams.empty()) say(streams);
@@ -123,22 +118,11 @@ int watch_game(const std::string& path, bool plain) {
         file = *chosen;
     }
 
-    // On a terminal the wait is a pause of the terminal's, which the file's changes also
-    // end; elsewhere a wait that they end, and the output's reader going away, once what was
-    // shown has been written.
-    WatchDevice::Wait wait = [terminal, pipe](int change_fd, long milliseconds) {
-        if (terminal != nullptr) {
-            terminal->pause_until_ready(milliseconds, change_fd);
-            return true;
-        }
-        if (pipe != nullptr) pipe->write_pending();
-        return !posix_io::wait_for_change_or_hangup(change_fd, STDOUT_FILENO, milliseconds);
-    };
-    WatchDevice watching(*play.device, follower, std::move(wait), terminal != nullptr);
+    WatchDevice watching(*play.device, follower, play.wait_for_change, play.terminal);
     Console console(watching);
     MissionState state;
     play_game(console, state);
-    const std::string streams = play.finish();
+    const std::string streams = play.device->finish();
     play.device.reset();
 
     int status = 0;

@@ -70,7 +70,7 @@ int CastScreen::write_event(std::string_view bytes) {
 }
 
 int CastScreen::finish_cast() {
-    finish();
+    finish_output();
     return error_;
 }
 

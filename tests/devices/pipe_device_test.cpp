@@ -1,9 +1,15 @@
 // The pipe device, through the probe program on pipes: keys by the stream rules, the
 // transcript as UTF-8, exhausted input and a reader that went away.
+#include "devices/pipe_device.hpp"
+
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "devices/forwarding_device.hpp"
 #include "tests/support/child_process.hpp"
 
 namespace x7::test {
@@ -39,6 +45,24 @@ TEST(PipeDevice, TranscriptIsTheScreenAsUtf8) {
         EXPECT_EQ(run.out, c.transcript);
         EXPECT_EQ(run.err, "");
     }
+}
+
+TEST(PipeDevice, TheEndOfItsRunReachesItThroughTheDevicesAboveIt) {
+    // The program ends the run at the top of its stack of devices: what the pipe device
+    // still holds is written there, and its failure comes back up as the message.
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int out = ::open("/dev/full", O_WRONLY);
+    ASSERT_GE(in, 0);
+    ASSERT_GE(out, 0);
+    {
+        PipeDevice pipe(in, out);
+        SeededClockDevice seeded(pipe, 0);
+        Device& top = seeded;
+        top.show_text("COMMAND? ");
+        EXPECT_EQ(top.finish(), "write error: No space left on device");
+    }
+    ::close(in);
+    ::close(out);
 }
 
 TEST(PipeDevice, PausesTakeNoTime) {
