@@ -117,9 +117,7 @@ std::optional<KeyPoll> Console::take_key(KeyCall call) {
         return std::nullopt;
     }
     device_.flush();
-    const KeyPoll poll = call == KeyCall::poll   ? device_.poll_key()
-                         : call == KeyCall::wait ? device_.wait_key()
-                                                 : device_.wait_answer_key();
+    const KeyPoll poll = call_for_key(device_, call);
     if (poll.status == KeyPoll::Status::ended ||
         (call != KeyCall::poll && poll.status != KeyPoll::Status::key)) {
         halted_ = true;

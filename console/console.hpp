@@ -67,8 +67,6 @@ private:
     void write_line_end();
     void write_raw(std::string_view text);  // character by character, no fit rule
     void fit(std::size_t length);
-    // Which of the device's key calls: poll_key, wait_key or wait_answer_key.
-    enum class KeyCall { poll, wait, answer };
     std::optional<Key> next_key(KeyCall call = KeyCall::wait);  // nullopt once it must end
     std::optional<KeyPoll> take_key(KeyCall call);
     std::optional<std::string> read_entry();

@@ -106,4 +106,17 @@ public:
     virtual std::string finish() { return {}; }
 };
 
+// Which of a device's key calls: poll_key, wait_key or wait_answer_key.
+enum class KeyCall { poll, wait, answer };
+
+// The key call `call` names, made of `device`.
+inline KeyPoll call_for_key(Device& device, KeyCall call) {
+    switch (call) {
+        case KeyCall::poll: return device.poll_key();
+        case KeyCall::wait: return device.wait_key();
+        case KeyCall::answer: return device.wait_answer_key();
+    }
+    return device.wait_key();
+}
+
 }  // namespace x7

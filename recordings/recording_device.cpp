@@ -152,9 +152,7 @@ KeyPoll ReplayDevice::next_key(KeyCall call) {
         }
     }
     if (!pace_.hands_over()) return KeyPoll{KeyPoll::Status::ended, {}};
-    return call == KeyCall::poll   ? inner_.poll_key()
-           : call == KeyCall::wait ? inner_.wait_key()
-                                   : inner_.wait_answer_key();
+    return call_for_key(inner_, call);
 }
 
 long ReplayDevice::hundredths_since_midnight() {

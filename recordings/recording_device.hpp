@@ -118,7 +118,6 @@ public:
     std::optional<std::size_t> mismatch_line() const { return mismatch_line_; }
 
 private:
-    enum class KeyCall { poll, wait, answer };  // which key call the game made
     KeyPoll next_key(KeyCall call);
     // The next event when it is of this kind; otherwise the replay ends (a mismatch when
     // events were left).

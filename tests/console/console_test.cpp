@@ -284,3 +284,34 @@ TEST(ConsoleClock, SecondsSinceMidnight) {
 
 }  // namespace
 }  // namespace x7::test
+
+namespace x7::test {
+namespace {
+
+// Answers each key call with a key of its own, so that the one called shows.
+class KeyCallDevice final : public Device {
+public:
+    void show_char(unsigned char) override {}
+    void line_end() override {}
+    void clear_screen() override {}
+    void bell() override {}
+    void set_cursor_shape(CursorShape) override {}
+    void pause(long) override {}
+    void delay(long) override {}
+    long hundredths_since_midnight() override { return 0; }
+    KeyPoll poll_key() override { return KeyPoll{KeyPoll::Status::key, char_key('p')}; }
+    KeyPoll wait_key() override { return KeyPoll{KeyPoll::Status::key, char_key('w')}; }
+    KeyPoll wait_answer_key() override { return KeyPoll{KeyPoll::Status::key, char_key('a')}; }
+};
+
+TEST(KeyCall, EachNamesItsOwnCall) {
+    KeyCallDevice device;
+    const std::pair<KeyCall, char> cases[] = {
+        {KeyCall::poll, 'p'}, {KeyCall::wait, 'w'}, {KeyCall::answer, 'a'}};
+    for (const auto& [call, key] : cases) {
+        EXPECT_EQ(call_for_key(device, call).key, char_key(key));
+    }
+}
+
+}  // namespace
+}  // namespace x7::test
