@@ -23,6 +23,7 @@
 #include "devices/forwarding_device.hpp"
 #include "keeping/game_keeping.hpp"
 #include "keeping/game_resume.hpp"
+#include "keeping/history_format.hpp"
 #include "keeping/mission_history.hpp"
 #include "program/command_line.hpp"
 #include "program/silent_replays.hpp"

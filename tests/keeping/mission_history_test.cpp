@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "devices/posix_io.hpp"
+#include "keeping/history_format.hpp"
 #include "tests/support/files.hpp"
 
 namespace x7::test {

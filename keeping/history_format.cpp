@@ -1,0 +1,149 @@
+#include "keeping/history_format.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <vector>
+
+namespace x7 {
+
+namespace {
+
+// The endings and their names in the log.
+struct EndingName {
+    Outcome ending;
+    std::string_view name;
+};
+constexpr EndingName ending_names[] = {
+    {Outcome::returned_home, "landed"}, {Outcome::crashed, "crashed"},
+    {Outcome::destroyed, "destroyed"},  {Outcome::out_of_fuel, "fuel"},
+    {Outcome::program_over, "quit"},
+};
+constexpr std::size_t longest_name = 20;  // a site's name, in bytes
+constexpr std::size_t longest_time = 40;  // the largest single, in whole seconds
+constexpr std::size_t longest_count = 2;  // at most 20 complexes
+constexpr std::size_t when_size = 19;     // "2026-12-24 23:59:01"
+constexpr std::size_t when_shown = 16;    // to the minute
+
+std::vector<std::string_view> fields_of(std::string_view line) {
+    std::vector<std::string_view> fields;
+    for (std::size_t tab; (tab = line.find('\t')) != line.npos; line.remove_prefix(tab + 1)) {
+        fields.push_back(line.substr(0, tab));
+    }
+    fields.push_back(line);
+    return fields;
+}
+
+bool all_of(std::string_view text, bool (*good)(char)) {
+    for (char c : text) {
+        if (!good(c)) return false;
+    }
+    return true;
+}
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+// What a site's name or a date is made of: printable ASCII, so that nothing in a damaged
+// log reaches the terminal as a command.
+bool is_printable(char c) { return c >= ' ' && c <= '~'; }
+
+bool known_ending(std::string_view name) {
+    for (const EndingName& ending : ending_names) {
+        if (ending.name == name) return true;
+    }
+    return false;
+}
+
+// `text` padded with blanks to `width`, at the left or at the right.
+std::string padded(std::string_view text, std::size_t width, bool right = false) {
+    const std::string blanks(text.size() < width ? width - text.size() : 0, ' ');
+    return right ? blanks + std::string(text) : std::string(text) + blanks;
+}
+
+// A row of the list, 77 columns: when the mission ended, to the minute, the target, how it
+// ended, the mission time, the city bombed and the complexes destroyed.
+std::string history_row(std::string_view when, std::string_view target, std::string_view ending,
+                        std::string_view time, std::string_view bombed,
+                        std::string_view complexes) {
+    return padded(when, 18) + padded(target, 13) + padded(ending, 10) + padded(time, 12, true) +
+           "  " + padded(bombed, 13) + padded(complexes, 9, true) + "\n";
+}
+
+std::string plural(std::size_t n, std::string_view one, std::string_view many) {
+    return std::to_string(n) + " " + std::string(n == 1 ? one : many);
+}
+
+}  // namespace
+
+std::string_view ending_name(Outcome ending) {
+    for (const EndingName& named : ending_names) {
+        if (named.ending == ending) return named.name;
+    }
+    return "quit";
+}
+
+std::string history_line(const MissionReport& report, std::time_t when) {
+    char stamp[32] = "1970-01-01 00:00:00";
+    if (const std::tm* t = std::localtime(&when)) {
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", t);
+    }
+    // The autopilot can take a mission to any time a single holds; beyond that, and for a
+    // time that is not a number, the field holds the largest of them.
+    const double seconds = std::isfinite(report.mission_time) && report.mission_time >= 0
+                               ? std::floor(report.mission_time)
+                               : std::numeric_limits<float>::max();
+    char time_field[64];
+    std::snprintf(time_field, sizeof time_field, "%.0f", seconds);
+    return std::string(stamp) + "\t" + report.target + "\t" +
+           std::string(ending_name(report.ending)) + "\t" + time_field + "\t" + report.destroyed +
+           "\t" + std::to_string(report.complexes_destroyed) + "\n";
+}
+
+std::optional<HistoryEntry> read_history_line(std::string_view line) {
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    const std::vector<std::string_view> f = fields_of(line);
+    if (f.size() != 6) return std::nullopt;
+    const bool fine = f[0].size() == when_size && all_of(f[0], is_printable) && !f[1].empty() &&
+                      f[1].size() <= longest_name && all_of(f[1], is_printable) &&
+                      known_ending(f[2]) && !f[3].empty() && f[3].size() <= longest_time &&
+                      all_of(f[3], is_digit) && f[4].size() <= longest_name &&
+                      all_of(f[4], is_printable) && !f[5].empty() && f[5].size() <= longest_count &&
+                      all_of(f[5], is_digit);
+    if (!fine) return std::nullopt;
+    return HistoryEntry{f[0], f[1], f[2], f[3], f[4], f[5]};
+}
+
+std::string list_history(std::string_view log) {
+    std::string out;
+    std::size_t missions = 0, landed = 0, destroyed = 0, unread = 0;
+    std::string_view text = log;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        const std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == text.npos ? text.size() : end + 1);
+        const std::optional<HistoryEntry> row = read_history_line(line);
+        if (!row) {
+            unread += !line.empty();
+            continue;
+        }
+        if (missions == 0) {
+            out += history_row("ENDED", "TARGET", "ENDING", "MISSION TIME", "BOMBED", "COMPLEXES");
+        }
+        ++missions;
+        landed += row->ending == ending_name(Outcome::returned_home);
+        destroyed += !row->destroyed.empty();
+        out += history_row(row->when.substr(0, when_shown), row->target, row->ending,
+                           std::string(row->seconds) + " s",
+                           row->destroyed.empty() ? "-" : row->destroyed, row->complexes);
+    }
+    if (missions == 0) {
+        out += "No missions played yet.\n";
+    } else {
+        out += "\n" + plural(missions, "mission", "missions") + ", " + std::to_string(landed) +
+               " landed, " + plural(destroyed, "target", "targets") + " destroyed.\n";
+    }
+    if (unread > 0) {
+        out += plural(unread, "line", "lines") + " of the log could not be read.\n";
+    }
+    return out;
+}
+
+}  // namespace x7

@@ -1,0 +1,44 @@
+// The text of the log of missions, one line a mission, six fields separated by tabs:
+//
+//   2026-12-24 23:59:01	MOSCOW	landed	4512	MOSCOW	3
+//
+// the local date and time the mission ended, the primary target, how it ended (landed,
+// crashed, destroyed, fuel, quit), the mission time in whole seconds, the city the bomb
+// destroyed (empty for none) and the number of defense complexes destroyed (at most two
+// digits). Pure text: the files are keeping/mission_history's, and the page reads the same
+// lines by the same rules.
+#pragma once
+
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "game/mission_report.hpp"
+
+namespace x7 {
+
+// The log's line for a mission that ended at `when`, with its line end.
+std::string history_line(const MissionReport& report, std::time_t when);
+
+// The name of an ending in the log: any ending without one of its own (a quit) is "quit".
+std::string_view ending_name(Outcome ending);
+
+// A line of the log, its fields as written; nullopt for a line that is not a mission's (a
+// field missing or too long, an ending without a name, a time or count that is not digits,
+// or a byte outside printable ASCII). A CR before the line end is taken off.
+struct HistoryEntry {
+    std::string_view when;       // "2026-12-24 23:59:01", local time
+    std::string_view target;     // the primary target
+    std::string_view ending;     // one of the ending names
+    std::string_view seconds;    // the mission time in whole seconds, digits
+    std::string_view destroyed;  // the city bombed, empty for none
+    std::string_view complexes;  // the complexes destroyed, one or two digits
+};
+std::optional<HistoryEntry> read_history_line(std::string_view line);
+
+// The list of missions that `--history` shows, newest last, with the totals, from the text
+// of a log; lines that are not a mission's are left out and counted.
+std::string list_history(std::string_view log);
+
+}  // namespace x7
