@@ -20,6 +20,7 @@
 #include "fuzz/fuzz_failure.hpp"
 #include "recordings/recording_device.hpp"
 #include "recordings/recording_file.hpp"
+#include "recordings/replay_device.hpp"
 
 namespace {
 
@@ -111,7 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     SteppedClock live;
     x7::RecordingFile& file = *loaded.file;
     x7::ReplayDevice replay(
-        nothing, [&file] { return file.next(); }, x7::ReplayPace{}, live);
+        nothing, [&file] { return file.next(); }, x7::ReplayPace::at_once(), live);
     std::int64_t earlier = 0;
     for (const Event& event : events) {
         if (event.key) {

@@ -15,6 +15,7 @@
 #include "game/mission_state.hpp"
 #include "recordings/recording_device.hpp"
 #include "recordings/recording_file.hpp"
+#include "recordings/replay_device.hpp"
 #include "tests/support/test_device.hpp"
 
 namespace {
@@ -51,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     StoppedClock clock;
     x7::RecordingFile& file = *loaded.file;
     x7::ReplayDevice replay(
-        device, [&file] { return file.next(); }, x7::ReplayPace{}, clock);
+        device, [&file] { return file.next(); }, x7::ReplayPace::at_once(), clock);
     x7::Console console(replay);
     x7::MissionState state;
     x7::play_game(console, state);

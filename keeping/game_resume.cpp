@@ -11,12 +11,6 @@
 
 namespace x7 {
 
-void ReplayEndWatch::note() {
-    if (live_ || replay_.replaying()) return;
-    live_ = true;
-    if (gone_live_) gone_live_();
-}
-
 std::optional<UnendedGame> newest_unended_game(const std::string& folder,
                                                const std::function<bool(RecordedEvents)>& ended) {
     const std::vector<std::string> games = kept_games(folder);

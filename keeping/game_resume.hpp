@@ -8,37 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "devices/forwarding_device.hpp"
-#include "recordings/recording_device.hpp"
+#include "recordings/event_source.hpp"
 #include "recordings/recording_file.hpp"
 #include "recordings/recording_format.hpp"
 
 namespace x7 {
-
-// Above a replay: notes the first key the game asks for once the replay has handed every
-// event over (or ended early), when the game goes on beyond its recording.
-class ReplayEndWatch final : public ForwardingDevice {
-public:
-    // `gone_live` is called once, at that moment.
-    explicit ReplayEndWatch(ReplayDevice& replay, std::function<void()> gone_live = {})
-        : ForwardingDevice(static_cast<Device&>(replay)),  // not the copy of the replay's base
-          replay_(replay),
-          gone_live_(std::move(gone_live)) {}
-
-    KeyPoll poll_key() override { return note(), inner_.poll_key(); }
-    KeyPoll wait_key() override { return note(), inner_.wait_key(); }
-    KeyPoll wait_answer_key() override { return note(), inner_.wait_answer_key(); }
-
-    // True once the game has asked for a key beyond its recording.
-    bool live() const { return live_; }
-
-private:
-    void note();
-
-    ReplayDevice& replay_;
-    std::function<void()> gone_live_;
-    bool live_ = false;
-};
 
 struct UnendedGame {
     std::string path;

@@ -30,6 +30,7 @@
 #include "program/watch.hpp"
 #include "recordings/recording_device.hpp"
 #include "recordings/recording_file.hpp"
+#include "recordings/replay_device.hpp"
 
 namespace {
 
@@ -122,14 +123,9 @@ int main(int argc, char** argv) {
         if (!replay.problem.empty()) return refuse(replay.problem);
     }
     if (line.cast_path) {
-        // The file read twice side by side: the events, and one ahead of them their times.
-        const x7::LoadedRecording timing = x7::load_recording(*line.replay_path);
-        if (!timing.problem.empty()) return refuse(timing.problem);
-        x7::RecordingFile& times = *timing.file;
         const x7::CreatedRecording cast = x7::create_recording(*line.cast_path);
         if (cast.fd < 0) return refuse(cast.problem);
-        const int error =
-            x7::write_cast(cast.fd, read_as_taken(*replay.file), read_as_taken(times));
+        const int error = x7::write_cast(cast.fd, read_as_taken(*replay.file));
         ::close(cast.fd);
         if (error == 0) return 0;
         say("writing the cast '" + *line.cast_path + "' failed: " + std::strerror(error));
@@ -158,22 +154,22 @@ int main(int argc, char** argv) {
     std::optional<x7::SeededClockDevice> seeded;
     if (line.seed_hundredths) top = &seeded.emplace(*top, *line.seed_hundredths);
     x7::LiveClock live;
-    std::optional<x7::ReplayDevice> replaying;
-    if (replay_path) {
-        // A resumed game is replayed at once, and on a terminal the player then goes on.
-        const long speed =
-            line.resume ? std::numeric_limits<long>::max() : line.speed_percent.value_or(100);
-        top = &replaying.emplace(*top, read_as_taken(*replay.file),
-                                 x7::ReplayPace{play.terminal, speed, play.person}, live);
-    }
     std::optional<x7::RecordingDevice> kept;
     // A resumed game is kept whole in the new file: the old one goes once the new one holds
     // all of it, which is when the game goes on beyond it.
     const auto resumed_in_new_file = [&] {
         if (line.resume && kept && kept->write_error() == 0) ::unlink(replay_path->c_str());
     };
-    std::optional<x7::ReplayEndWatch> watch;
-    if (replaying) top = &watch.emplace(*replaying, resumed_in_new_file);
+    std::optional<x7::ReplayDevice> replaying;
+    if (replay_path) {
+        // A resumed game is replayed at once, and on a terminal the player then goes on.
+        const long speed =
+            line.resume ? std::numeric_limits<long>::max() : line.speed_percent.value_or(100);
+        top = &replaying.emplace(
+            *top, read_as_taken(*replay.file),
+            play.terminal ? x7::ReplayPace::timed(speed) : x7::ReplayPace::at_once(play.person),
+            live, resumed_in_new_file);
+    }
     x7::GameClock& clock = replaying ? static_cast<x7::GameClock&>(*replaying) : live;
     std::optional<x7::RecordingDevice> recording;
     if (line.record_path) top = &recording.emplace(*top, record.fd, clock);
@@ -186,7 +182,7 @@ int main(int argc, char** argv) {
     // played before (and written down then, when it was a game kept here).
     const auto write_down = [&](const x7::MissionReport& report) {
         if (keeping.history.empty() || !history_problem.empty()) return;
-        if (watch && !watch->live()) return;
+        if (replaying && !replaying->live()) return;
         history_problem =
             x7::append_history(keeping.history, x7::history_line(report, std::time(nullptr)));
     };

@@ -3,9 +3,8 @@
 #include <utility>
 
 #include "commands/game_loop.hpp"
-#include "keeping/game_resume.hpp"
 #include "recordings/cast_writer.hpp"
-#include "recordings/recording_device.hpp"
+#include "recordings/replay_device.hpp"
 #include "recordings/silent_device.hpp"
 
 namespace x7 {
@@ -13,21 +12,19 @@ namespace x7 {
 bool game_ended(RecordedEvents events) {
     SilentDevice silent;
     LiveClock live;
-    ReplayDevice replay(silent, std::move(events), ReplayPace{}, live);
-    ReplayEndWatch watch(replay);
-    Console console(watch);
+    ReplayDevice replay(silent, std::move(events), ReplayPace::at_once(), live);
+    Console console(replay);
     MissionState state;
     play_game(console, state);
-    return !watch.live() || replay.mismatch_line().has_value();
+    return !replay.live() || replay.mismatch_line().has_value();
 }
 
-int write_cast(int fd, RecordedEvents events, RecordedEvents times) {
+int write_cast(int fd, RecordedEvents events) {
     CastScreen screen(fd);
     LiveClock live;
-    ReplayDevice replay(screen, std::move(events), ReplayPace{}, live);
-    CastClock timing(replay, std::move(times));
-    screen.keep_time_by(timing);
-    Console console(timing);
+    ReplayDevice replay(screen, std::move(events), ReplayPace::at_once(), live);
+    screen.keep_time_by(replay);
+    Console console(replay);
     MissionState state;
     play_game(console, state);
     return screen.finish_cast();

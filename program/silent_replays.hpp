@@ -2,8 +2,7 @@
 // it ended, and to write it as an asciicast. The whole game runs, at once.
 #pragma once
 
-#include "recordings/recording_device.hpp"
-#include "recordings/recording_format.hpp"
+#include "recordings/event_source.hpp"
 
 namespace x7 {
 
@@ -12,9 +11,8 @@ namespace x7 {
 // one to go on with either.
 bool game_ended(RecordedEvents events);
 
-// Writes the recorded game to fd as an asciicast; the errno of the first write that
-// failed, or 0. `events` and `times` each give the recording's events in order, the one
-// to replay them, the other read one event ahead for the time each output comes at.
-int write_cast(int fd, RecordedEvents events, RecordedEvents times);
+// Writes the recorded game whose events `events` gives to fd as an asciicast; the errno of
+// the first write that failed, or 0.
+int write_cast(int fd, RecordedEvents events);
 
 }  // namespace x7

@@ -30,7 +30,7 @@ int watch_game(const std::string&, bool) {
 #include "devices/device_choice.hpp"
 #include "recordings/recorded_games.hpp"
 #include "recordings/recording_follower.hpp"
-#include "recordings/watch_device.hpp"
+#include "recordings/replay_device.hpp"
 
 namespace x7 {
 
@@ -118,7 +118,9 @@ int watch_game(const std::string& path, bool plain) {
         file = *chosen;
     }
 
-    WatchDevice watching(*play.device, follower, play.wait_for_change, play.terminal);
+    LiveClock live;
+    ReplayDevice watching(*play.device, follower,
+                          ReplayPace::following(play.wait_for_change, play.terminal), live);
     Console console(watching);
     MissionState state;
     play_game(console, state);
@@ -131,17 +133,17 @@ int watch_game(const std::string& path, bool plain) {
         status = 1;
     }
     switch (watching.stop()) {
-        case WatchDevice::Stop::none:
-        case WatchDevice::Stop::left: break;
-        case WatchDevice::Stop::game_stopped:
+        case ReplayDevice::Stop::none:
+        case ReplayDevice::Stop::left: break;
+        case ReplayDevice::Stop::game_stopped:
             say("the game in '" + file +
                 "' stopped here, before its end: no game writes it any more");
             break;
-        case WatchDevice::Stop::damaged:
+        case ReplayDevice::Stop::damaged:
             say(follower.problem());
             status = 1;
             break;
-        case WatchDevice::Stop::mismatch:
+        case ReplayDevice::Stop::mismatch:
             say(file + ":" + std::to_string(follower.lines_taken()) +
                 ": the game did not take this event, and the watching ended there (a recording "
                 "of another version, or edited)");

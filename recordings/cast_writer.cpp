@@ -1,58 +1,8 @@
 #include "recordings/cast_writer.hpp"
 
-#include <algorithm>
-#include <limits>
-#include <utility>
-
 #include "devices/posix_io.hpp"
 
 namespace x7 {
-
-namespace {
-
-std::optional<long long> time_of(const std::optional<RecordedEvent>& event) {
-    if (!event) return std::nullopt;
-    return event->milliseconds;
-}
-
-}  // namespace
-
-CastClock::CastClock(Device& replay, RecordedEvents times)
-    : ForwardingDevice(replay), times_(std::move(times)), next_time_(time_of(times_())) {}
-
-void CastClock::next_event() {
-    if (!next_time_) return;
-    now_ = std::max(now_, *next_time_);
-    next_time_ = time_of(times_());
-}
-
-KeyPoll CastClock::taken(KeyPoll poll) {
-    if (poll.status == KeyPoll::Status::key) next_event();
-    return poll;
-}
-
-long CastClock::hundredths_since_midnight() {
-    next_event();
-    return inner_.hundredths_since_midnight();
-}
-
-void CastClock::pause(long milliseconds) {
-    inner_.pause(milliseconds);
-    pass(milliseconds);
-}
-
-void CastClock::delay(long milliseconds) {
-    inner_.delay(milliseconds);
-    pass(milliseconds < 0 ? 0 : milliseconds);
-}
-
-void CastClock::pass(long milliseconds) {
-    // A pause ends no later than the key that ended it when the game was played.
-    const long long next = next_time_.value_or(std::numeric_limits<long long>::max());
-    const long long until =
-        milliseconds < 0 ? next : std::min(next, now_ + static_cast<long long>(milliseconds));
-    if (until != std::numeric_limits<long long>::max()) now_ = std::max(now_, until);
-}
 
 CastScreen::CastScreen(int fd)
     : AnsiScreen([this](std::string_view bytes) { return write_event(bytes); }), fd_(fd) {
@@ -61,7 +11,7 @@ CastScreen::CastScreen(int fd)
 
 int CastScreen::write_event(std::string_view bytes) {
     if (error_ != 0) return error_;
-    const long long ms = clock_ ? clock_->now() : 0;
+    const long long ms = replay_ ? replay_->recorded_now() : 0;
     std::string thousandths = std::to_string(ms % 1000);
     thousandths.insert(0, 3 - thousandths.size(), '0');
     error_ = posix_io::write_all(fd_, "[" + std::to_string(ms / 1000) + "." + thousandths +

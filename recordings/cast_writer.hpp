@@ -5,45 +5,17 @@
 //   [0.000, "o", "\u001b[H\u001b[2J..."]           the output of each flush, in seconds
 //
 // Output is shown at the recorded time of the last key or clock reading the game took,
-// and later by the pauses the game made since, as far as the next recorded event.
+// and later by the pauses the game made since, as far as the next recorded event: the
+// replay's recorded time (ReplayDevice::recorded_now).
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "devices/ansi_screen.hpp"
-#include "devices/forwarding_device.hpp"
-#include "recordings/recording_device.hpp"
+#include "recordings/replay_device.hpp"
 
 namespace x7 {
-
-// Above the replay: the time of the recorded game now, in milliseconds.
-class CastClock final : public ForwardingDevice {
-public:
-    // `times` gives the recording's events in order, for their milliseconds; it is read one
-    // event ahead of the game.
-    CastClock(Device& replay, RecordedEvents times);
-
-    KeyPoll poll_key() override { return taken(inner_.poll_key()); }
-    KeyPoll wait_key() override { return taken(inner_.wait_key()); }
-    KeyPoll wait_answer_key() override { return taken(inner_.wait_answer_key()); }
-    long hundredths_since_midnight() override;
-    void pause(long milliseconds) override;
-    void delay(long milliseconds) override;
-
-    long long now() const { return now_; }
-
-private:
-    KeyPoll taken(KeyPoll poll);
-    void next_event();
-    // Time passes by `milliseconds` (without limit when negative), up to the next event.
-    void pass(long milliseconds);
-
-    RecordedEvents times_;
-    std::optional<long long> next_time_;  // of the next event the game takes, if any
-    long long now_ = 0;
-};
 
 // The screen of the cast: an ANSI screen whose every flush is an event of the cast file.
 // It has no keys (the replay has them all) and its pauses take no time.
@@ -51,7 +23,8 @@ class CastScreen final : public AnsiScreen {
 public:
     explicit CastScreen(int fd);  // writes the header
 
-    void keep_time_by(const CastClock& clock) { clock_ = &clock; }
+    // Each flush at the time of the recorded game that `replay` plays on this screen.
+    void keep_time_by(const ReplayDevice& replay) { replay_ = &replay; }
 
     KeyPoll poll_key() override { return KeyPoll{KeyPoll::Status::ended, {}}; }
     KeyPoll wait_key() override { return KeyPoll{KeyPoll::Status::ended, {}}; }
@@ -66,7 +39,7 @@ private:
     int write_event(std::string_view bytes);
 
     int fd_;
-    const CastClock* clock_ = nullptr;
+    const ReplayDevice* replay_ = nullptr;
     int error_ = 0;
 };
 

@@ -126,4 +126,15 @@ RecordingFollower::Next RecordingFollower::next(RecordedEvent& event) {
     return next == Next::waiting ? Next::ended : next;
 }
 
+EventSource::Look RecordingFollower::look() {
+    if (holding_) return Look::event;
+    switch (next(held_)) {
+        case Next::event: holding_ = true; return Look::event;
+        case Next::waiting: return Look::waiting;
+        case Next::ended: return Look::ended;
+        case Next::damaged: break;
+    }
+    return Look::damaged;
+}
+
 }  // namespace x7

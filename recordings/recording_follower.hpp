@@ -5,23 +5,22 @@
 //
 // A change is seen through inotify where there is one: change_fd() is then readable once the
 // file has been written or closed. Elsewhere, or with the inotify instances used up,
-// change_fd() is -1 and the caller looks again every poll_interval_ms.
+// change_fd() is -1 and the caller looks again every EventSource::poll_interval_ms.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
+#include "recordings/event_source.hpp"
 #include "recordings/recording_format.hpp"
 
 namespace x7 {
 
-class RecordingFollower {
+class RecordingFollower final : public EventSource {
 public:
-    static constexpr long poll_interval_ms = 250;
-
     enum class Changes { announced, polled };  // by inotify where there is one, or polled
     explicit RecordingFollower(Changes changes = Changes::announced) : changes_(changes) {}
-    ~RecordingFollower();
+    ~RecordingFollower() override;
     RecordingFollower(const RecordingFollower&) = delete;
     RecordingFollower& operator=(const RecordingFollower&) = delete;
 
@@ -38,9 +37,15 @@ public:
     // True when a whole line is there to be taken, after reading what was written.
     bool line_ready();
 
-    int change_fd() const { return notify_fd_; }
+    // The same events as a replay's source: next() looked at, and held until taken.
+    Look look() override;
+    const RecordedEvent& next() const override { return held_; }
+    void take() override { holding_ = false; }
+    bool ready() override { return holding_ || line_ready(); }
+
+    int change_fd() const override { return notify_fd_; }
     // Takes the changes change_fd() has announced, so that it waits for the next one.
-    void forget_changes();
+    void forget_changes() override;
 
     const std::string& problem() const { return problem_; }
     const std::string& path() const { return path_; }
@@ -63,6 +68,8 @@ private:
     long long earliest_ = 0;  // the time of the last event taken
     bool damaged_ = false;
     std::string problem_;
+    RecordedEvent held_;  // looked at and not yet taken, while holding_
+    bool holding_ = false;
 };
 
 }  // namespace x7

@@ -18,6 +18,7 @@
 
 #include "commands/game_loop.hpp"
 #include "devices/posix_io.hpp"
+#include "recordings/replay_device.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/test_device.hpp"
 
@@ -177,7 +178,7 @@ TEST(RecordingDevice, AnAnswerPassesThroughTheWrappersAsAnAnswer) {
     TestDevice recorded(lines, 0, KeyArrival::by_line);
     RecordingDevice recording(recorded, file.writer(), clock);
     TestDevice handed_over(lines, 0, KeyArrival::by_line);
-    ReplayDevice replay(handed_over, std::vector<RecordedEvent>{}, ReplayPace{true, 100}, clock);
+    ReplayDevice replay(handed_over, std::vector<RecordedEvent>{}, ReplayPace::timed(100), clock);
     TestDevice seeded_inner(lines, 0, KeyArrival::by_line);
     SeededClockDevice seeded(seeded_inner, 0);
     for (Device* device : {static_cast<Device*>(&recording), static_cast<Device*>(&replay),
@@ -214,7 +215,7 @@ TEST(ReplayDevice, AReplayedGameIsTheRecordedGame) {
 
     TestDevice screen("", 1);  // another time of day, and no keys of its own
     PretendClock clock;
-    ReplayDevice replay(screen, parsed.events, ReplayPace{}, clock);
+    ReplayDevice replay(screen, parsed.events, ReplayPace::at_once(), clock);
     Console console(replay);
     MissionState state;
     play_game(console, state);
@@ -228,7 +229,7 @@ TEST(ReplayDevice, OnPipesTheRecordingIsTheWholeInput) {
     ReplayDevice replay(inner,
                         {key_at(0, char_key(13)), clock_at(1, 4529678), key_at(2, char_key('s')),
                          key_at(3, char_key(code::ctrl_c))},
-                        ReplayPace{}, clock);
+                        ReplayPace::at_once(), clock);
     EXPECT_EQ(replay.wait_key().key, char_key(13));
     EXPECT_EQ(replay.hundredths_since_midnight(), 4529678);
     replay.pause(3021);
@@ -255,7 +256,7 @@ TEST(ReplayDevice, AnEventTheGameDoesNotTakeEndsTheReplay) {
         ReplayDevice replay(inner,
                             {key_at(0, char_key('a')), key_at(0, char_key('b')),
                              clock_at(0, 4529678), key_at(0, char_key('c'))},
-                            ReplayPace{}, clock);
+                            ReplayPace::at_once(), clock);
         EXPECT_EQ(replay.wait_key().key, char_key('a'));
         if (c.game_reads_clock) {
             EXPECT_EQ(replay.hundredths_since_midnight(), 123);
@@ -335,7 +336,7 @@ TEST(ReplayDevice, OnATerminalEachKeyComesAtItsTimeOverTheSpeed) {
         SCOPED_TRACE(c.speed_percent);
         PretendClock clock;
         PretendTerminal terminal(clock, {});
-        ReplayDevice replay(terminal, three_keys, ReplayPace{true, c.speed_percent}, clock);
+        ReplayDevice replay(terminal, three_keys, ReplayPace::timed(c.speed_percent), clock);
         std::vector<std::int64_t> times;
         for (const RecordedEvent& event : three_keys) {
             EXPECT_EQ(replay.wait_key().key, event.key);
@@ -348,7 +349,7 @@ TEST(ReplayDevice, OnATerminalEachKeyComesAtItsTimeOverTheSpeed) {
 TEST(ReplayDevice, APressedKeySkipsTheWaitAndIsDropped) {
     PretendClock clock;
     PretendTerminal terminal(clock, {{200, char_key('x')}, {9000, char_key('y')}});
-    ReplayDevice replay(terminal, three_keys, ReplayPace{true, 100}, clock);
+    ReplayDevice replay(terminal, three_keys, ReplayPace::timed(100), clock);
     EXPECT_EQ(replay.wait_key().key, char_key('a'));
     EXPECT_EQ(clock.now, 200);
     EXPECT_EQ(replay.wait_key().key, char_key('b'));
@@ -399,7 +400,7 @@ TEST(ReplayDevice, OnATerminalThePlayerTakesOver) {
         SCOPED_TRACE(c.name);
         PretendClock clock;
         PretendTerminal terminal(clock, c.presses);
-        ReplayDevice replay(terminal, c.events, ReplayPace{true, 100}, clock);
+        ReplayDevice replay(terminal, c.events, ReplayPace::timed(100), clock);
         if (c.in_entry) replay.show_entry("", 0, 10);
         const TakenKeys taken = take_keys(replay, clock);
         EXPECT_EQ(taken.keys, c.keys);
@@ -430,7 +431,7 @@ TEST(ReplayDevice, OnPlainLinesThePersonTakesOverWithoutWaiting) {
         SCOPED_TRACE(c.name);
         PretendClock clock;
         PretendTerminal terminal(clock, {{5000, char_key('z')}});
-        ReplayDevice replay(terminal, c.events, ReplayPace{false, 100, true}, clock);
+        ReplayDevice replay(terminal, c.events, ReplayPace::at_once(true), clock);
         replay.show_entry("", 0, 10);
         replay.pause(3021);
         const TakenKeys taken = take_keys(replay, clock);
@@ -451,7 +452,7 @@ TEST(ReplayDevice, ATerminalThatGoesAwayEndsTheWait) {
     terminal.hang_up_at = 1200;
     const std::vector<RecordedEvent> far = {key_at(1000, char_key('a')),
                                             key_at(999999999, char_key('b'))};
-    ReplayDevice replay(terminal, far, ReplayPace{true, 100}, clock);
+    ReplayDevice replay(terminal, far, ReplayPace::timed(100), clock);
     EXPECT_EQ(replay.wait_key().key, char_key('a'));
     EXPECT_EQ(replay.wait_key().status, KeyPoll::Status::ended);
     EXPECT_EQ(clock.now, 1200);
@@ -472,7 +473,7 @@ TEST(ReplayDevice, APauseLastsAsItDidWhenRecorded) {
         PretendClock clock;
         PretendTerminal terminal(clock, {});
         ReplayDevice replay(terminal, {key_at(c.next_key_at, char_key('k'))},
-                            ReplayPace{true, c.speed_percent}, clock);
+                            ReplayPace::timed(c.speed_percent), clock);
         replay.pause(3021);
         EXPECT_EQ(clock.now, c.pause_ends) << c.next_key_at << " " << c.speed_percent;
         replay.delay(500);
@@ -484,7 +485,7 @@ TEST(ReplayDevice, APauseLastsAsItDidWhenRecorded) {
 TEST(ReplayDevice, ANewRecordingKeepsTheRecordedTimes) {
     PretendClock clock;
     PretendTerminal terminal(clock, {{2000, char_key('z')}});
-    ReplayDevice replay(terminal, three_keys, ReplayPace{true, 1000}, clock);
+    ReplayDevice replay(terminal, three_keys, ReplayPace::timed(1000), clock);
     std::vector<std::int64_t> times;
     for (int i = 0; i < 4; ++i) {
         replay.wait_key();
@@ -498,12 +499,71 @@ TEST(ReplayDevice, ANewRecordingKeepsTheRecordedTimes) {
     PretendClock ticking;
     ticking.tick = 1;
     TestDevice no_keys("", 0);
-    ReplayDevice on_pipes(no_keys, three_keys, ReplayPace{}, ticking);
+    ReplayDevice on_pipes(no_keys, three_keys, ReplayPace::at_once(), ticking);
     times.clear();
     while (on_pipes.wait_key().status == KeyPoll::Status::key) {
         times.push_back(on_pipes.milliseconds());
     }
     EXPECT_EQ(times, (std::vector<std::int64_t>{1000, 1500, 4000}));
+}
+
+// The cast's clock: the recorded time of the last event taken, moved on by the pauses and
+// delays the game makes, but never past the next event, which ended them when it was played.
+TEST(ReplayDevice, TheRecordedTimeNowIsTheCastsClock) {
+    TestDevice screen;
+    PretendClock clock;
+    ReplayDevice replay(screen, three_keys, ReplayPace::at_once(), clock);
+    EXPECT_EQ(replay.recorded_now(), 0);
+    replay.pause(300);
+    EXPECT_EQ(replay.recorded_now(), 300);
+    replay.pause(5000);  // the first key came at 1000
+    EXPECT_EQ(replay.recorded_now(), 1000);
+    EXPECT_EQ(replay.wait_key().key, char_key('a'));
+    EXPECT_EQ(replay.recorded_now(), 1000);
+    replay.delay(200);
+    EXPECT_EQ(replay.recorded_now(), 1200);
+    replay.pause(-1);  // without limit: until the next key
+    EXPECT_EQ(replay.recorded_now(), 1500);
+    EXPECT_EQ(replay.wait_key().key, char_key('b'));
+    EXPECT_EQ(replay.wait_key().key, char_key('c'));
+    EXPECT_EQ(replay.recorded_now(), 4000);
+    replay.pause(-1);  // no event left to end it
+    EXPECT_EQ(replay.recorded_now(), 4000);
+    replay.pause(250);
+    EXPECT_EQ(replay.recorded_now(), 4250);
+}
+
+// The call when the replay turns live comes once, at the first key the game asks for once
+// the replay has handed every event over or ended early: not at the last event's key, nor at
+// the call that found the mismatch, but at the call after either.
+TEST(ReplayDevice, TheReplayTurnsLiveAtTheFirstKeyBeyondIt) {
+    struct Case {
+        const char* name;
+        ReplayPace pace;
+        std::vector<RecordedEvent> events;
+    };
+    const Case cases[] = {
+        {"a person takes over", ReplayPace::at_once(true), {key_at(0, char_key('a'))}},
+        {"on pipes", ReplayPace::at_once(), {key_at(0, char_key('a'))}},
+        {"a mismatch ends it early", ReplayPace::at_once(true), {clock_at(0, 5)}},
+        {"timed", ReplayPace::timed(100), {key_at(0, char_key('a'))}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDevice person("xy");
+        PretendClock clock;
+        PulledEvents events(c.events);
+        int calls = 0;
+        ReplayDevice replay(person, events, c.pace, clock, [&] { ++calls; });
+        replay.wait_key();
+        EXPECT_EQ(calls, 0);
+        EXPECT_FALSE(replay.live());
+        replay.wait_key();
+        EXPECT_EQ(calls, 1);
+        EXPECT_TRUE(replay.live());
+        replay.wait_key();
+        EXPECT_EQ(calls, 1);
+    }
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
-// The watching device, in the process: a recording file that the test writes as a player's
-// game would, while a child process holds its lock as the game does; the game of the
-// watcher's own on the test device. Behind the player nothing waits; level with it each
-// pause waits for the player's next line, or as long as the pause; a game that stopped, a
-// damaged line or an event the game does not take stop the watching, and what the game would
-// write after that is not shown.
-#include "recordings/watch_device.hpp"
-
+// The replay that follows a recording being written (--watch), in the process: a recording
+// file that the test writes as a player's game would, while a child process holds its lock as
+// the game does; the game of the watcher's own on the test device. Behind the player nothing
+// waits; level with it each pause waits for the player's next line, or as long as the pause;
+// a game that stopped, a damaged line or an event the game does not take stop the watching,
+// and what the game would write after that is not shown.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +17,8 @@
 #include "commands/game_loop.hpp"
 #include "recordings/recording_device.hpp"
 #include "recordings/recording_file.hpp"
+#include "recordings/recording_follower.hpp"
+#include "recordings/replay_device.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/test_device.hpp"
 
@@ -110,7 +110,7 @@ private:
 
 struct Watched {
     std::string screen;
-    WatchDevice::Stop stop = WatchDevice::Stop::none;
+    ReplayDevice::Stop stop = ReplayDevice::Stop::none;
     std::vector<long> waits;  // the time each wait for the file allowed
 };
 
@@ -123,14 +123,15 @@ Watched watch(const std::string& path, std::vector<std::string> later,
     Watched watched;
     std::size_t next = 0;
     TestDevice screen(watcher_keys, 1);
-    WatchDevice watching(
-        screen, follower,
+    const ReplayPace following = ReplayPace::following(
         [&](int, long milliseconds) {
             watched.waits.push_back(milliseconds);
             if (next < later.size()) append(path, later[next++]);
             return true;
         },
         person);
+    LiveClock live;
+    ReplayDevice watching(screen, follower, following, live);
     Console console(watching);
     MissionState state;
     play_game(console, state);
@@ -148,7 +149,7 @@ std::string joined(const std::vector<std::string>& lines, std::size_t from, std:
 const std::string keys = "kst\nqu\ny";
 
 // Written all at once, the game is shown at once: not one wait, the briefing's pause too.
-TEST(WatchDevice, BehindThePlayerNothingWaits) {
+TEST(ReplayFollowing, BehindThePlayerNothingWaits) {
     ScratchFolder folder;
     const std::string path = folder.path("game.rec");
     const std::vector<std::string> lines = recorded(keys);
@@ -157,13 +158,13 @@ TEST(WatchDevice, BehindThePlayerNothingWaits) {
     ASSERT_TRUE(game.locked());
     const Watched watched = watch(path, {});
     EXPECT_EQ(watched.screen, played(keys));
-    EXPECT_EQ(watched.stop, WatchDevice::Stop::none);
+    EXPECT_EQ(watched.stop, ReplayDevice::Stop::none);
     EXPECT_EQ(watched.waits, std::vector<long>{});
 }
 
 // Level with the player: the briefing's pause waits as long as the pause (or until the next
 // line), and each key the game waits for is waited for; the screen is the player's.
-TEST(WatchDevice, LevelWithThePlayerEachWaitIsForTheNextLine) {
+TEST(ReplayFollowing, LevelWithThePlayerEachWaitIsForTheNextLine) {
     ScratchFolder folder;
     const std::string path = folder.path("game.rec");
     const std::vector<std::string> lines = recorded(keys);
@@ -174,7 +175,7 @@ TEST(WatchDevice, LevelWithThePlayerEachWaitIsForTheNextLine) {
     const Watched watched =
         watch(path, {joined(lines, 3, 6), joined(lines, 6, 9), joined(lines, 9, 10)});
     EXPECT_EQ(watched.screen, played(keys));
-    EXPECT_EQ(watched.stop, WatchDevice::Stop::none);
+    EXPECT_EQ(watched.stop, ReplayDevice::Stop::none);
     ASSERT_EQ(watched.waits.size(), 3u);
     EXPECT_GT(watched.waits[0], 2900);  // the briefing's three seconds, less what has passed
     EXPECT_LE(watched.waits[0], 3022);
@@ -192,31 +193,31 @@ TEST(WatchDevice, LevelWithThePlayerEachWaitIsForTheNextLine) {
 
 // Stopped watching: the screen ends where the game showed its last event, also when the
 // game would go on to print a briefing seeded by no recorded clock.
-TEST(WatchDevice, AStoppedWatchShowsNothingMore) {
+TEST(ReplayFollowing, AStoppedWatchShowsNothingMore) {
     const std::vector<std::string> lines = recorded(keys);
     struct Case {
         const char* name;
         std::string text;
         std::string watcher_keys;
         bool person;
-        WatchDevice::Stop stop;
+        ReplayDevice::Stop stop;
         std::string screen;  // the keys of the game the screen shows
     };
     const Case cases[] = {
         {"game ended before its clock", joined(lines, 0, 2), "", false,
-         WatchDevice::Stop::game_stopped, ""},
-        {"game ended in an entry", joined(lines, 0, 5), "", false, WatchDevice::Stop::game_stopped,
+         ReplayDevice::Stop::game_stopped, ""},
+        {"game ended in an entry", joined(lines, 0, 5), "", false, ReplayDevice::Stop::game_stopped,
          "kst"},
         {"a clock where a key is due", joined(lines, 0, 3) + "20 clock 1.00\n", "", false,
-         WatchDevice::Stop::mismatch, "k"},
-        {"a damaged line", joined(lines, 0, 3) + "20 key\n", "", false, WatchDevice::Stop::damaged,
+         ReplayDevice::Stop::mismatch, "k"},
+        {"a damaged line", joined(lines, 0, 3) + "20 key\n", "", false, ReplayDevice::Stop::damaged,
          "k"},
         {"the line cut off", joined(lines, 0, 6) + "30 ke", "", false,
-         WatchDevice::Stop::game_stopped, "kst\n"},
-        {"q", joined(lines, 0, lines.size()), "xq", true, WatchDevice::Stop::left, ""},
-        {"Ctrl-C", joined(lines, 0, lines.size()), "\x03", true, WatchDevice::Stop::left, ""},
+         ReplayDevice::Stop::game_stopped, "kst\n"},
+        {"q", joined(lines, 0, lines.size()), "xq", true, ReplayDevice::Stop::left, ""},
+        {"Ctrl-C", joined(lines, 0, lines.size()), "\x03", true, ReplayDevice::Stop::left, ""},
         {"the watcher's input ended", joined(lines, 0, lines.size()), "", true,
-         WatchDevice::Stop::left, ""},
+         ReplayDevice::Stop::left, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
