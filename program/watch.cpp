@@ -1,44 +1,45 @@
-#include "program/watch.hpp"
+// --watch: a game followed from its recording as it is played, by the one replay
+// (recordings/replay_device) at its following pace, on the watcher's own screen.
+#include <string>
 
-#include <cstdio>
-#include <cstring>
-
-#include "program/command_line.hpp"
+#include "program/messages.hpp"
+#include "program/modes.hpp"
 
 #if defined(_WIN32) || defined(__wasi__)
 
-namespace x7 {
+namespace x7::mode {
 
-int watch_game(const std::string&, bool) {
-    std::fprintf(stderr, "x7bomber: '--watch' is not available on this system\n");
+int watch(const CommandLine&) {
+    say("'--watch' is not available on this system");
     return 2;
 }
 
-}  // namespace x7
+}  // namespace x7::mode
 
 #else
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <ctime>
 #include <optional>
 #include <vector>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "commands/game_loop.hpp"
-#include "devices/device_choice.hpp"
+#include "program/session.hpp"
 #include "recordings/recorded_games.hpp"
 #include "recordings/recording_follower.hpp"
 #include "recordings/replay_device.hpp"
 
-namespace x7 {
+namespace x7::mode {
 
 namespace {
 
-void say(const std::string& message) {
-    std::fprintf(stderr, "x7bomber: %s\n", shown(message).c_str());
-}
+constexpr std::int64_t seconds_shown_below = 120;   // an age this young is given in seconds
+constexpr std::int64_t minutes_shown_below = 7200;  // and one this young in minutes, else hours
+constexpr std::size_t number_width = 2;  // the list's numbers, right-aligned after a blank
 
 bool is_folder(const std::string& path) {
     struct stat status {};
@@ -49,8 +50,8 @@ bool is_folder(const std::string& path) {
 std::string age(std::int64_t modified_ns) {
     const std::int64_t seconds =
         std::max<std::int64_t>(0, std::time(nullptr) - modified_ns / 1'000'000'000);
-    if (seconds < 120) return std::to_string(seconds) + " s";
-    if (seconds < 7200) return std::to_string(seconds / 60) + " min";
+    if (seconds < seconds_shown_below) return std::to_string(seconds) + " s";
+    if (seconds < minutes_shown_below) return std::to_string(seconds / 60) + " min";
     return std::to_string(seconds / 3600) + " h";
 }
 
@@ -59,8 +60,11 @@ std::optional<std::string> choose_game(Device& device, const std::vector<Recorde
     Console console(device);
     console.print_line("Games in progress, the latest first:");
     for (std::size_t i = 0; i < games.size(); ++i) {
-        console.print_line(std::string(i < 9 ? "  " : " ") + std::to_string(i + 1) + "  " +
-                           games[i].name + "  (last key " + age(games[i].modified_ns) + " ago)");
+        const std::string number = std::to_string(i + 1);
+        const std::string blanks(number.size() < number_width ? number_width - number.size() : 0,
+                                 ' ');
+        console.print_line(" " + blanks + number + "  " + games[i].name + "  (last key " +
+                           age(games[i].modified_ns) + " ago)");
     }
     const std::string question =
         "Watch which game (1 to " + std::to_string(games.size()) + ", or q to leave)";
@@ -77,19 +81,15 @@ std::optional<std::string> choose_game(Device& device, const std::vector<Recorde
 
 }  // namespace
 
-int watch_game(const std::string& path, bool plain) {
+int watch(const CommandLine& line) {
+    const std::string& path = *line.watch_path;
     std::vector<RecordedGame> in_progress;
     std::string file = path;
     if (is_folder(path)) {
         const RecordedGames list = list_recorded_games(path);
-        if (!list.problem.empty()) {
-            say(list.problem);
-            return 2;
-        }
-        if (list.games.empty()) {
-            say("no game is recorded in the folder '" + path + "' yet");
-            return 2;
-        }
+        if (!list.problem.empty()) return refuse(list.problem);
+        if (list.games.empty())
+            return refuse("no game is recorded in the folder '" + path + "' yet");
         for (const RecordedGame& game : list.games) {
             if (game.in_progress) in_progress.push_back(game);
         }
@@ -97,62 +97,47 @@ int watch_game(const std::string& path, bool plain) {
     }
     RecordingFollower follower;
     if (in_progress.size() <= 1) {
-        if (const std::string problem = follower.open(file); !problem.empty()) {
-            say(problem);
-            return 2;
-        }
+        if (const std::string problem = follower.open(file); !problem.empty())
+            return refuse(problem);
     }
 
-    PlayDevice play = choose_device(plain);
+    Session session;
+    const PlayDevice& play = session.start(line.plain);
     if (in_progress.size() > 1) {
-        const std::optional<std::string> chosen = choose_game(*play.device, in_progress);
-        std::string problem;
-        if (chosen) problem = follower.open(*chosen);
-        if (!chosen || !problem.empty()) {
-            const std::string streams = play.device->finish();
-            play.device.reset();
-            if (!problem.empty()) say(problem);
-            if (!streams.empty()) say(streams);
-            return problem.empty() && streams.empty() ? 0 : 1;
+        const std::optional<std::string> chosen = choose_game(session.top(), in_progress);
+        if (!chosen) return session.end();
+        if (const std::string problem = follower.open(*chosen); !problem.empty()) {
+            session.report(problem);
+            return session.end();
         }
         file = *chosen;
     }
 
     LiveClock live;
-    ReplayDevice watching(*play.device, follower,
-                          ReplayPace::following(play.wait_for_change, play.terminal), live);
+    ReplayDevice& watching = session.wrap<ReplayDevice>(
+        follower, ReplayPace::following(play.wait_for_change, play.terminal), live);
     Console console(watching);
     MissionState state;
     play_game(console, state);
-    const std::string streams = play.device->finish();
-    play.device.reset();
-
-    int status = 0;
-    if (!streams.empty()) {
-        say(streams);
-        status = 1;
-    }
+    session.stop_device();
     switch (watching.stop()) {
         case ReplayDevice::Stop::none:
         case ReplayDevice::Stop::left: break;
         case ReplayDevice::Stop::game_stopped:
-            say("the game in '" + file +
-                "' stopped here, before its end: no game writes it any more");
+            session.report("the game in '" + file +
+                               "' stopped here, before its end: no game writes it any more",
+                           false);
             break;
-        case ReplayDevice::Stop::damaged:
-            say(follower.problem());
-            status = 1;
-            break;
+        case ReplayDevice::Stop::damaged: session.report(follower.problem()); break;
         case ReplayDevice::Stop::mismatch:
-            say(file + ":" + std::to_string(follower.lines_taken()) +
-                ": the game did not take this event, and the watching ended there (a recording "
-                "of another version, or edited)");
-            status = 1;
+            session.report(file + ":" + std::to_string(follower.lines_taken()) +
+                           ": the game did not take this event, and the watching ended there (a "
+                           "recording of another version, or edited)");
             break;
     }
-    return status;
+    return session.end();
 }
 
-}  // namespace x7
+}  // namespace x7::mode
 
 #endif

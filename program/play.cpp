@@ -1,0 +1,164 @@
+// Playing, and replaying before play goes on. The options wrap the device: the clock of
+// --seed, then the replay (of --replay, or of the kept game --resume goes on with), then the
+// recording and the kept copy (which so record what the game took, replayed or not). The
+// game reports each mission's end, which goes to the log of missions. Every file is opened
+// and checked before the terminal is touched.
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <optional>
+#include <string>
+
+#include <unistd.h>
+
+#include "commands/game_loop.hpp"
+#include "devices/forwarding_device.hpp"
+#include "keeping/game_keeping.hpp"
+#include "keeping/game_resume.hpp"
+#include "keeping/history_format.hpp"
+#include "keeping/mission_history.hpp"
+#include "program/messages.hpp"
+#include "program/modes.hpp"
+#include "program/session.hpp"
+#include "program/silent_replays.hpp"
+#include "recordings/recording_device.hpp"
+#include "recordings/recording_file.hpp"
+#include "recordings/replay_device.hpp"
+
+namespace x7::mode {
+
+namespace {
+
+// The game replayed before play goes on.
+struct Replayed {
+    std::string path;
+    LoadedRecording recording;  // checked, open at its start
+    int hold_fd = -1;           // for --resume, the hold on the game; closed at the end
+};
+
+// The events of a checked recording, read from its file as the replay takes them.
+RecordedEvents read_as_taken(RecordingFile& file) {
+    return [&file] { return file.next(); };
+}
+
+// A recording that could not be written whole: it ends at its last whole line.
+std::string write_failed(const RecordingDevice& recording, const std::string& path) {
+    return "write error: " + path + ": " + std::strerror(recording.write_error()) +
+           " (the recording ends at line " + std::to_string(recording.lines_written()) + ")";
+}
+
+// The newest game in the folder of --record-dir, or else in the state folder, that did
+// not end; when there is none, the message is given here.
+std::optional<UnendedGame> find_unended_game(const std::optional<std::string>& record_dir) {
+    const StateFolder games = games_folder(record_dir);
+    const std::string& folder = games.path;
+    if (folder.empty()) {
+        say("no game to resume: no games are kept here" +
+            (games.problem.empty() ? std::string() : " (" + games.problem + ")"));
+        return std::nullopt;
+    }
+    if (kept_games(folder).empty()) {
+        say("no game to resume: no game is kept in '" + folder + "'");
+        return std::nullopt;
+    }
+    std::optional<UnendedGame> game = newest_unended_game(folder, game_ended);
+    if (!game) {
+        say("no game to resume: every game kept in '" + folder + "' has ended or is being played");
+    }
+    return game;
+}
+
+int play_on(const CommandLine& line, Replayed* replayed) {
+    Session session;
+    if (replayed) session.close_at_end(replayed->hold_fd);
+    CreatedRecording record;
+    if (line.record_path) {
+        record = create_recording(*line.record_path);
+        if (record.fd < 0) return refuse(record.problem);
+        session.close_at_end(record.fd);
+    }
+    GameKeeping keeping = prepare_keeping(line.record_dir, line.keep && person_at_terminal());
+    if (!keeping.refusal.empty()) return refuse(keeping.refusal);
+    session.close_at_end(keeping.game.fd);
+
+    const PlayDevice& play = session.start(line.plain);
+    if (line.seed_hundredths) session.wrap<SeededClockDevice>(*line.seed_hundredths);
+    LiveClock live;
+    RecordingDevice* kept = nullptr;
+    ReplayDevice* replaying = nullptr;
+    if (replayed) {
+        // A resumed game is replayed at once, and on a terminal the player then goes on.
+        const long speed =
+            line.resume ? std::numeric_limits<long>::max() : line.speed_percent.value_or(100);
+        // A resumed game is kept whole in the new file: the old one goes once the new one
+        // holds all of it, which is when the game goes on beyond it.
+        const auto resumed_in_new_file = [&] {
+            if (line.resume && kept && kept->write_error() == 0) ::unlink(replayed->path.c_str());
+        };
+        replaying = &session.wrap<ReplayDevice>(
+            read_as_taken(*replayed->recording.file),
+            play.terminal ? ReplayPace::timed(speed) : ReplayPace::at_once(play.person), live,
+            resumed_in_new_file);
+    }
+    GameClock& clock = replaying ? static_cast<GameClock&>(*replaying) : live;
+    RecordingDevice* recording = nullptr;
+    if (line.record_path) recording = &session.wrap<RecordingDevice>(record.fd, clock);
+    if (keeping.game.fd >= 0) kept = &session.wrap<RecordingDevice>(keeping.game.fd, clock);
+
+    Console console(session.top());
+    MissionState state;
+    std::string history_problem;
+    // Only the missions played here are written down: one that ended within a replay was
+    // played before (and written down then, when it was a game kept here).
+    const auto write_down = [&](const MissionReport& report) {
+        if (keeping.history.empty() || !history_problem.empty()) return;
+        if (replaying && !replaying->live()) return;
+        history_problem = append_history(keeping.history, history_line(report, std::time(nullptr)));
+    };
+    play_game(console, state, write_down);
+    session.stop_device();
+
+    if (recording && recording->write_error() != 0) {
+        session.report(write_failed(*recording, *line.record_path));
+    }
+    if (kept && kept->write_error() != 0) {
+        session.report(write_failed(*kept, keeping.game.path), line.record_dir.has_value());
+    }
+    // A state folder that keeps nothing costs the player no game, only this line.
+    if (!keeping.problem.empty())
+        session.report("this game was not kept: " + keeping.problem, false);
+    if (!history_problem.empty()) session.report(history_problem, false);
+    if (replaying && replaying->mismatch_line()) {
+        // On a terminal the player played on from there; on pipes the replay is all there is.
+        session.report(replayed->path + ":" + std::to_string(*replaying->mismatch_line()) +
+                           ": the game did not take this event, and the replay ended there (a "
+                           "recording of another version, or edited)",
+                       !play.terminal);
+    }
+    if (replayed) {
+        if (std::string late = replayed->recording.file->problem(replayed->path); !late.empty()) {
+            session.report(std::move(late));
+        }
+    }
+    return session.end();
+}
+
+}  // namespace
+
+int play(const CommandLine& line) { return play_on(line, nullptr); }
+
+int replay(const CommandLine& line) {
+    Replayed replayed;
+    if (line.resume) {
+        std::optional<UnendedGame> unended = find_unended_game(line.record_dir);
+        if (!unended) return 1;
+        replayed = Replayed{unended->path, std::move(unended->recording), unended->hold_fd};
+    } else {
+        replayed.path = *line.replay_path;
+        replayed.recording = load_recording(replayed.path);
+        if (!replayed.recording.problem.empty()) return refuse(replayed.recording.problem);
+    }
+    return play_on(line, &replayed);
+}
+
+}  // namespace x7::mode
