@@ -6,6 +6,11 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
+# The maintainer's NAME <EMAIL>, which --version, the manual and the package name: the release
+# files need it (`make dist X7_MAINTAINER='...'`); a build given it keeps it in its cache.
+X7_MAINTAINER ?=
+MAINTAINER_FLAG = $(if $(X7_MAINTAINER),-DX7_MAINTAINER='$(X7_MAINTAINER)')
+NEEDS_MAINTAINER = @[ -n '$(X7_MAINTAINER)' ] || { echo "$@: set X7_MAINTAINER to the maintainer's NAME <EMAIL> (make $@ X7_MAINTAINER='...')" >&2; exit 2; }
 
 .PHONY: all build play-build play test sanitize format install uninstall package fuzz bench bench-build \
         web web-page web-tools serve web-test web-bench web-lint \
@@ -54,7 +59,9 @@ uninstall: play-build
 	cmake -DBUILD=build-play -DPREFIX="$(PREFIX)" -P cmake/uninstall.cmake
 
 # A Debian package of the game, in $(BUILD).
-package: build
+package:
+	$(NEEDS_MAINTAINER)
+	$(MAKE) --no-print-directory build CMAKE_FLAGS="$(CMAKE_FLAGS) $(MAINTAINER_FLAG)"
 	cd $(BUILD) && cpack -G DEB
 
 # The fuzz target (clang, with the sanitizers) for FUZZ_SECONDS from the committed corpus.
@@ -82,7 +89,7 @@ bench-build:
 # http://127.0.0.1:$(PORT)/ and `make web-test` plays both in headless Chromium and Firefox.
 PORT ?= 8080
 web: web-page
-	cmake --preset web
+	cmake --preset web $(MAINTAINER_FLAG)
 	cmake --build --preset web -j $(JOBS)
 
 # The npm packages, as web/package-lock.json pins them: the page needs only the terminal
@@ -127,13 +134,15 @@ web-bench: web-tools
 
 # The Windows program, cross-compiled with mingw-w64: build-windows/x7bomber.exe.
 windows:
-	cmake --preset windows
+	cmake --preset windows $(MAINTAINER_FLAG)
 	cmake --build --preset windows -j $(JOBS)
 
 # The release files in dist/: the static Linux program, the Debian package, the Windows zip,
 # the single-file web page and their SHA256SUMS (release/dist.sh says which is which).
-dist: windows web
-	JOBS=$(JOBS) release/dist.sh
+dist:
+	$(NEEDS_MAINTAINER)
+	$(MAKE) --no-print-directory windows web
+	JOBS=$(JOBS) X7_MAINTAINER='$(X7_MAINTAINER)' release/dist.sh
 
 clean:
 	rm -rf build build-play build-asan build-bench build-web build-fuzz build-windows build-dist dist

@@ -1,5 +1,6 @@
 #include "program/command_line.hpp"
 
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -40,14 +41,24 @@ const char* const usage =
     "  -h, --help       show this text and exit\n"
     "  -V, --version    show the version, the licence and where to report bugs\n";
 
-const char* const version_text =
-    "x7bomber " X7_VERSION
-    "\n"
-    "Copyright (c) 2026 the x7bomber developers\n"
-    "MIT licence: free to use, copy, change and share; see the LICENSE file.\n"
-    "Report bugs to " X7_MAINTAINER
-    ",\n"
-    "with the recording of a game that shows them.\n";
+namespace {
+
+// A build from source may name no maintainer; it then says so rather than give an address.
+const std::string version_lines =
+    std::string("x7bomber " X7_VERSION
+                "\n"
+                "Copyright (c) 2026 the x7bomber developers\n"
+                "MIT licence: free to use, copy, change and share; see the LICENSE file.\n") +
+    (std::string_view(X7_MAINTAINER).empty()
+         ? "This build names no address for bug reports: it was built without a\n"
+           "maintainer (X7_MAINTAINER).\n"
+         : "Report bugs to " X7_MAINTAINER
+           ",\n"
+           "with the recording of a game that shows them.\n");
+
+}  // namespace
+
+const char* const version_text = version_lines.c_str();
 
 namespace {
 

@@ -87,7 +87,7 @@ TEST(CommandTable, TheDocumentsListTheSameCommands) {
         {"/README.md", "| Command | What it does |", "\n\n",
          std::regex("\\n\\| `([A-Z]{2})` \\| [^|\\n]* \\| ([^|\\n]*) \\| ([^|\\n]*) \\|"),
          readme_rows()},
-        {"/doc/x7bomber.6", ".SH COMMANDS", "\n.SH ",
+        {"/doc/x7bomber.6.in", ".SH COMMANDS", "\n.SH ",
          std::regex(
              "\\.TP(?: 6)?\\n\\.B ([A-Z]{2})\\n(?:(?!\\.TP)[^\\n]*\\n)*?\\.br\\n([^\\n]*)\\n"),
          manual_rows()},

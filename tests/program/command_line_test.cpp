@@ -68,7 +68,16 @@ TEST(CommandLine, HelpAndVersionFitEightyColumnsAndNameLicenceAndAddress) {
     const std::string holder = lines_of(licence)[2];
     EXPECT_NE(version.out.find("\n" + holder + "\n"), std::string::npos) << version.out;
     EXPECT_NE(version.out.find("MIT licence"), std::string::npos) << version.out;
-    EXPECT_NE(version.out.find(X7_MAINTAINER), std::string::npos) << version.out;
+    // The maintainer's address, or, from a build that names none, that it names none.
+    const std::string maintainer = X7_MAINTAINER;
+    if (maintainer.empty()) {
+        EXPECT_NE(version.out.find("names no address for bug reports"), std::string::npos)
+            << version.out;
+        EXPECT_EQ(version.out.find('@'), std::string::npos) << version.out;
+    } else {
+        EXPECT_NE(version.out.find("Report bugs to " + maintainer + ",\n"), std::string::npos)
+            << version.out;
+    }
 }
 
 TEST(CommandLine, RefusedBeforeTheScreenIsTouched) {

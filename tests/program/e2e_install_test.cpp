@@ -52,8 +52,13 @@ TEST(Install, ManualAgreesWithHelp) {
     ASSERT_FALSE(manual.empty());
     EXPECT_TRUE(manual.starts_with(".TH X7BOMBER 6 \"2026\" \"x7bomber " X7_VERSION "\" "));
     // Installed with the version and the bug-report address filled in, nothing left to fill.
-    EXPECT_NE(manual.find(".SH BUGS\n"), std::string::npos);
-    EXPECT_NE(manual.find(X7_MAINTAINER, manual.find(".SH BUGS\n")), std::string::npos);
+    const std::size_t bugs = manual.find(".SH BUGS\n");
+    ASSERT_NE(bugs, std::string::npos);
+    const std::string maintainer = X7_MAINTAINER;
+    const std::string report_to = maintainer.empty()
+                                      ? "it was built without a\nmaintainer's address"
+                                      : "write to\n.B " + maintainer + "\n";
+    EXPECT_NE(manual.find(report_to, bugs), std::string::npos) << manual.substr(bugs);
     EXPECT_FALSE(std::regex_search(manual, std::regex("@[A-Z_0-9]+@")));
 
     const std::size_t options_at = manual.find(".SH OPTIONS");
