@@ -55,7 +55,8 @@ format:
 install: play-build
 	cmake --install build-play --prefix "$(PREFIX)" --strip
 
-uninstall: play-build
+uninstall:
+	cmake --preset play > /dev/null
 	cmake -DBUILD=build-play -DPREFIX="$(PREFIX)" -P cmake/uninstall.cmake
 
 # A Debian package of the game, in $(BUILD).
