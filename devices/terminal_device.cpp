@@ -20,6 +20,10 @@
 // A signal that was ignored when the program started stays ignored (nohup, trap '' HUP), and
 // one that already had a handler keeps it; when SIGTSTP is ignored, Ctrl-Z is the key 26.
 //
+// A signal's handler never waits: its one write (the cursor reset) is non-blocking and is
+// dropped when the terminal has no room, so that a stalled terminal does not keep the program
+// from ending.
+//
 // Sequence written here: ESC [ 0 SP q, the terminal's default cursor, at exit and before a
 // stop (when a cursor shape was set). Everything else written and decoded is the ANSI
 // terminal's.
@@ -29,6 +33,7 @@
 #include <csignal>
 #include <cstdlib>
 
+#include <fcntl.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -76,6 +81,18 @@ void write_cursor_reset() {
         const ssize_t ignored = ::write(saved_fd, cursor_reset, sizeof cursor_reset - 1);
         (void)ignored;
     }
+}
+
+// The reset from a handler, which must never wait on a terminal that reads nothing (a
+// stalled session), or the signal that ends the program would not: the terminal is
+// non-blocking for this one write, and a reset that finds no room is dropped.
+void write_cursor_reset_at_once() {
+    if (!shape_written) return;
+    const int flags = ::fcntl(saved_fd, F_GETFL);
+    if (flags < 0 || ::fcntl(saved_fd, F_SETFL, flags | O_NONBLOCK) != 0) return;
+    const ssize_t ignored = ::write(saved_fd, cursor_reset, sizeof cursor_reset - 1);
+    (void)ignored;
+    ::fcntl(saved_fd, F_SETFL, flags);  // the file description is the shell's too
 }
 
 // Async-signal-safe: only tcsetattr and write.
@@ -140,7 +157,7 @@ void raise_unblocked(int sig) {
 
 void on_fatal_signal(int sig) {
     restore_settings();
-    write_cursor_reset();
+    write_cursor_reset_at_once();
     set_handler(sig, SIG_DFL);
     raise_unblocked(sig);
 }

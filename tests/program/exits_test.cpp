@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/program/e2e_installed.hpp"
@@ -103,6 +105,33 @@ std::string exit_name(const ::testing::TestParamInfo<TerminalExit>& way) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Exits, TerminalExits, ::testing::ValuesIn(terminal_exits), exit_name);
+
+// A stalled session: the terminal reads nothing, the game blocks writing to it, and then an
+// administrator's SIGTERM (or a hang-up) must still end it at once, with the terminal restored.
+TEST(Exits, SignalWhileTheTerminalReadsNothing) {
+    ASSERT_FALSE(installed().prefix.empty());
+    for (int sig : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        PtyChild child({installed().program, "--seed", "45296.78", "--no-keep"});
+        ASSERT_TRUE(child.read_until("FREE TO PLAY"));
+        child.send("k");
+        ASSERT_TRUE(child.read_until(prompt));
+        // Each unknown command lists the legal ones: far more output than the terminal holds.
+        child.send(repeated("xx\r", 1000));
+        std::size_t before = child.unread();
+        for (int still = 0; still < 30;) {  // unchanged for 300 ms: the game is blocked
+            ::usleep(10000);
+            const std::size_t now = child.unread();
+            still = now == before && now > 0 ? still + 1 : 0;
+            before = now;
+        }
+        child.kill(sig);
+        const Ending ending = child.wait_end(false);
+        EXPECT_FALSE(ending.timed_out);
+        EXPECT_EQ(ending.signal, sig);
+        EXPECT_TRUE(same_settings(child.settings(), child.initial_settings()));
+    }
+}
 
 struct PipeExit {
     const char* name;

@@ -310,7 +310,7 @@ bool PtyChild::wait_stopped() {
     return false;
 }
 
-Ending PtyChild::wait_end() {
+Ending PtyChild::wait_end(bool reading) {
     const auto deadline = Clock::now() + limit;
     int status = 0;
     for (;;) {
@@ -323,11 +323,21 @@ Ending PtyChild::wait_end() {
             ending.timed_out = true;
             return ending;
         }
-        read_some(5);
+        if (reading) {
+            read_some(5);
+        } else {
+            ::usleep(5000);
+        }
     }
     pid_ = -1;
-    read_written();
+    if (reading) read_written();
     return ending_of(status);
+}
+
+std::size_t PtyChild::unread() const {
+    int count = 0;
+    if (::ioctl(master_, FIONREAD, &count) != 0 || count < 0) return 0;
+    return static_cast<std::size_t>(count);
 }
 
 }  // namespace x7::test

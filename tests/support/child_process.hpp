@@ -75,7 +75,12 @@ public:
     bool read_until_transcript(std::string_view transcript);
     // Waits for the child to stop (SIGTSTP) or end; the output read so far stays in output().
     bool wait_stopped();
-    Ending wait_end();
+    // Waits for the child to end, reading its output meanwhile unless `reading` is false: a
+    // terminal that has stopped reading, whose child blocks once the terminal's buffer is full.
+    Ending wait_end(bool reading = true);
+    // The bytes the child has written that this side has not read yet (as far as the terminal
+    // counts them: it stops counting once its buffer is full).
+    std::size_t unread() const;
     const std::string& output() const { return output_; }
 
 private:
