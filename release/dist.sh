@@ -88,7 +88,7 @@ windows_sources=$(sources_of "$mingw_package" "$mingw_gcc_package")
 # GCC package and its sources filled in: the lines marked for that system and the lines for
 # both.
 for_system() {
-    SOURCES=$4 awk -v target="$1" -v version="$version" -v maintainer="$maintainer" \
+    SOURCES=${4:-} awk -v target="$1" -v version="$version" -v maintainer="$maintainer" \
         -v glibc="$glibc" -v gcc="$3" -v mingw="$mingw" '
         /^#/ { next }
         /^(linux|windows)\|/ {
