@@ -6,10 +6,10 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
-# The maintainer's NAME <EMAIL>, which --version, the manual and the package name: the release
-# files need it (`make dist X7_MAINTAINER='...'`); a build given it keeps it in its cache.
-X7_MAINTAINER ?=
-MAINTAINER_FLAG = $(if $(X7_MAINTAINER),-DX7_MAINTAINER='$(X7_MAINTAINER)')
+# X7_MAINTAINER, the maintainer's NAME <EMAIL>, which --version, the manual and the package
+# name: the release files need it (`make dist X7_MAINTAINER='...'`). A build given it, even
+# empty, keeps it in its cache; one not given it keeps what its cache has.
+MAINTAINER_FLAG = $(if $(filter undefined,$(origin X7_MAINTAINER)),,-DX7_MAINTAINER='$(X7_MAINTAINER)')
 NEEDS_MAINTAINER = @[ -n '$(X7_MAINTAINER)' ] || { echo "$@: set X7_MAINTAINER to the maintainer's NAME <EMAIL> (make $@ X7_MAINTAINER='...')" >&2; exit 2; }
 
 .PHONY: all build play-build play test sanitize format install uninstall package fuzz bench bench-build \
@@ -19,13 +19,13 @@ NEEDS_MAINTAINER = @[ -n '$(X7_MAINTAINER)' ] || { echo "$@: set X7_MAINTAINER t
 all: build
 
 build:
-	cmake --preset test -B $(BUILD) $(CMAKE_FLAGS)
+	cmake --preset test -B $(BUILD) $(CMAKE_FLAGS) $(MAINTAINER_FLAG)
 	cmake --build $(BUILD) -j $(JOBS)
 
 # The game alone, optimised, in a build of its own that needs no test libraries (nor tmux):
 # what `make play` starts and `make install` installs.
 play-build:
-	cmake --preset play
+	cmake --preset play $(MAINTAINER_FLAG)
 	cmake --build --preset play -j $(JOBS)
 
 play: play-build
@@ -62,7 +62,7 @@ uninstall:
 # A Debian package of the game, in $(BUILD).
 package:
 	$(NEEDS_MAINTAINER)
-	$(MAKE) --no-print-directory build CMAKE_FLAGS="$(CMAKE_FLAGS) $(MAINTAINER_FLAG)"
+	$(MAKE) --no-print-directory build
 	cd $(BUILD) && cpack -G DEB
 
 # The fuzz target (clang, with the sanitizers) for FUZZ_SECONDS from the committed corpus.
