@@ -53,6 +53,18 @@ std::string csi(int n, char final_byte) { return "\x1b[" + std::to_string(n) + f
 
 }  // namespace
 
+void AnsiScreen::move_rows(int rows) {
+    output_.append(rows < 0 ? csi(-rows, 'A') : csi(rows, 'B'));
+}
+
+void AnsiScreen::move_right(int columns) { output_.append(csi(columns, 'C')); }
+
+void AnsiScreen::erase_below() { output_.append("\x1b[J"); }
+
+void AnsiScreen::home_and_clear() { output_.append("\x1b[H\x1b[2J"); }
+
+void AnsiScreen::show_cursor_shape(CursorShape shape) { output_.append(shape_sequence(shape)); }
+
 std::string AnsiScreen::finish() {
     finish_output();
     return posix_io::stream_problem(0, write_error());
@@ -83,7 +95,7 @@ void AnsiScreen::line_end() {
 }
 
 void AnsiScreen::clear_screen() {
-    output_.append("\x1b[H\x1b[2J");
+    home_and_clear();
     line_.clear();
     at_line_start_ = true;
 }
@@ -92,7 +104,7 @@ void AnsiScreen::bell() { output_.append("\a"); }
 
 void AnsiScreen::set_cursor_shape(CursorShape shape) {
     if (shape_set_ && shape == shape_) return;
-    output_.append(shape_sequence(shape));
+    show_cursor_shape(shape);
     shape_set_ = true;
     shape_ = shape;
 }
@@ -113,15 +125,14 @@ int AnsiScreen::row_of(int position) const {
 
 void AnsiScreen::go_to_row(int row) {
     output_.append("\r");
-    if (row < entry_row_) output_.append(csi(entry_row_ - row, 'A'));
-    if (row > entry_row_) output_.append(csi(row - entry_row_, 'B'));
+    if (row != entry_row_) move_rows(row - entry_row_);
     entry_row_ = row;
 }
 
 void AnsiScreen::go_to(int position) {
     go_to_row(row_of(position));
     const int column = position % line_width % width_;
-    if (column > 0) output_.append(csi(column, 'C'));
+    if (column > 0) move_right(column);
 }
 
 // Where the prompt left the cursor, with everything after it erased. A prompt that ends at
@@ -134,15 +145,15 @@ void AnsiScreen::rewind_entry() {
         go_to_row(row_of(start - 1));
         output_.append("\r\n");
         entry_row_ = row_of(start);
-        output_.append("\x1b[J");
+        erase_below();
     } else if (start > 0 && start % line_width % width_ == 0) {
         go_to(start - 1);
-        output_.append("\x1b[J");
+        erase_below();
         const auto last = static_cast<std::size_t>(start - 1);
         output_.append_glyph(last < line_.size() ? static_cast<unsigned char>(line_[last]) : ' ');
     } else {
         go_to(start);
-        output_.append("\x1b[J");
+        erase_below();
     }
 }
 
@@ -216,8 +227,9 @@ void AnsiScreen::leave_for_stop() {
 
 void AnsiScreen::repaint_current_line(int columns) {
     if (columns > 0) width_ = columns;
-    if (shape_set_) output_.append(shape_sequence(shape_));
-    output_.append("\r\x1b[J");
+    if (shape_set_) show_cursor_shape(shape_);
+    output_.append("\r");
+    erase_below();
     output_.append_glyphs(line_);
     if (entry_shown_) {
         entry_row_ = entry_start_ > 0 ? row_of(entry_start_ - 1) : 0;

@@ -51,6 +51,13 @@ protected:
     // Before the program stops: the cursor on a fresh line below the live echo and the
     // current line, everything flushed, so that the shell writes below them.
     void leave_for_stop();
+    // The screen's controls, each as its terminal sequence here. A console that has calls of
+    // its own for them overrides them, and then does each in order with the text before it.
+    virtual void move_rows(int rows);      // rows down (up when negative), in the same column
+    virtual void move_right(int columns);  // columns to the right, in the same row
+    virtual void erase_below();            // from the cursor to the end of the screen
+    virtual void home_and_clear();         // the screen cleared, the cursor at its top left
+    virtual void show_cursor_shape(CursorShape shape);
     // After it continues, on a screen that others may have changed, at the width `columns`
     // (0: as it was): the current line of the console again from column 1 of the cursor's
     // row, the live echo with its cursor in place, and the cursor shape of the current mode.

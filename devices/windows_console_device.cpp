@@ -1,19 +1,26 @@
-// The Windows console device: the ANSI screen (devices/ansi_screen) on a console whose
-// output understands terminal sequences, and keys read as the console's key events.
+// The Windows console device: the ANSI screen's accounting (devices/ansi_screen) on a
+// console, its text written as UTF-8 and its controls done with the console's own calls, and
+// keys read as the console's key events.
 //
 // Console settings while the device lives: input without line editing, echo, mouse events or
 // terminal sequences, and without Ctrl-C's signal (Ctrl-C is the key 3), but with the events
-// of a resized buffer, whose width is the one the console wraps at; output as
-// UTF-8 (code page 65001) with ENABLE_VIRTUAL_TERMINAL_PROCESSING, so that the bytes the ANSI
-// screen writes mean what they mean on a terminal. The modes and both code pages are saved
-// once and put back on every way out: the destructor, exit(), a failed write, and the
-// console's close, logoff and shutdown events (SetConsoleCtrlHandler). Ctrl-C and Ctrl-Break
-// sent as signals (Ctrl-Break always is; some consoles send Ctrl-C so too) come back as the
-// key Ctrl-C, which is what the PC's line entry makes of both.
+// of a resized buffer, whose width is the one the console wraps at; output as UTF-8 (code
+// page 65001), with ENABLE_VIRTUAL_TERMINAL_PROCESSING where the console has it, for its
+// wrap: the cursor stays in the last column after a character there until the next one, as
+// the screen's accounting assumes (DISABLE_NEWLINE_AUTO_RETURN asks the same of a console
+// without it). The modes, both code pages and the cursor's size are saved once and put back
+// on every way out: the destructor, exit(), a failed write, and the console's close, logoff
+// and shutdown events (SetConsoleCtrlHandler). Ctrl-C and Ctrl-Break sent as signals
+// (Ctrl-Break always is; some consoles send Ctrl-C so too) come back as the key Ctrl-C, which
+// is what the PC's line entry makes of both.
 //
-// Sequence written here: ESC [ 0 SP q, the default cursor, at exit (when a cursor shape was
-// set). Everything else written is the ANSI screen's. Keys come as key events, never as
-// sequences, so there is no Esc to tell from the start of one: Esc is the key 27 at once.
+// Bytes written: text, CR, LF and BEL, which every console's processed output takes, and no
+// terminal sequence, since a console may take those only in part (wine's console does the
+// cursor moves and the erasing of a line entry's echo wrongly). The cursor moves, the erasing,
+// the clearing and the cursor's shape are console calls (SetConsoleCursorPosition,
+// FillConsoleOutputCharacterW, SetConsoleCursorInfo), each made once the text before it is
+// written. Keys come as key events, never as sequences, so there is no Esc to tell from the
+// start of one: Esc is the key 27 at once.
 #include "devices/windows_console_device.hpp"
 
 #include <atomic>
@@ -52,18 +59,17 @@ DWORD saved_input_mode = 0;
 DWORD saved_output_mode = 0;
 UINT saved_input_code_page = 0;
 UINT saved_output_code_page = 0;
+CONSOLE_CURSOR_INFO saved_cursor{};
 std::atomic<bool> settings_changed{false};  // the device's settings are on the console
 std::atomic<bool> shape_written{false};
 
-constexpr char cursor_reset[] = "\x1b[0 q";
+constexpr DWORD block_cursor = 100;  // percent of the cell the cursor fills
+constexpr DWORD underline_cursor = 25;
 
 // Safe from the control handler's thread: only console calls, once.
 void restore_console() {
     if (!settings_changed.exchange(false)) return;
-    if (shape_written) {
-        DWORD written = 0;
-        ::WriteFile(output, cursor_reset, sizeof cursor_reset - 1, &written, nullptr);
-    }
+    if (shape_written) ::SetConsoleCursorInfo(output, &saved_cursor);
     ::SetConsoleMode(input, saved_input_mode);
     ::SetConsoleMode(output, saved_output_mode);
     ::SetConsoleCP(saved_input_code_page);
@@ -98,6 +104,19 @@ BOOL WINAPI on_console_event(DWORD event) {
     }
 }
 
+// Fills `count` cells from `from` with blanks of the current colours.
+void blank_cells(const CONSOLE_SCREEN_BUFFER_INFO& screen, COORD from, long count) {
+    if (count <= 0) return;
+    DWORD done = 0;
+    ::FillConsoleOutputCharacterW(output, L' ', static_cast<DWORD>(count), from, &done);
+    ::FillConsoleOutputAttribute(output, screen.wAttributes, static_cast<DWORD>(count), from,
+                                 &done);
+}
+
+SHORT clamped(long value, SHORT limit) {
+    return static_cast<SHORT>(value < 0 ? 0 : value >= limit ? limit - 1 : value);
+}
+
 KeyEvent key_event_of(const KEY_EVENT_RECORD& record) {
     return KeyEvent{record.bKeyDown != FALSE, record.wVirtualKeyCode, record.wVirtualScanCode,
                     static_cast<char16_t>(record.uChar.UnicodeChar),
@@ -123,6 +142,7 @@ WindowsConsoleDevice::WindowsConsoleDevice() : AnsiScreen(1) {
     }
     saved_input_code_page = ::GetConsoleCP();
     saved_output_code_page = ::GetConsoleOutputCP();
+    if (!::GetConsoleCursorInfo(output, &saved_cursor)) saved_cursor = {underline_cursor, TRUE};
 
     static bool exit_hook = false;
     if (!exit_hook) exit_hook = std::atexit(restore_at_exit) == 0;
@@ -133,8 +153,11 @@ WindowsConsoleDevice::WindowsConsoleDevice() : AnsiScreen(1) {
         ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
                             ENABLE_MOUSE_INPUT | ENABLE_VIRTUAL_TERMINAL_INPUT);
     ::SetConsoleMode(input, raw_input | ENABLE_WINDOW_INPUT);
-    ::SetConsoleMode(output, saved_output_mode | ENABLE_PROCESSED_OUTPUT |
-                                 ENABLE_WRAP_AT_EOL_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    const DWORD wrapping = saved_output_mode | ENABLE_PROCESSED_OUTPUT | ENABLE_WRAP_AT_EOL_OUTPUT;
+    if (!::SetConsoleMode(output, wrapping | ENABLE_VIRTUAL_TERMINAL_PROCESSING) &&
+        !::SetConsoleMode(output, wrapping | DISABLE_NEWLINE_AUTO_RETURN)) {
+        ::SetConsoleMode(output, wrapping);
+    }
     ::SetConsoleCP(CP_UTF8);
     ::SetConsoleOutputCP(CP_UTF8);
     CONSOLE_SCREEN_BUFFER_INFO screen{};
@@ -155,6 +178,46 @@ void WindowsConsoleDevice::set_cursor_shape(CursorShape shape) {
 void WindowsConsoleDevice::flush() {
     if (flush_output()) return;
     restore_console();  // the console is gone
+}
+
+// --- the screen's controls ---------------------------------------------------------------
+
+void WindowsConsoleDevice::move_cursor(int rows, int columns) {
+    flush();
+    CONSOLE_SCREEN_BUFFER_INFO screen{};
+    if (!::GetConsoleScreenBufferInfo(output, &screen)) return;
+    const COORD to{clamped(long{screen.dwCursorPosition.X} + columns, screen.dwSize.X),
+                   clamped(long{screen.dwCursorPosition.Y} + rows, screen.dwSize.Y)};
+    ::SetConsoleCursorPosition(output, to);
+}
+
+void WindowsConsoleDevice::move_rows(int rows) { move_cursor(rows, 0); }
+
+void WindowsConsoleDevice::move_right(int columns) { move_cursor(0, columns); }
+
+void WindowsConsoleDevice::erase_below() {
+    flush();
+    CONSOLE_SCREEN_BUFFER_INFO screen{};
+    if (!::GetConsoleScreenBufferInfo(output, &screen)) return;
+    const COORD at = screen.dwCursorPosition;
+    blank_cells(screen, at, (long{screen.srWindow.Bottom} - at.Y + 1) * screen.dwSize.X - at.X);
+}
+
+void WindowsConsoleDevice::home_and_clear() {
+    flush();
+    CONSOLE_SCREEN_BUFFER_INFO screen{};
+    if (!::GetConsoleScreenBufferInfo(output, &screen)) return;
+    const COORD top_left{0, screen.srWindow.Top};
+    blank_cells(screen, top_left,
+                (long{screen.srWindow.Bottom} - screen.srWindow.Top + 1) * screen.dwSize.X);
+    ::SetConsoleCursorPosition(output, top_left);
+}
+
+void WindowsConsoleDevice::show_cursor_shape(CursorShape shape) {
+    flush();
+    const CONSOLE_CURSOR_INFO cursor{shape == CursorShape::block ? block_cursor : underline_cursor,
+                                     TRUE};
+    ::SetConsoleCursorInfo(output, &cursor);
 }
 
 // --- keys --------------------------------------------------------------------------------

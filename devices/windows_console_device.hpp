@@ -1,7 +1,8 @@
 // The device for a Windows console (standard input and output both consoles): the ANSI
-// screen's output, written as UTF-8 with the console's virtual-terminal processing on, and
-// keys from the console's key events, as a PC keyboard gives them. The console's modes and
-// code pages are saved when the device starts and put back on every way out.
+// screen's output, its text written as UTF-8 and its cursor moves, erasing and cursor shapes
+// done with the console's own calls, and keys from the console's key events, as a PC keyboard
+// gives them. The console's modes, code pages and cursor are saved when the device starts and
+// put back on every way out.
 #pragma once
 
 #include "devices/ansi_screen.hpp"
@@ -13,8 +14,8 @@ public:
     // True when standard input and standard output are both consoles.
     static bool available();
 
-    // Takes the standard handles: saves the console's modes and code pages, turns off line
-    // input, echo and Ctrl-C's signal, and turns on UTF-8 output with terminal sequences.
+    // Takes the standard handles: saves the console's modes, code pages and cursor, turns off
+    // line input, echo and Ctrl-C's signal, and turns on UTF-8 output.
     // One device at a time: the control handler restores the settings of the latest one.
     WindowsConsoleDevice();
     // Moves to a fresh line, resets the cursor shape and restores the console.
@@ -30,6 +31,13 @@ public:
     long hundredths_since_midnight() override;
 
 private:
+    void move_rows(int rows) override;
+    void move_right(int columns) override;
+    void erase_below() override;
+    void home_and_clear() override;
+    void show_cursor_shape(CursorShape shape) override;
+    void move_cursor(int rows, int columns);  // from where it is, held within the buffer
+
     // Takes every event the console has, without waiting: keys are queued, a character
     // outside the PC set beeps. True when one of them was a key pressed.
     bool take_events();
