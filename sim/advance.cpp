@@ -1,6 +1,8 @@
 #include "sim/advance.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "console/arith.hpp"
 #include "game/rules.hpp"
@@ -8,6 +10,30 @@
 #include "sim/threats.hpp"
 
 namespace x7 {
+
+namespace {
+
+struct Heading {
+    Ext sine;    // of the course, east part of the flight
+    Ext cosine;  // of the course, north part
+};
+
+// The sine and cosine of a course (degrees). Both are dear in extended precision and the
+// course holds for many steps, so the last one is kept (by the bits of the course, so that
+// the values are the functions' own for every course).
+Heading heading_of(float course) {
+    static std::uint32_t last_bits = 0;
+    static Heading last{0, 1};  // of the course +0
+    const auto bits = std::bit_cast<std::uint32_t>(course);
+    if (bits != last_bits) {
+        last_bits = bits;
+        const Ext radians = Ext(course) * Ext(rules::flight_pi) / 180;
+        last = Heading{std::sin(radians), std::cos(radians)};
+    }
+    return last;
+}
+
+}  // namespace
 
 StepEnd choose_next_time(Console& console, const Mission& mission, const ThreatSlots& threats) {
     // A command step runs exactly to the command's end, shortened for nothing. Once it has
@@ -60,11 +86,11 @@ float integrate_flight(Bomber& bomber, Mission& mission, float end) {
         if (bomber.course > 360) bomber.course = to_single(Ext(bomber.course) - 360);
     }
 
-    const Ext radians = Ext(bomber.course) * Ext(rules::flight_pi) / 180;
-    bomber.x = to_single(Ext(bomber.x) + std::sin(radians) * bomber.speed * dt / 3600);
+    const Heading heading = heading_of(bomber.course);
+    bomber.x = to_single(Ext(bomber.x) + heading.sine * bomber.speed * dt / 3600);
     bomber.fuel =
         to_single(Ext(bomber.fuel) - floor_int(dt * bomber.speed / 3600));  // whole km a step
-    bomber.y = to_single(Ext(bomber.y) - std::cos(radians) * bomber.speed * dt / 3600);
+    bomber.y = to_single(Ext(bomber.y) - heading.cosine * bomber.speed * dt / 3600);
     mission.time = end;
     return step_length;
 }

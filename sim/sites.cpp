@@ -1,7 +1,9 @@
 #include "sim/sites.hpp"
 
+#include <bit>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 
 #include "console/arith.hpp"
 #include "game/geometry.hpp"
@@ -11,6 +13,20 @@
 namespace x7 {
 
 namespace {
+
+// altitude^launch_chance_root. The power is dear in extended precision and the altitude
+// holds for many steps, so the last one is kept (by the bits of the altitude, so that the
+// value is the power's own for every altitude).
+Ext altitude_weight(float altitude) {
+    static std::uint32_t last_bits = 0;
+    static Ext last_weight = 0;  // the power of the altitude +0
+    const auto bits = std::bit_cast<std::uint32_t>(altitude);
+    if (bits != last_bits) {
+        last_bits = bits;
+        last_weight = std::pow(Ext(altitude), Ext(rules::launch_chance_root));
+    }
+    return last_weight;
+}
 
 // The site's name followed by a notice, on one line.
 void print_notice(Console& console, const Site& site, const char* notice) {
@@ -64,8 +80,8 @@ bool scan_defense_complexes(Console& console, MissionState& s, float step_length
             print_notice(console, complex, " BASE OUT OF MISSILE RANGE.");
             status = SiteStatus::quiet;
         }
-        const Ext chance = std::pow(Ext(s.bomber.altitude), Ext(rules::launch_chance_root)) *
-                           s.bomber.detection_factor * step_length / rules::launch_chance_seconds;
+        const Ext chance = altitude_weight(s.bomber.altitude) * s.bomber.detection_factor *
+                           step_length / rules::launch_chance_seconds;
         if (console.random_unit() <= chance && launch_threat(console, s, i)) stop = true;
     }
     return stop;
@@ -119,12 +135,12 @@ bool launch_threat(Console& console, MissionState& s, int site) {
 }
 
 bool check_return_to_base(const World& world, const Bomber& bomber, const Mission& mission) {
+    // The cheapest test first: the bearing's arc tangent is left for a bomber near home late.
+    if (!(mission.time > rules::landing_after)) return false;
     const Site& home = world.sites[0];
-    const float bearing = compute_site_bearing(bomber, home);
-    const float range = compute_site_range(bomber, home);
-    const Ext d = std::fabs(Ext(bomber.course) - bearing);
-    return (d < rules::landing_arc || d > 360 - rules::landing_arc) &&
-           range < rules::landing_range && mission.time > rules::landing_after;
+    if (!(compute_site_range(bomber, home) < rules::landing_range)) return false;
+    const Ext d = std::fabs(Ext(bomber.course) - compute_site_bearing(bomber, home));
+    return d < rules::landing_arc || d > 360 - rules::landing_arc;
 }
 
 }  // namespace x7
