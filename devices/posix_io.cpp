@@ -9,6 +9,8 @@
 #include <unistd.h>
 #if !defined(__wasi__)
 #include <csignal>
+
+#include <sys/file.h>
 #endif
 
 namespace x7::posix_io {
@@ -23,34 +25,25 @@ int system_poll(pollfd* fds, nfds_t count, int timeout_ms) {
     return ::poll(fds, count, timeout_ms);
 }
 
-Syscalls live{system_read, system_write, system_poll};
+int system_open(const char* path, int flags, mode_t mode) { return ::open(path, flags, mode); }
+int system_ftruncate(int fd, off_t size) { return ::ftruncate(fd, size); }
+int system_flock(int fd, int operation) {
+#if defined(__wasi__)
+    (void)fd, (void)operation;
+    errno = ENOSYS;
+    return -1;
+#else
+    return ::flock(fd, operation);
+#endif
+}
+int system_fcntl(int fd, int command, int argument) { return ::fcntl(fd, command, argument); }
+
+Syscalls live{system_read,      system_write, system_poll, system_open,
+              system_ftruncate, system_flock, system_fcntl};
 
 bool not_ready(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
-// Waits until fd is ready for `events` (or has hung up), or until the monotonic time
-// `deadline` (no limit when negative): 1 when ready, 0 when the time is up, 2 when wake_fd
-// (unless negative) was readable first, 3 when ready_fd (unless negative) was, -1 on failure
-// with errno set.
-int wait_for(int fd, short events, std::int64_t deadline, int wake_fd = -1, int ready_fd = -1) {
-    for (;;) {
-        int timeout = -1;
-        if (deadline >= 0) {
-            const std::int64_t left = deadline - monotonic_ms();
-            timeout = static_cast<int>(std::clamp<std::int64_t>(left, 0, INT_MAX));
-        }
-        // The watched descriptors first, then fd; those that are negative left out.
-        pollfd ready[3];
-        nfds_t count = 0;
-        if (wake_fd >= 0) ready[count++] = {wake_fd, POLLIN, 0};
-        if (ready_fd >= 0) ready[count++] = {ready_fd, POLLIN, 0};
-        ready[count++] = {fd, events, 0};
-        const int n = live.poll(ready, count, timeout);
-        if (n > 0 && wake_fd >= 0 && ready[0].revents != 0) return 2;
-        if (n > 0 && ready_fd >= 0 && ready[wake_fd >= 0 ? 1 : 0].revents != 0) return 3;
-        if (n >= 0) return n > 0 ? 1 : 0;
-        if (errno != EINTR) return -1;
-    }
-}
+constexpr long lock_retry_ms = 2;  // between two tries of a lock held elsewhere
 
 #if !defined(__wasi__)
 void ignore_signal(int sig) {
@@ -73,6 +66,28 @@ timespec wall_clock() {
 
 Syscalls& syscalls() { return live; }
 
+Wait wait_for(int fd, short events, std::int64_t deadline, int wake_fd, int other_fd) {
+    for (;;) {
+        int timeout = -1;
+        if (deadline >= 0) {
+            const std::int64_t left = deadline - monotonic_ms();
+            timeout = static_cast<int>(std::clamp<std::int64_t>(left, 0, INT_MAX));
+        }
+        // The watched descriptors first, then fd; those that are negative left out.
+        pollfd ready[3];
+        nfds_t count = 0;
+        if (wake_fd >= 0) ready[count++] = {wake_fd, POLLIN, 0};
+        if (other_fd >= 0) ready[count++] = {other_fd, POLLIN, 0};
+        ready[count++] = {fd, events, 0};
+        const int n = live.poll(ready, count, timeout);
+        if (n > 0 && wake_fd >= 0 && ready[0].revents != 0) return Wait::woken;
+        if (n > 0 && other_fd >= 0 && ready[wake_fd >= 0 ? 1 : 0].revents != 0) return Wait::other;
+        if (n > 0) return Wait::ready;
+        if (n == 0) return Wait::timed_out;
+        if (errno != EINTR) return Wait::failed;
+    }
+}
+
 ReadResult read_some(int fd, void* buffer, std::size_t size, long timeout_ms) {
     return read_some_or_wake(fd, buffer, size, timeout_ms, -1, -1);
 }
@@ -86,11 +101,13 @@ ReadResult read_some_or_wake(int fd, void* buffer, std::size_t size, long timeou
     const bool wait_first = limited || wake_fd >= 0 || ready_fd >= 0;
     for (;;) {
         if (wait_first) {
-            const int ready = wait_for(fd, POLLIN, deadline, wake_fd, ready_fd);
-            if (ready == 0) return ReadResult{ReadResult::Status::timed_out, 0, 0};
-            if (ready == 2) return ReadResult{ReadResult::Status::woken, 0, 0};
-            if (ready == 3) return ReadResult{ReadResult::Status::ready, 0, 0};
-            if (ready < 0) return failure(errno);
+            switch (wait_for(fd, POLLIN, deadline, wake_fd, ready_fd)) {
+                case Wait::ready: break;
+                case Wait::timed_out: return ReadResult{ReadResult::Status::timed_out, 0, 0};
+                case Wait::woken: return ReadResult{ReadResult::Status::woken, 0, 0};
+                case Wait::other: return ReadResult{ReadResult::Status::ready, 0, 0};
+                case Wait::failed: return failure(errno);
+            }
         }
         const ssize_t n = live.read(fd, buffer, size);
         if (n > 0) return ReadResult{ReadResult::Status::data, static_cast<std::size_t>(n), 0};
@@ -98,7 +115,7 @@ ReadResult read_some_or_wake(int fd, void* buffer, std::size_t size, long timeou
         if (errno == EINTR) continue;
         if (!not_ready(errno)) return failure(errno);
         // Not ready: a waiting read waits again within its time, an unlimited one here.
-        if (!wait_first && wait_for(fd, POLLIN, -1) < 0) return failure(errno);
+        if (!wait_first && wait_for(fd, POLLIN, -1) == Wait::failed) return failure(errno);
     }
 }
 
@@ -107,7 +124,7 @@ int above_standard_streams(int fd) {
     return fd;  // the host numbers its descriptors; the standard ones are never reused
 #else
     if (fd < 0 || fd > STDERR_FILENO) return fd;
-    const int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    const int moved = live.fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     const int saved_errno = errno;
     ::close(fd);
     errno = saved_errno;
@@ -117,7 +134,7 @@ int above_standard_streams(int fd) {
 
 int open_file(const char* path, int flags, int mode) {
     for (;;) {
-        const int fd = ::open(path, flags | O_CLOEXEC, static_cast<mode_t>(mode));
+        const int fd = live.open(path, flags | O_CLOEXEC, static_cast<mode_t>(mode));
         if (fd >= 0) return above_standard_streams(fd);
         if (errno != EINTR) return -1;
     }
@@ -155,16 +172,42 @@ int write_all(int fd, std::string_view bytes) {
         if (n == 0) return EIO;  // nothing written and no reason given
         if (errno == EINTR) continue;
         if (!not_ready(errno)) return errno;
-        if (wait_for(fd, POLLOUT, -1) < 0) return errno;
+        if (wait_for(fd, POLLOUT, -1) == Wait::failed) return errno;
     }
     return 0;
 }
 
 int cut_file(int fd, std::int64_t size) {
-    while (::ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    while (live.ftruncate(fd, static_cast<off_t>(size)) != 0) {
         if (errno != EINTR) return errno;
     }
     return 0;
+}
+
+int lock_file(int fd, long patience_ms) {
+#if defined(__wasi__)
+    constexpr int exclusive = 0, at_once = 0;
+#else
+    constexpr int exclusive = LOCK_EX, at_once = LOCK_NB;
+#endif
+    for (long waited = 0;; waited += lock_retry_ms) {
+        int result;
+        do {
+            result = live.flock(fd, exclusive | at_once);
+        } while (result != 0 && errno == EINTR);
+        if (result == 0) return 0;
+        if (errno != EWOULDBLOCK || waited >= patience_ms) return errno;
+        sleep_ms(lock_retry_ms);
+    }
+}
+
+void unlock_file(int fd) {
+#if !defined(__wasi__)
+    while (live.flock(fd, LOCK_UN) != 0 && errno == EINTR) {
+    }
+#else
+    (void)fd;
+#endif
 }
 
 void ignore_broken_pipe() {
@@ -192,12 +235,13 @@ bool sleep_ms_or_wake(long milliseconds, int wake_fd) {
         return false;
     }
     if (milliseconds <= 0) return false;
-    return wait_for(wake_fd, POLLIN, monotonic_ms() + milliseconds) == 1;
+    return wait_for(wake_fd, POLLIN, monotonic_ms() + milliseconds) == Wait::ready;
 }
 
 bool wait_for_change_or_hangup(int change_fd, int out_fd, long milliseconds) {
     // No events asked of out_fd: poll reports only its error and hang-up.
-    return wait_for(out_fd, 0, monotonic_ms() + std::max(0L, milliseconds), -1, change_fd) == 1;
+    return wait_for(out_fd, 0, monotonic_ms() + std::max(0L, milliseconds), -1, change_fd) ==
+           Wait::ready;
 }
 
 std::int64_t monotonic_ms() {

@@ -1,8 +1,10 @@
-// The devices' one way to the operating system's bytes and clocks: reads, writes and waits
-// on file descriptors, the broken-pipe rule, pauses and the time. Every retry lives here:
-// a call cut short by a signal (EINTR) is made again, and a descriptor that is not ready
-// (EAGAIN, a non-blocking one) is waited for with poll and then tried again, so no byte is
-// lost or sent twice. It builds for WASI as well, where there are no signals. On Windows,
+// The program's one way to the operating system's files, bytes and clocks: opening files,
+// reads, writes and waits on file descriptors, cutting a file back, the locks that mark a
+// game in progress, the broken-pipe rule, pauses and the time. Every retry lives here: a
+// call cut short by a signal (EINTR) is made again, a descriptor that is not ready (EAGAIN,
+// a non-blocking one) is waited for with poll and then tried again, so no byte is lost or
+// sent twice, and a lock that another process holds for a moment is tried again for as long
+// as its caller allows. It builds for WASI as well, where there are no signals. On Windows,
 // devices/windows_io gives the same calls (without the table of system calls) over the C
 // runtime's descriptors. The one exception is in the terminal device's signal handling: a
 // handler may call only what is safe in a signal and may have cut into a retry loop here,
@@ -22,13 +24,18 @@
 namespace x7::posix_io {
 
 #if !defined(_WIN32)
-// The system calls that can fail part-way, called only through this table. A test puts
-// its own functions in to make a fault the real calls would seldom give (an EINTR, an
-// EAGAIN, a short count) and puts the saved table back afterwards.
+// Every system call the program makes on a file, called only through this table. A test
+// puts its own functions in to make a fault the real calls would seldom give (an EINTR, an
+// EAGAIN, a short count, a full disk, a lock held elsewhere, an open refused) and puts the
+// saved table back afterwards.
 struct Syscalls {
     ssize_t (*read)(int fd, void* buffer, std::size_t size);
     ssize_t (*write)(int fd, const void* bytes, std::size_t size);
     int (*poll)(pollfd* fds, nfds_t count, int timeout_ms);
+    int (*open)(const char* path, int flags, mode_t mode);
+    int (*ftruncate)(int fd, off_t size);
+    int (*flock)(int fd, int operation);  // ENOSYS under WASI, which has no locks
+    int (*fcntl)(int fd, int command, int argument);
 };
 Syscalls& syscalls();
 #endif
@@ -69,6 +76,15 @@ int write_all(int fd, std::string_view bytes);
 // Cuts the file open at fd down to its first `size` bytes; 0, else the errno.
 int cut_file(int fd, std::int64_t size);
 
+// An exclusive lock on the file open at fd, for as long as it stays open (also when the
+// process is killed), tried without waiting and then again every 2 ms for up to
+// `patience_ms` while another process holds it: 0 when taken, else the errno (EWOULDBLOCK
+// while another process holds it; another where no lock is to be had, as on Windows and
+// under WASI, which have none).
+int lock_file(int fd, long patience_ms = 0);
+// Lets the lock of lock_file go again.
+void unlock_file(int fd);
+
 // The broken-pipe rule: a write to a pipe nobody reads fails with EPIPE (write_all returns
 // it) instead of killing the program, since SIGPIPE is ignored from here on.
 void ignore_broken_pipe();
@@ -98,6 +114,19 @@ bool open_pipe(int ends[2]);
 
 ReadResult read_some_or_wake(int fd, void* buffer, std::size_t size, long timeout_ms, int wake_fd,
                              int ready_fd = -1);
+
+// What a wait for a descriptor came to.
+enum class Wait {
+    ready,      // the descriptor is ready (or has hung up)
+    timed_out,  // the time was up first
+    woken,      // the wake descriptor was readable first
+    other,      // the other watched descriptor was readable first
+    failed      // poll failed, errno says why
+};
+// Waits until fd is ready for `events` (POLLIN, POLLOUT; none: only its error and hang-up),
+// or until the monotonic time `deadline` (no limit when negative), also watching wake_fd and
+// other_fd (unless negative).
+Wait wait_for(int fd, short events, std::int64_t deadline, int wake_fd = -1, int other_fd = -1);
 bool sleep_ms_or_wake(long milliseconds, int wake_fd);
 // Waits up to `milliseconds` until change_fd (unless negative) is readable, or until
 // nobody reads out_fd any more (the other end of its pipe or socket closed): true for that.

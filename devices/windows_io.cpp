@@ -77,6 +77,11 @@ int write_all(int fd, std::string_view bytes) {
 
 int cut_file(int fd, std::int64_t size) { return ::_chsize_s(fd, size); }
 
+// Windows has no lock that ends with the process as flock's does: no game is held.
+int lock_file(int, long) { return ENOLCK; }
+
+void unlock_file(int) {}
+
 void ignore_broken_pipe() {}
 
 void ignore_file_size_limit() {}

@@ -41,8 +41,8 @@ RecordedGames list_recorded_games(const std::string& dir) {
     while (const dirent* entry = ::readdir(folder)) {
         const std::string_view name = entry->d_name;
         if (name.starts_with('.')) continue;
-        const int fd = ::openat(::dirfd(folder), entry->d_name,
-                                O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = posix_io::open_file((prefix + std::string(name)).c_str(),
+                                           O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
         if (fd < 0) continue;
         struct stat status {};
         if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && begins_as_recording(fd)) {

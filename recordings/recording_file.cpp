@@ -4,9 +4,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#if !defined(_WIN32) && !defined(__wasi__)
-#include <sys/file.h>
-#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -25,6 +22,9 @@ constexpr int create_flags = O_WRONLY | O_CREAT | O_EXCL;
 constexpr int read_flags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
 constexpr int create_flags = O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY;
 #endif
+
+// How long a new file's hold is tried while another process (a watcher's look) has it.
+constexpr long new_file_patience_ms = 100;
 
 std::string named(const std::string& path) { return "the recording '" + path + "'"; }
 
@@ -106,7 +106,7 @@ CreatedRecording create_recording(const std::string& path) {
         // is recorded all the same, without it.
         // Only a watcher's look, which lets go at once, can stand in the way of a file made
         // just now: it is tried again for a moment, never waited on for good.
-        for (int tries = 0; !hold_game(created.fd) && tries < 50; ++tries) posix_io::sleep_ms(2);
+        posix_io::lock_file(created.fd, new_file_patience_ms);
         return created;
     }
     if (errno == EEXIST) {
@@ -119,38 +119,16 @@ CreatedRecording create_recording(const std::string& path) {
     return created;
 }
 
-#if !defined(_WIN32) && !defined(__wasi__)
-namespace {
-// The hold is an exclusive flock, tried without waiting: 0 when taken, else why not.
-int try_hold(int fd) {
-    int result;
-    do {
-        result = ::flock(fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    return result == 0 ? 0 : errno;
-}
-}  // namespace
-#endif
-
+// The hold is the file's lock (posix_io::lock_file).
 bool hold_game(int fd) {
-#if defined(_WIN32) || defined(__wasi__)
-    (void)fd;
-    return true;
-#else
-    return try_hold(fd) != EWOULDBLOCK;  // where no lock is to be had, the game goes on unheld
-#endif
+    return posix_io::lock_file(fd) != EWOULDBLOCK;  // where no lock is to be had, it goes on unheld
 }
 
 bool recording_in_progress(int fd) {
-#if defined(_WIN32) || defined(__wasi__)
-    (void)fd;
-    return false;
-#else
     // The hold is tried on this process's own open file: taken, it is let go at once.
-    const int refused = try_hold(fd);
-    if (refused == 0) ::flock(fd, LOCK_UN);
+    const int refused = posix_io::lock_file(fd);
+    if (refused == 0) posix_io::unlock_file(fd);
     return refused == EWOULDBLOCK;
-#endif
 }
 
 }  // namespace x7

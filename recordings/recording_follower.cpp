@@ -46,7 +46,8 @@ std::string RecordingFollower::open(const std::string& path) {
 void RecordingFollower::forget_changes() {
     if (notify_fd_ < 0) return;
     char events[4096];
-    while (::read(notify_fd_, events, sizeof events) > 0) {
+    while (posix_io::read_some(notify_fd_, events, sizeof events, 0).status ==
+           posix_io::ReadResult::Status::data) {
     }
 }
 

@@ -1,6 +1,7 @@
-// The devices' system-call layer: interrupted calls, descriptors that are not ready and short
-// counts lose no byte and send none twice, through faked system calls and through a real
-// non-blocking pipe.
+// The system-call layer: interrupted calls, descriptors that are not ready and short counts
+// lose no byte and send none twice, through faked system calls and through a real
+// non-blocking pipe; opens, cuts and locks that are interrupted are made again, and those
+// that fail say why; a lock held elsewhere is tried again as long as its caller allows.
 #include "devices/posix_io.hpp"
 
 #include <algorithm>
@@ -15,11 +16,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/file_faults.hpp"
 #include "tests/support/tmux_session.hpp"
 
 namespace x7::test {
@@ -108,7 +111,10 @@ class FakedSyscalls {
 public:
     explicit FakedSyscalls(Fakes& f) : saved_(posix_io::syscalls()) {
         fakes = &f;
-        posix_io::syscalls() = {fake_read, fake_write, fake_poll};
+        posix_io::Syscalls& calls = posix_io::syscalls();
+        calls.read = fake_read;
+        calls.write = fake_write;
+        calls.poll = fake_poll;
     }
     ~FakedSyscalls() {
         posix_io::syscalls() = saved_;
@@ -323,7 +329,8 @@ TEST(PosixIo, NonBlockingPipeWrittenAndReadSlowlyGivesEveryByte) {
     real_calls = posix_io::syscalls();
     reads_not_ready = 0;
     writes_not_ready = 0;
-    posix_io::syscalls() = {counting_read, counting_write, real_calls.poll};
+    posix_io::syscalls().read = counting_read;
+    posix_io::syscalls().write = counting_write;
 
     // Far more than a pipe holds: the writer finds it full until the slow reader starts. The
     // tail waits until the reader has found the pipe empty.
@@ -379,6 +386,84 @@ TEST(PosixIo, NothingOpenedTakesAStandardStreamsPlace) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "descriptors misplaced";
+}
+
+TEST(PosixIo, OpensAndCutsAreMadeAgainWhenInterruptedAndSayWhyTheyFailed) {
+    char name[] = "/tmp/x7seam.XXXXXX";
+    const int made = ::mkstemp(name);
+    ASSERT_GE(made, 0);
+    ASSERT_EQ(::write(made, "0123456789", 10), 10);
+    struct Case {
+        const char* name;
+        std::deque<int> errors;
+        int result;  // 0 for success, else the errno
+        int calls;
+    };
+    const Case opens[] = {
+        {"at once", {}, 0, 1},
+        {"interrupted twice", {EINTR, EINTR}, 0, 3},
+        {"refused", {EACCES}, EACCES, 1},
+        {"out of descriptors after an interruption", {EINTR, EMFILE}, EMFILE, 2},
+    };
+    for (const Case& c : opens) {
+        SCOPED_TRACE(std::string("open: ") + c.name);
+        FileFaults f{c.errors};
+        const FaultedFiles faulted(f);
+        errno = 0;
+        const int fd = posix_io::open_file(name, O_RDONLY);
+        EXPECT_EQ(fd < 0 ? errno : 0, c.result);
+        EXPECT_EQ(f.calls, c.calls);
+        if (fd >= 0) ::close(fd);
+    }
+    const Case cuts[] = {
+        {"at once", {}, 0, 1},
+        {"interrupted", {EINTR}, 0, 2},
+        {"failed", {EIO}, EIO, 1},
+    };
+    for (const Case& c : cuts) {
+        SCOPED_TRACE(std::string("cut: ") + c.name);
+        FileFaults f{c.errors};
+        const FaultedFiles faulted(f);
+        EXPECT_EQ(posix_io::cut_file(made, 4), c.result);
+        EXPECT_EQ(f.calls, c.calls);
+    }
+    struct stat status {};
+    ASSERT_EQ(::fstat(made, &status), 0);
+    EXPECT_EQ(status.st_size, 4);
+    ::close(made);
+    ::unlink(name);
+}
+
+TEST(PosixIo, ALockHeldElsewhereIsTriedAgainAsLongAsTheCallerAllows) {
+    char name[] = "/tmp/x7lock.XXXXXX";
+    const int fd = ::mkstemp(name);
+    ASSERT_GE(fd, 0);
+    ::unlink(name);
+    struct Case {
+        const char* name;
+        std::deque<int> errors;
+        long patience_ms;
+        int result;
+        int calls;
+    };
+    const std::deque<int> held(100, EWOULDBLOCK);
+    const Case cases[] = {
+        {"free", {}, 0, 0, 1},
+        {"interrupted", {EINTR}, 0, 0, 2},
+        {"held, no patience", held, 0, EWOULDBLOCK, 1},
+        {"held for a moment", {EWOULDBLOCK, EWOULDBLOCK, EWOULDBLOCK}, 100, 0, 4},
+        {"held throughout", held, 10, EWOULDBLOCK, 6},  // tried at 0, 2, ... 10 ms
+        {"no locks to be had", {ENOLCK}, 100, ENOLCK, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileFaults f{c.errors};
+        const FaultedFiles faulted(f);
+        EXPECT_EQ(posix_io::lock_file(fd, c.patience_ms), c.result);
+        EXPECT_EQ(f.calls, c.calls);
+        posix_io::unlock_file(fd);
+    }
+    ::close(fd);
 }
 
 }  // namespace

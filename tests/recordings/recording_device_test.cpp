@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -138,35 +139,52 @@ TEST(RecordingDevice, TimesBeyondTheRangeAreWrittenAtItsEnd) {
     EXPECT_FALSE(parse_recording(text).error);
 }
 
-// A write that fails part-way leaves no part of its line in the file.
+// A write that fails part-way leaves no part of its line in the file: a disk that fills
+// within the third line, on the file system of /tmp and on tmpfs, is cut back to the two
+// whole lines.
 TEST(RecordingDevice, AWriteThatFailsPartWayIsCutOff) {
-    char name[] = "/tmp/x7cut.XXXXXX";
-    const int fd = ::mkstemp(name);
-    ASSERT_GE(fd, 0);
-    ::unlink(name);
-    posix_io::Syscalls& calls = posix_io::syscalls();
-    const posix_io::Syscalls saved = calls;
-    static int writes = 0;
-    writes = 0;
-    calls.write = [](int out, const void* bytes, std::size_t size) -> ssize_t {
-        if (++writes < 3) return ::write(out, bytes, size);
-        if (writes == 3) return ::write(out, bytes, size / 2);  // the disk fills
-        errno = ENOSPC;
-        return -1;
-    };
-    TestDevice inner("abc", 100);
-    PretendClock clock;
-    RecordingDevice recording(inner, fd, clock);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(recording.wait_key().key, char_key("abc"[i]));
-    calls = saved;
-    EXPECT_EQ(recording.write_error(), ENOSPC);
-    EXPECT_EQ(recording.lines_written(), 2u);
-    std::string text(64, '\0');
-    const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
-    ASSERT_GE(n, 0);
-    text.resize(static_cast<std::size_t>(n));
-    EXPECT_EQ(text, "x7bomber recording 1\n0 key a\n");
-    ::close(fd);
+    for (const std::string dir : {"/tmp", "/dev/shm"}) {
+        struct stat status {};
+        if (::stat(dir.c_str(), &status) != 0) continue;
+        SCOPED_TRACE(dir);
+        std::string name = dir + "/x7cut.XXXXXX";
+        const int fd = ::mkstemp(name.data());
+        ASSERT_GE(fd, 0);
+        ::unlink(name.c_str());
+        posix_io::Syscalls& calls = posix_io::syscalls();
+        const posix_io::Syscalls saved = calls;
+        static int writes;
+        static off_t cut_to;
+        static posix_io::Syscalls real;
+        writes = 0;
+        cut_to = -1;
+        real = saved;
+        calls.write = [](int out, const void* bytes, std::size_t size) -> ssize_t {
+            if (++writes < 3) return real.write(out, bytes, size);
+            if (writes == 3) return real.write(out, bytes, size / 2);  // the disk fills
+            errno = ENOSPC;
+            return -1;
+        };
+        calls.ftruncate = [](int out, off_t size) {
+            cut_to = size;
+            return real.ftruncate(out, size);
+        };
+        TestDevice inner("abc", 100);
+        PretendClock clock;
+        RecordingDevice recording(inner, fd, clock);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(recording.wait_key().key, char_key("abc"[i]));
+        calls = saved;
+        const std::string whole = "x7bomber recording 1\n0 key a\n";
+        EXPECT_EQ(recording.write_error(), ENOSPC);
+        EXPECT_EQ(recording.lines_written(), 2u);
+        EXPECT_EQ(cut_to, static_cast<off_t>(whole.size()));
+        std::string text(64, '\0');
+        const ssize_t n = ::pread(fd, text.data(), text.size(), 0);
+        ASSERT_GE(n, 0);
+        text.resize(static_cast<std::size_t>(n));
+        EXPECT_EQ(text, whole);
+        ::close(fd);
+    }
 }
 
 // The wrappers ask their device for an answer as an answer: where keys come a line at a time,
