@@ -3,6 +3,7 @@
 #include "console/arith.hpp"
 #include "console/text_ops.hpp"
 #include "game/geometry.hpp"
+#include "game/mission_observer.hpp"
 #include "game/rules.hpp"
 
 namespace x7 {
@@ -62,6 +63,7 @@ Action drop_bomb(Console& console, MissionState& s) {
     s.bomber.speed = to_single(Ext(s.bomber.speed) + rules::drop_speed_gain);
     s.bomber.climb_rate = to_single(Ext(s.bomber.climb_rate) + rules::drop_climb_gain);
     s.bomber.bomb_state = BombState::released;
+    if (s.observer) s.observer->bomb_dropped(s, city);
     return Action::done;
 }
 

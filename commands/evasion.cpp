@@ -1,6 +1,7 @@
 #include "commands/evasion.hpp"
 
 #include "console/arith.hpp"
+#include "game/mission_observer.hpp"
 #include "game/rules.hpp"
 #include "game/threat_name.hpp"
 
@@ -42,6 +43,7 @@ Action evasive_action(Console& console, MissionState& s) {
         console.print_text("LOSES TARGET");
         if (mig) console.print_text("  - RETURNS  TO  BASE");
         console.print_line(".");
+        if (s.observer) s.observer->threat_ended(s, i, ThreatFate::shaken_off);
         slot.designation = free_slot;
     }
     return Action::done;
@@ -59,6 +61,7 @@ Action use_ecm(Console& console, MissionState& s) {
         print_threat_name(console, slot.designation);
         console.print_line(is_mig(slot.designation) ? "LOSES TARGET - RETURNS  TO  BASE."
                                                     : " SELF DESTRUCTS.");
+        if (s.observer) s.observer->threat_ended(s, i, ThreatFate::jammed);
         slot.designation = free_slot;
     }
     // The equipment wears down with every use, also with nothing in flight.

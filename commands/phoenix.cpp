@@ -5,6 +5,7 @@
 #include "console/arith.hpp"
 #include "console/text_ops.hpp"
 #include "game/geometry.hpp"
+#include "game/mission_observer.hpp"
 #include "game/rules.hpp"
 #include "game/threat_name.hpp"
 
@@ -14,11 +15,10 @@ namespace {
 
 // A missile that leaves against a complex always destroys it, even one already destroyed.
 // False when the complex is out of range and no missile leaves.
-bool attack_complex(Console& console, const World& world, Bomber& bomber, Mission& mission,
-                    int site) {
+bool attack_complex(Console& console, MissionState& s, int site) {
     assert(site > target_count && site <= site_count);
-    const Site& complex = world.sites[site];
-    if (compute_site_range(bomber, complex) > rules::phoenix_range) {
+    const Site& complex = s.world.sites[site];
+    if (compute_site_range(s.bomber, complex) > rules::phoenix_range) {
         console.print_text(complex.name);
         console.print_line(" OUT OF RANGE.");
         return false;
@@ -26,31 +26,32 @@ bool attack_complex(Console& console, const World& world, Bomber& bomber, Missio
     console.print_line("PHOENIX AWAY!");
     console.print_text(complex.name);
     console.print_line(" DEFENSE COMPLEX DESTROYED.");
-    mission.site_status[site] = SiteStatus::destroyed;
-    --bomber.phoenix_left;
+    s.mission.site_status[site] = SiteStatus::destroyed;
+    --s.bomber.phoenix_left;
+    if (s.observer) s.observer->complex_destroyed(s, site);
     return true;
 }
 
 // The missile goes for the threat due soonest (ties to the highest slot), SAM or MIG.
-void attack_threat(Console& console, const Mission& mission, ThreatSlots& threats, Bomber& bomber) {
+void attack_threat(Console& console, MissionState& s) {
     Ext best_time = 10000;
     int chosen = 0;
     for (int i = 1; i <= threat_slot_count; ++i) {
-        const ThreatSlot& slot = threats[i];
+        const ThreatSlot& slot = s.threats[i];
         if (!slot.in_flight()) continue;
-        const Ext t = Ext(slot.intercept_time) - mission.time;
+        const Ext t = Ext(slot.intercept_time) - s.mission.time;
         if (!(t > best_time)) {
             chosen = i;
             best_time = t;
         }
     }
     console.print_line("PHOENIX AWAY!");
-    --bomber.phoenix_left;  // spent whatever follows
+    --s.bomber.phoenix_left;  // spent whatever follows
     if (chosen == 0 || best_time > rules::phoenix_reach) {
         console.print_line("MISSED!");
         return;
     }
-    ThreatSlot& target = threats[chosen];
+    ThreatSlot& target = s.threats[chosen];
     const bool hit = is_mig(target.designation) || console.random_unit() <= rules::sam_hit_chance;
     if (!hit) {
         console.print_line("MISSED!");
@@ -58,6 +59,7 @@ void attack_threat(Console& console, const Mission& mission, ThreatSlots& threat
     }
     print_threat_name(console, target.designation);
     console.print_line("DESTROYED!");
+    if (s.observer) s.observer->threat_ended(s, chosen, ThreatFate::phoenix);
     target.designation = free_slot;
 }
 
@@ -73,7 +75,7 @@ Action launch_phoenix(Console& console, MissionState& s) {
     const std::string target = first_chars(to_upper(*entry), 3);
     // The word does not choose the kind: all four attack the threat due soonest.
     if (target == "M" || target == "MIG" || target == "S" || target == "SAM") {
-        attack_threat(console, s.mission, s.threats, s.bomber);
+        attack_threat(console, s);
         return Action::done;
     }
     if (target == "N" || text_length(target) < 2) {
@@ -85,8 +87,7 @@ Action launch_phoenix(Console& console, MissionState& s) {
         console.print_line("INVALID TARGET.");  // no site, the home base, or a city
         return Action::refused;
     }
-    return attack_complex(console, s.world, s.bomber, s.mission, site) ? Action::done
-                                                                       : Action::refused;
+    return attack_complex(console, s, site) ? Action::done : Action::refused;
 }
 
 }  // namespace x7

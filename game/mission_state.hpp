@@ -12,6 +12,8 @@
 
 namespace x7 {
 
+class MissionObserver;
+
 constexpr int target_count = 10;                          // target cities are sites 1 .. 10
 constexpr int complex_count = 20;                         // defense complexes
 constexpr int site_count = target_count + complex_count;  // highest site index
@@ -91,12 +93,14 @@ struct Mission {
 };
 
 // The one record of the game, in its parts. Each function takes the parts it reaches; a
-// command's handler, and the advance that its time runs, take the whole.
+// command's handler, the advance that its time runs, and whatever tells the observer of an
+// event, take the whole.
 struct MissionState {
-    World world;          // the map
-    Bomber bomber;        // the aircraft
-    ThreatSlots threats;  // the SAMs and MIGs in flight
-    Mission mission;      // the clock, the target, the announcements
+    World world;                          // the map
+    Bomber bomber;                        // the aircraft
+    ThreatSlots threats;                  // the SAMs and MIGs in flight
+    Mission mission;                      // the clock, the target, the announcements
+    MissionObserver* observer = nullptr;  // told of the mission's events; nullptr: nobody
 };
 
 // A threat's printed type: "MIG" for a MIG designation, else "SAM".

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "console/arith.hpp"
+#include "game/mission_observer.hpp"
 #include "game/rules.hpp"
 #include "sim/sites.hpp"
 #include "sim/threats.hpp"
@@ -99,10 +100,11 @@ Outcome advance_simulation(Console& console, MissionState& s) {
     for (int steps = 1;; ++steps) {
         const StepEnd end = choose_next_time(console, s.mission, s.threats);
         const float step_length = integrate_flight(s.bomber, s.mission, end.time);
+        if (s.observer) s.observer->step_flown(s);
         if (s.bomber.fuel < 0) return Outcome::out_of_fuel;  // exactly 0 flies on
 
         bool stop = end.stop;
-        switch (process_threat_slots(console, s.mission, s.threats, s.bomber)) {
+        switch (process_threat_slots(console, s)) {
             case ThreatPass::quiet: break;
             case ThreatPass::stop: stop = true; break;
             case ThreatPass::crashed: return Outcome::crashed;

@@ -7,6 +7,7 @@
 
 #include "console/arith.hpp"
 #include "game/geometry.hpp"
+#include "game/mission_observer.hpp"
 #include "game/rules.hpp"
 #include "game/threat_name.hpp"
 
@@ -131,6 +132,7 @@ bool launch_threat(Console& console, MissionState& s, int site) {
     console.print_text(" LAUNCHES A ");
     print_threat_name(console, slot.designation);
     console.print_line(".");
+    if (s.observer) s.observer->threat_launched(s, site, chosen);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "sim/threats.hpp"
 
 #include "console/arith.hpp"
+#include "game/mission_observer.hpp"
 #include "game/rules.hpp"
 #include "game/threat_name.hpp"
 
@@ -37,16 +38,16 @@ void phoenix_range_warning(Console& console, const ThreatSlot& slot) {
 
 }  // namespace
 
-ThreatPass process_threat_slots(Console& console, const Mission& mission, ThreatSlots& threats,
-                                Bomber& bomber) {
+ThreatPass process_threat_slots(Console& console, MissionState& s) {
     ThreatPass pass = ThreatPass::quiet;
     for (int i = 1; i <= threat_slot_count; ++i) {
-        ThreatSlot& slot = threats[i];
+        ThreatSlot& slot = s.threats[i];
         if (!slot.in_flight()) continue;
-        if (slot.intercept_time <= mission.time) {
-            pass = airburst(console, bomber, slot);
+        if (slot.intercept_time <= s.mission.time) {
+            if (s.observer) s.observer->threat_ended(s, i, ThreatFate::burst);
+            pass = airburst(console, s.bomber, slot);
             if (pass != ThreatPass::stop) return pass;
-        } else if (Ext(slot.intercept_time) <= Ext(mission.time) + rules::phoenix_reach) {
+        } else if (Ext(slot.intercept_time) <= Ext(s.mission.time) + rules::phoenix_reach) {
             phoenix_range_warning(console, slot);
             pass = ThreatPass::stop;
         }

@@ -16,7 +16,6 @@ enum class ThreatPass {
 
 // One pass over the ten slots, in slot order. Once one airburst has crashed or destroyed the
 // bomber, no later slot acts.
-ThreatPass process_threat_slots(Console& console, const Mission& mission, ThreatSlots& threats,
-                                Bomber& bomber);
+ThreatPass process_threat_slots(Console& console, MissionState& s);
 
 }  // namespace x7

@@ -32,8 +32,7 @@ TEST(ThreatSlots, WarnTenSecondsAheadBurstWhenDue) {
         Mission m;
         m.s.mission.time = 100;
         m.s.threats[6] = {row.designation, row.due};
-        const ThreatPass pass =
-            process_threat_slots(m.console, m.s.mission, m.s.threats, m.s.bomber);
+        const ThreatPass pass = process_threat_slots(m.console, m.s);
         EXPECT_EQ(m.output(), row.screen) << row.due;
         EXPECT_EQ(pass, row.stop ? ThreatPass::stop : ThreatPass::quiet) << row.due;
         EXPECT_EQ(m.s.threats[6].designation != 0, row.still_in_flight) << row.due;
@@ -52,8 +51,7 @@ TEST(Airburst, FiveDrawsMagnitudeDirectionFuelSpeedDestruction) {
         m.s.bomber.speed = 4500;
         m.s.mission.time = 100;
         m.s.threats[2] = {25, 100};
-        const ThreatPass pass =
-            process_threat_slots(m.console, m.s.mission, m.s.threats, m.s.bomber);
+        const ThreatPass pass = process_threat_slots(m.console, m.s);
         const double direction = u2 < 0.5 ? 1 : u2 > 0.5 ? -1 : 0;
         const float altitude = static_cast<float>(20000 + std::floor(u1 * 3000.0) * direction);
         SCOPED_TRACE(testing::Message() << "state " << state);
@@ -127,8 +125,7 @@ TEST(Airburst, TwoInOneStepBurstInSlotOrderUnlessTheFirstEndsTheFlight) {
         m.s.threats[8] = {25, 99};
         m.find_draws([&](RandomGenerator& g) { return five(g, first_ends) && five(g, false); });
         const std::uint32_t start = m.generator().state();
-        const ThreatPass pass =
-            process_threat_slots(m.console, m.s.mission, m.s.threats, m.s.bomber);
+        const ThreatPass pass = process_threat_slots(m.console, m.s);
         RandomGenerator g;
         g.set_state(start);
         for (int i = 0; i < (first_ends ? 5 : 10); ++i) g.random_unit();
