@@ -13,7 +13,8 @@ struct LoggedEvent {
     float time = 0;      // s, the mission time when told
     float x = 0, y = 0;  // km, the bomber
     float altitude = 0;  // m
-    int site = 0;        // the launching complex, the complex hit, the city bombed
+    int site = 0;        // the primary target at the start, the launching complex, the complex hit,
+                         // the city bombed
     int slot = 0;
     int designation = 0;  // of the threat in `slot` when told
     float intercept_time = 0;
@@ -25,7 +26,9 @@ class EventLog : public MissionObserver {
 public:
     std::vector<LoggedEvent> events;
 
-    void mission_started(const MissionState& s) override { add(s, LoggedEvent::started); }
+    void mission_started(const MissionState& s) override {
+        add(s, LoggedEvent::started, s.mission.primary_target);
+    }
     void step_flown(const MissionState& s) override { add(s, LoggedEvent::step); }
     void threat_launched(const MissionState& s, int site, int slot) override {
         add(s, LoggedEvent::launched, site, slot);
