@@ -35,6 +35,9 @@ const char* const usage =
     "  --history        list the missions played so far, and the totals\n"
     "  --cast FILE      with --replay, write the game to FILE, a new file, as an\n"
     "                   asciicast (version 2) for asciinema, and play nothing\n"
+    "  --map FILE       with --replay, draw the map of each mission of the game as\n"
+    "                   SVG, and play nothing: the first mission's into FILE, a new\n"
+    "                   file, the second's into FILE-2 (game.svg, game-2.svg), ...\n"
     "  --plain          plain lines on a terminal, as on a pipe, with the terminal's\n"
     "                   own line editing: for screen readers and braille displays\n"
     "                   (also when TERM is dumb or unset)\n"
@@ -167,7 +170,7 @@ CommandLine read_command_line(int argc, char** argv) {
             value = arg.substr(equals + 1);
         }
         if (name != "--seed" && name != "--record" && name != "--replay" && name != "--speed" &&
-            name != "--record-dir" && name != "--cast" && name != "--watch") {
+            name != "--record-dir" && name != "--cast" && name != "--map" && name != "--watch") {
             return refuse("unknown option '" + std::string(arg) + "'");
         }
         if (!value) {
@@ -193,6 +196,8 @@ CommandLine read_command_line(int argc, char** argv) {
             line.record_dir = std::string(*value);
         } else if (name == "--cast") {
             line.cast_path = std::string(*value);
+        } else if (name == "--map") {
+            line.map_path = std::string(*value);
         } else if (name == "--watch") {
             line.watch_path = std::string(*value);
         } else {
@@ -234,6 +239,14 @@ CommandLine read_command_line(int argc, char** argv) {
     }
     if (line.cast_path && (line.record_path || line.record_dir || line.speed_percent)) {
         return refuse("option '--cast' only writes the cast: it plays nothing to record or pace");
+    }
+    if (line.map_path && !line.replay_path) {
+        return refuse("option '--map' draws the game of '--replay' and needs it");
+    }
+    if (line.map_path &&
+        (line.record_path || line.record_dir || line.speed_percent || line.cast_path)) {
+        return refuse(
+            "option '--map' only writes the maps: it plays nothing to record, pace or cast");
     }
     if (line.action == CommandLine::Action::history &&
         (line.seed_hundredths || line.record_path || line.replay_path || line.resume ||

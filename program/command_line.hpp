@@ -21,6 +21,7 @@ struct CommandLine {
     bool plain = false;                      // --plain: plain lines on a terminal too
     std::optional<std::string> record_dir;   // --record-dir DIR: every game a new file in DIR
     std::optional<std::string> cast_path;    // --cast FILE: the replay as an asciicast
+    std::optional<std::string> map_path;     // --map FILE: the replay's missions as SVG maps
     bool keep = true;                        // false for --no-keep: nothing kept this run
     bool resume = false;                     // --resume: the newest game that did not end
     std::string problem;                     // what is wrong, when refused

@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
     }
     if (line.watch_path) return x7::mode::watch(line);
     if (line.cast_path) return x7::mode::cast(line);
+    if (line.map_path) return x7::mode::map(line);
     if (line.replay_path || line.resume) return x7::mode::replay(line);
     return x7::mode::play(line);
 }

@@ -24,6 +24,10 @@ int watch(const CommandLine& line);
 // --cast: the game of --replay written as an asciicast, and nothing played.
 int cast(const CommandLine& line);
 
+// --map: the map of each mission of the game of --replay written as SVG, and nothing
+// played; 1 when a later map could not be written or there was no mission.
+int map(const CommandLine& line);
+
 // --history: the missions kept in the folder of --record-dir, or else the state folder,
 // listed on standard output.
 int history(const CommandLine& line);

@@ -1,9 +1,16 @@
 #include "program/silent_replays.hpp"
 
+#include <cstring>
 #include <utility>
 
+#include <unistd.h>
+
 #include "commands/game_loop.hpp"
+#include "devices/posix_io.hpp"
 #include "recordings/cast_writer.hpp"
+#include "recordings/map_svg.hpp"
+#include "recordings/mission_map.hpp"
+#include "recordings/recording_file.hpp"
 #include "recordings/replay_device.hpp"
 #include "recordings/silent_device.hpp"
 
@@ -28,6 +35,49 @@ int write_cast(int fd, RecordedEvents events) {
     MissionState state;
     play_game(console, state);
     return screen.finish_cast();
+}
+
+std::string mission_map_path(const std::string& path, int mission) {
+    if (mission == 1) return path;
+    const std::size_t slash = path.find_last_of('/');
+    std::size_t dot = path.rfind('.');
+    // A point that begins the file's name, or stands in a folder's, starts no extension.
+    if (dot == std::string::npos || dot == 0 || (slash != std::string::npos && dot <= slash + 1)) {
+        dot = path.size();
+    }
+    return path.substr(0, dot) + "-" + std::to_string(mission) + path.substr(dot);
+}
+
+MapsWritten write_maps(RecordedEvents events, int fd, const std::string& path) {
+    MapsWritten written;
+    MissionMapper mapper([&](const MissionMap& map) {
+        if (!written.problem.empty()) return;
+        const std::string name = mission_map_path(path, map.number);
+        int out = fd;
+        if (map.number > 1) {
+            const CreatedRecording created = create_recording(name);
+            if (created.fd < 0) {
+                written.problem = created.problem;
+                return;
+            }
+            out = created.fd;
+        }
+        const int error =
+            posix_io::write_all(out, write_map_svg(map, "x7map" + std::to_string(map.number)));
+        if (out != fd) ::close(out);
+        if (error != 0) {
+            written.problem = "writing the map '" + name + "' failed: " + std::strerror(error);
+            return;
+        }
+        ++written.missions;
+    });
+    SilentDevice silent;
+    LiveClock live;
+    ReplayDevice replay(silent, std::move(events), ReplayPace::at_once(), live);
+    Console console(replay);
+    MissionState state;
+    play_game(console, state, {}, &mapper);
+    return written;
 }
 
 }  // namespace x7
