@@ -1,5 +1,7 @@
 #include "tests/support/xml_reading.hpp"
 
+#include <unistd.h>
+
 #include "tests/support/child_process.hpp"
 
 namespace x7::test {
@@ -34,6 +36,9 @@ std::string unescaped(std::string_view text) {
 }  // namespace
 
 std::string xml_problems(const std::string& document) {
+    if (::access(xmllint, X_OK) != 0) {
+        return std::string("no xmllint at ") + xmllint + ": install Debian's libxml2-utils";
+    }
     const PipedRun run = run_piped({xmllint, "--noout", "--nonet", "-"}, document);
     if (run.ending.exit_code == 0 && run.err.empty()) return "";
     return run.err.empty() ? "xmllint ended with status " + std::to_string(run.ending.exit_code)
@@ -53,8 +58,12 @@ XmlSelection xml_elements(const std::string& document, const std::string& xpath,
         if (!select.empty()) select += " | ";
         select += xpath + "/@" + name;
     }
-    const PipedRun run = run_piped({xmllint, "--nonet", "--xpath", select, "-"}, document);
     XmlSelection selection;
+    if (::access(xmllint, X_OK) != 0) {
+        selection.problem = std::string("no xmllint at ") + xmllint + ": install libxml2-utils";
+        return selection;
+    }
+    const PipedRun run = run_piped({xmllint, "--nonet", "--xpath", select, "-"}, document);
     std::vector<XmlAttributes>& elements = selection.elements;
     // xmllint says when nothing matched; that is no problem here.
     if (run.ending.exit_code != 0 && run.err.find("XPath set is empty") == std::string::npos) {
