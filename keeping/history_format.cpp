@@ -44,6 +44,9 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // What a site's name or a date is made of: printable ASCII, so that nothing in a damaged
 // log reaches the terminal as a command.
 bool is_printable(char c) { return c >= ' ' && c <= '~'; }
+// A recording's name as the log holds it: a file of the log's own folder.
+bool is_file_name_char(char c) { return is_printable(c) && c != '/' && c != '\\'; }
+constexpr std::size_t longest_file_name = 80;
 
 bool known_ending(std::string_view name) {
     for (const EndingName& ending : ending_names) {
@@ -80,7 +83,8 @@ std::string_view ending_name(Outcome ending) {
     return "quit";
 }
 
-std::string history_line(const MissionReport& report, std::time_t when) {
+std::string history_line(const MissionReport& report, std::time_t when,
+                         std::string_view recording) {
     char stamp[32] = "1970-01-01 00:00:00";
     if (const std::tm* t = std::localtime(&when)) {
         std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", t);
@@ -94,13 +98,19 @@ std::string history_line(const MissionReport& report, std::time_t when) {
     std::snprintf(time_field, sizeof time_field, "%.0f", seconds);
     return std::string(stamp) + "\t" + report.target + "\t" +
            std::string(ending_name(report.ending)) + "\t" + time_field + "\t" + report.destroyed +
-           "\t" + std::to_string(report.complexes_destroyed) + "\n";
+           "\t" + std::to_string(report.complexes_destroyed) +
+           (recording.empty() ? "" : "\t" + std::string(recording)) + "\n";
 }
 
 std::optional<HistoryEntry> read_history_line(std::string_view line) {
     if (line.ends_with('\r')) line.remove_suffix(1);
     const std::vector<std::string_view> f = fields_of(line);
-    if (f.size() != 6) return std::nullopt;
+    if (f.size() != 6 && f.size() != 7) return std::nullopt;
+    const std::string_view recording = f.size() == 7 ? f[6] : std::string_view();
+    if (recording.size() > longest_file_name || !all_of(recording, is_file_name_char) ||
+        recording == "." || recording == "..") {
+        return std::nullopt;
+    }
     const bool fine = f[0].size() == when_size && all_of(f[0], is_printable) && !f[1].empty() &&
                       f[1].size() <= longest_name && all_of(f[1], is_printable) &&
                       known_ending(f[2]) && !f[3].empty() && f[3].size() <= longest_time &&
@@ -108,12 +118,14 @@ std::optional<HistoryEntry> read_history_line(std::string_view line) {
                       all_of(f[4], is_printable) && !f[5].empty() && f[5].size() <= longest_count &&
                       all_of(f[5], is_digit);
     if (!fine) return std::nullopt;
-    return HistoryEntry{f[0], f[1], f[2], f[3], f[4], f[5]};
+    return HistoryEntry{f[0], f[1], f[2], f[3], f[4], f[5], recording};
 }
 
-std::string list_history(std::string_view log) {
+std::string list_history(std::string_view log, std::string_view folder) {
     std::string out;
     std::size_t missions = 0, landed = 0, destroyed = 0, unread = 0;
+    std::string_view game;  // the recording of the row listed last
+    bool named = false;     // a game's recording was named
     std::string_view text = log;
     while (!text.empty()) {
         const std::size_t end = text.find('\n');
@@ -127,6 +139,11 @@ std::string list_history(std::string_view log) {
         if (missions == 0) {
             out += history_row("ENDED", "TARGET", "ENDING", "MISSION TIME", "BOMBED", "COMPLEXES");
         }
+        if (!row->recording.empty() && row->recording != game) {
+            out += "game " + std::string(row->recording) + "\n";
+            named = true;
+        }
+        game = row->recording;
         ++missions;
         landed += row->ending == ending_name(Outcome::returned_home);
         destroyed += !row->destroyed.empty();
@@ -142,6 +159,11 @@ std::string list_history(std::string_view log) {
     }
     if (unread > 0) {
         out += plural(unread, "line", "lines") + " of the log could not be read.\n";
+    }
+    if (named) {
+        out += "Games are recorded in " +
+               (folder.empty() ? std::string("the log's folder") : std::string(folder)) +
+               "\n'x7bomber --replay FILE --map map.svg' draws the maps of a game's missions.\n";
     }
     return out;
 }

@@ -1,12 +1,15 @@
-// The text of the log of missions, one line a mission, six fields separated by tabs:
+// The text of the log of missions, one line a mission, six fields separated by tabs, and a
+// seventh when the game was recorded beside the log:
 //
 //   2026-12-24 23:59:01	MOSCOW	landed	4512	MOSCOW	3
+//   2026-12-24T22-40-12Z-4711.x7rec
 //
 // the local date and time the mission ended, the primary target, how it ended (landed,
 // crashed, destroyed, fuel, quit), the mission time in whole seconds, the city the bomb
-// destroyed (empty for none) and the number of defense complexes destroyed (at most two
-// digits). Pure text: the files are keeping/mission_history's, and the page reads the same
-// lines by the same rules.
+// destroyed (empty for none), the number of defense complexes destroyed (at most two
+// digits) and the name of the file the mission's game is recorded into, in the log's folder. Pure
+// text: the files are keeping/mission_history's, and the page reads the same lines by the same
+// rules.
 #pragma once
 
 #include <ctime>
@@ -18,8 +21,10 @@
 
 namespace x7 {
 
-// The log's line for a mission that ended at `when`, with its line end.
-std::string history_line(const MissionReport& report, std::time_t when);
+// The log's line for a mission that ended at `when`, with its line end; `recording` names
+// the file its game is recorded into, beside the log ("" for none).
+std::string history_line(const MissionReport& report, std::time_t when,
+                         std::string_view recording = {});
 
 // The name of an ending in the log: any ending without one of its own (a quit) is "quit".
 std::string_view ending_name(Outcome ending);
@@ -34,11 +39,13 @@ struct HistoryEntry {
     std::string_view seconds;    // the mission time in whole seconds, digits
     std::string_view destroyed;  // the city bombed, empty for none
     std::string_view complexes;  // the complexes destroyed, one or two digits
+    std::string_view recording;  // its game's recording in the log's folder, empty for none
 };
 std::optional<HistoryEntry> read_history_line(std::string_view line);
 
 // The list of missions that `--history` shows, newest last, with the totals, from the text
-// of a log; lines that are not a mission's are left out and counted.
-std::string list_history(std::string_view log);
+// of a log in `folder`; lines that are not a mission's are left out and counted. Each game
+// recorded beside the log is named above its first mission, so that its maps can be drawn.
+std::string list_history(std::string_view log, std::string_view folder = {});
 
 }  // namespace x7

@@ -21,7 +21,7 @@ int history(const CommandLine& line) {
         say(history.problem);
         return 1;
     }
-    return write_out(list_history(history.text).c_str());
+    return write_out(list_history(history.text, folder.path).c_str());
 }
 
 }  // namespace x7::mode

@@ -113,7 +113,12 @@ int play_on(const CommandLine& line, Replayed* replayed) {
     const auto write_down = [&](const MissionReport& report) {
         if (keeping.history.empty() || !history_problem.empty()) return;
         if (replaying && !replaying->live()) return;
-        history_problem = append_history(keeping.history, history_line(report, std::time(nullptr)));
+        // The game's recording, named in the log beside it, so that its maps can be drawn.
+        const std::string& game = keeping.game.path;
+        const std::string game_file =
+            keeping.game.fd < 0 ? "" : game.substr(game.find_last_of("/\\") + 1);
+        history_problem =
+            append_history(keeping.history, history_line(report, std::time(nullptr), game_file));
     };
     play_game(console, state, write_down);
     session.stop_device();

@@ -3,6 +3,7 @@
 #include "keeping/history_format.hpp"
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,14 @@ TEST(HistoryFormat, ALineIsAMissionsWhenEveryFieldReads) {
         {"twenty complexes", "2026-12-24 23:59:01\tMOSCOW\tfuel\t9\t\t20", true},
         {"a count of three digits", "2026-12-24 23:59:01\tMOSCOW\tfuel\t9\t\t100", false},
         {"no count", "2026-12-24 23:59:01\tMOSCOW\tfuel\t9\t\t", false},
-        {"a seventh field", good + "\t1", false},
+        {"its game's recording", good + "\t2026-12-24T22-40-12Z-4711.x7rec", true},
+        {"a recording of 80 bytes", good + "\t" + std::string(80, 'r'), true},
+        {"a recording of 81 bytes", good + "\t" + std::string(81, 'r'), false},
+        {"a recording in another folder", good + "\t../game.x7rec", false},
+        {"a recording in a folder", good + "\tgames/game.x7rec", false},
+        {"a recording named ..", good + "\t..", false},
+        {"an escape in the recording", good + "\tgame\x1b[2J.x7rec", false},
+        {"an eighth field", good + "\tgame.x7rec\t1", false},
         {"five fields", "2026-12-24 23:59:01\tMOSCOW\tlanded\t4512\tMOSCOW", false},
         {"an ending without a name", "2026-12-24 23:59:01\tMOSCOW\twon\t4512\t\t3", false},
         {"a time that is not digits", "2026-12-24 23:59:01\tMOSCOW\tlanded\t45.1\t\t3", false},
@@ -61,6 +69,7 @@ TEST(HistoryFormat, ALineIsAMissionsWhenEveryFieldReads) {
     EXPECT_EQ(entry->seconds, "4512");
     EXPECT_EQ(entry->destroyed, "MOSCOW");
     EXPECT_EQ(entry->complexes, "3");
+    EXPECT_EQ(entry->recording, "");
 }
 
 TEST(HistoryFormat, WhatIsWrittenReadsBack) {
@@ -79,6 +88,57 @@ TEST(HistoryFormat, WhatIsWrittenReadsBack) {
     EXPECT_EQ(entry->seconds, "812");
     EXPECT_EQ(entry->destroyed, "MOSKVA");
     EXPECT_EQ(entry->complexes, "12");
+    EXPECT_EQ(entry->recording, "");
+
+    line = history_line(report, 0, "2026-12-24T22-40-12Z-4711.x7rec");
+    line.pop_back();
+    const std::optional<HistoryEntry> kept = read_history_line(line);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->complexes, "12");
+    EXPECT_EQ(kept->recording, "2026-12-24T22-40-12Z-4711.x7rec");
+}
+
+// Each game recorded beside the log is named above its first mission, and the list ends with
+// where the games are and how to draw their maps; a log without recordings lists as before.
+TEST(HistoryFormat, EachGamesRecordingIsNamedAboveItsMissions) {
+    MissionReport report;
+    report.target = "ARKHANGELSK";
+    report.ending = Outcome::crashed;
+    const std::string game = "2026-12-24T22-40-12Z-4711.x7rec";
+    const std::string log = history_line(report, 0) + history_line(report, 0, game) +
+                            history_line(report, 0, game) + history_line(report, 0, "other.x7rec");
+    const std::string listed = list_history(log, "/home/me/games");
+    const std::string mission = "1970-01-01";  // a mission's row, as the local time has it
+    const std::vector<std::string> expected = {
+        "ENDED             TARGET       ENDING    MISSION TIME  BOMBED       COMPLEXES",
+        mission,  // its game was not kept beside the log
+        "game " + game,
+        mission,
+        mission,
+        "game other.x7rec",
+        mission,
+        "",
+        "4 missions, 0 landed, 0 targets destroyed.",
+        "Games are recorded in /home/me/games",
+        "'x7bomber --replay FILE --map map.svg' draws the maps of a game's missions.",
+    };
+    std::vector<std::string> rows;
+    for (std::size_t at = 0, end; (end = listed.find('\n', at)) != std::string::npos;
+         at = end + 1) {
+        rows.push_back(listed.substr(at, end - at));
+    }
+    ASSERT_EQ(rows.size(), expected.size()) << listed;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (expected[i] == mission) {
+            EXPECT_TRUE(
+                rows[i].ends_with("ARKHANGELSK  crashed            0 s  -                    0"))
+                << rows[i];
+        } else {
+            EXPECT_EQ(rows[i], expected[i]);
+        }
+    }
+    EXPECT_EQ(list_history(history_line(report, 0)).find("game "), std::string::npos);
+    EXPECT_EQ(list_history(history_line(report, 0)).find("--map"), std::string::npos);
 }
 
 }  // namespace

@@ -92,7 +92,8 @@ TEST(KeptGames, TwoGamesAtATerminalAreKeptAndListed) {
     // Two games begun in one second by two processes may sort either way.
     std::vector<std::string> replayed = {run_piped({binary, "--replay", games[0]}, "").out,
                                          run_piped({binary, "--replay", games[1]}, "").out};
-    if (replayed[0] != golden("crash_after_airburst").out) std::swap(replayed[0], replayed[1]);
+    const std::size_t crash = replayed[0] == golden("crash_after_airburst").out ? 0 : 1;
+    if (crash == 1) std::swap(replayed[0], replayed[1]);
     EXPECT_EQ(replayed[0], golden("crash_after_airburst").out);
     EXPECT_EQ(replayed[1], golden("strike_and_return").out);
     struct stat status {};
@@ -103,11 +104,18 @@ TEST(KeptGames, TwoGamesAtATerminalAreKeptAndListed) {
     EXPECT_EQ(listed.ending.exit_code, 0);
     EXPECT_EQ(listed.err, "");
     const std::vector<std::string> lines = lines_of(listed.out);
-    ASSERT_EQ(lines.size(), 6u) << listed.out;
+    ASSERT_EQ(lines.size(), 10u) << listed.out;
     EXPECT_TRUE(lines[0].starts_with("ENDED ")) << lines[0];
-    EXPECT_EQ(lines[1].substr(16), "  ARKHANGELSK  crashed         1570 s  -                    0");
-    EXPECT_EQ(lines[2].substr(16), "  LENINGRAD    landed          6849 s  LENINGRAD            1");
-    EXPECT_EQ(lines[4], "2 missions, 1 landed, 1 target destroyed.");
+    // Each mission under the name of its game's recording, which draws its map.
+    const auto name_of = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
+    EXPECT_EQ(lines[1], "game " + name_of(games[crash]));
+    EXPECT_EQ(lines[3], "game " + name_of(games[1 - crash]));
+    EXPECT_EQ(lines[2].substr(16), "  ARKHANGELSK  crashed         1570 s  -                    0");
+    EXPECT_EQ(lines[4].substr(16), "  LENINGRAD    landed          6849 s  LENINGRAD            1");
+    EXPECT_EQ(lines[6], "2 missions, 1 landed, 1 target destroyed.");
+    EXPECT_EQ(lines[7], "Games are recorded in " + state_of(home));
+    EXPECT_EQ(lines[8],
+              "'x7bomber --replay FILE --map map.svg' draws the maps of a game's missions.");
     for (const std::string& line : lines) EXPECT_LE(line.size(), 79u) << line;
 
     // Watching a game again plays no mission: the log stays as it was.
