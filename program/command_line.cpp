@@ -159,6 +159,11 @@ CommandLine read_command_line(int argc, char** argv) {
             if (arg == "--history") line.action = CommandLine::Action::history;
             continue;
         }
+        if (!arg.starts_with('-')) {
+            return refuse("unexpected argument '" + std::string(arg) +
+                          "' (the program takes "
+                          "options only)");
+        }
         // --NAME VALUE or --NAME=VALUE
         std::string_view name = arg;
         std::optional<std::string_view> value;
