@@ -20,7 +20,8 @@ const char* const usage =
     "  --record FILE    write the keys and clock readings of the game into FILE, a\n"
     "                   new file, so that --replay can play the game again\n"
     "  --replay FILE    play the game recorded in FILE again: on a terminal at its\n"
-    "                   pace, and where the recording ends you play on\n"
+    "                   pace, and where the recording ends you play on; Ctrl-C\n"
+    "                   hands the game to you at once, and a second Ctrl-C ends it\n"
     "  --speed N        replay N times faster (N above 0, up to 10000)\n"
     "  --watch FILE|DIR\n"
     "                   show the game recorded into FILE as it is played, until it\n"
@@ -161,6 +162,11 @@ CommandLine read_command_line(int argc, char** argv) {
             if (arg == "--resume") line.resume = true;
             if (arg == "--history") line.action = CommandLine::Action::history;
             continue;
+        }
+        if (!arg.starts_with('-')) {
+            return refuse("unexpected argument '" + std::string(arg) +
+                          "' (the program takes "
+                          "options only)");
         }
         // --NAME VALUE or --NAME=VALUE
         std::string_view name = arg;

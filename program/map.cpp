@@ -15,7 +15,7 @@ namespace x7::mode {
 int map(const CommandLine& line) {
     const LoadedRecording replay = load_recording(*line.replay_path);
     if (!replay.problem.empty()) return refuse(replay.problem);
-    const CreatedRecording map = create_recording(*line.map_path);
+    const CreatedRecording map = create_new_file(*line.map_path, "", "map", false);
     if (map.fd < 0) return refuse(map.problem);
     RecordingFile& file = *replay.file;
     const MapsWritten maps = write_maps([&file] { return file.next(); }, map.fd, *line.map_path);

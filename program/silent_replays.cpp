@@ -55,7 +55,7 @@ MapsWritten write_maps(RecordedEvents events, int fd, const std::string& path) {
         const std::string name = mission_map_path(path, map.number);
         int out = fd;
         if (map.number > 1) {
-            const CreatedRecording created = create_recording(name);
+            const CreatedRecording created = create_new_file(name, "", "map", false);
             if (created.fd < 0) {
                 written.problem = created.problem;
                 return;

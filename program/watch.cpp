@@ -88,6 +88,9 @@ int watch(const CommandLine& line) {
     if (is_folder(path)) {
         const RecordedGames list = list_recorded_games(path);
         if (!list.problem.empty()) return refuse(list.problem);
+        if (list.games.empty() && !list.empty.empty()) {
+            return refuse(list.empty.front() + ":1: an empty file, not a recording");
+        }
         if (list.games.empty())
             return refuse("no game is recorded in the folder '" + path + "' yet");
         for (const RecordedGame& game : list.games) {

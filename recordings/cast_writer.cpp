@@ -1,22 +1,42 @@
 #include "recordings/cast_writer.hpp"
 
+#include <unistd.h>
+
 #include "devices/posix_io.hpp"
 
 namespace x7 {
 
+std::string cast_header() { return "{\"version\": 2, \"width\": 80, \"height\": 25}\n"; }
+
 CastScreen::CastScreen(int fd)
     : AnsiScreen([this](std::string_view bytes) { return write_event(bytes); }), fd_(fd) {
-    error_ = posix_io::write_all(fd_, "{\"version\": 2, \"width\": 80, \"height\": 25}\n");
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at > 0) {
+        written_ = at;  // a file made with its header
+        return;
+    }
+    write_line(cast_header());
 }
 
 int CastScreen::write_event(std::string_view bytes) {
-    if (error_ != 0) return error_;
     const long long ms = replay_ ? replay_->recorded_now() : 0;
     std::string thousandths = std::to_string(ms % 1000);
     thousandths.insert(0, 3 - thousandths.size(), '0');
-    error_ = posix_io::write_all(fd_, "[" + std::to_string(ms / 1000) + "." + thousandths +
-                                          ", \"o\", " + json_string(bytes) + "]\n");
+    write_line("[" + std::to_string(ms / 1000) + "." + thousandths + ", \"o\", " +
+               json_string(bytes) + "]\n");
     return error_;
+}
+
+void CastScreen::write_line(const std::string& line) {
+    if (error_ != 0) return;
+    error_ = posix_io::write_all(fd_, line);
+    // Part of the line may have gone in before the write failed: off with it, so that the
+    // cast ends at its last whole event.
+    if (error_ != 0) {
+        posix_io::cut_file(fd_, written_);
+        return;
+    }
+    written_ += static_cast<std::int64_t>(line.size());
 }
 
 int CastScreen::finish_cast() {

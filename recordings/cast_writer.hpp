@@ -9,6 +9,7 @@
 // replay's recorded time (ReplayDevice::recorded_now).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -17,11 +18,17 @@
 
 namespace x7 {
 
+// The cast's header line, its first.
+std::string cast_header();
+
 // The screen of the cast: an ANSI screen whose every flush is an event of the cast file.
-// It has no keys (the replay has them all) and its pauses take no time.
+// It has no keys (the replay has them all) and its pauses take no time. The file always
+// ends at a whole line: a write that fails part-way (a full disk, the file-size limit) is
+// cut back off the file, and nothing is written after it.
 class CastScreen final : public AnsiScreen {
 public:
-    explicit CastScreen(int fd);  // writes the header
+    // Writes the header, unless the file holds it already (one made with it).
+    explicit CastScreen(int fd);
 
     // Each flush at the time of the recorded game that `replay` plays on this screen.
     void keep_time_by(const ReplayDevice& replay) { replay_ = &replay; }
@@ -37,10 +44,12 @@ public:
 
 private:
     int write_event(std::string_view bytes);
+    void write_line(const std::string& line);
 
     int fd_;
     const ReplayDevice* replay_ = nullptr;
     int error_ = 0;
+    std::int64_t written_ = 0;  // bytes of the whole lines written: where a failure cuts back
 };
 
 // The bytes as a JSON string, quotes included; the bytes are UTF-8.

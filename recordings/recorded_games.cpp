@@ -45,7 +45,10 @@ RecordedGames list_recorded_games(const std::string& dir) {
                                            O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
         if (fd < 0) continue;
         struct stat status {};
-        if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && begins_as_recording(fd)) {
+        const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
+        if (regular && status.st_size == 0 && !recording_in_progress(fd)) {
+            list.empty.push_back(prefix + std::string(name));
+        } else if (regular && begins_as_recording(fd)) {
             list.games.push_back(
                 RecordedGame{prefix + std::string(name), std::string(name),
                              status.st_mtim.tv_sec * 1'000'000'000LL + status.st_mtim.tv_nsec,

@@ -17,11 +17,13 @@ struct RecordedGame {
 
 struct RecordedGames {
     std::vector<RecordedGame> games;  // the most recently written first
+    std::vector<std::string> empty;   // the paths of empty files that no game writes
     std::string problem;              // one line naming the folder, when it cannot be read
 };
 
-// The files of `dir` that begin as a recording does. Hidden files, links and anything that
-// is not a regular file are passed over.
+// The files of `dir` that begin as a recording does, and apart the empty ones that no game
+// holds (no recording, since a game writes its first line as it makes the file). Hidden
+// files, links and anything that is not a regular file are passed over.
 RecordedGames list_recorded_games(const std::string& dir);
 
 }  // namespace x7

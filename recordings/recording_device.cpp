@@ -1,5 +1,7 @@
 #include "recordings/recording_device.hpp"
 
+#include <unistd.h>
+
 #include "devices/posix_io.hpp"
 
 namespace x7 {
@@ -12,6 +14,13 @@ std::int64_t LiveClock::milliseconds() { return posix_io::monotonic_ms() - start
 
 RecordingDevice::RecordingDevice(Device& inner, int fd, GameClock& clock)
     : ForwardingDevice(inner), fd_(fd), clock_(clock) {
+    // A file made by create_recording holds its version line already.
+    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
+    if (at > 0) {
+        lines_ = 1;
+        written_ = at;
+        return;
+    }
     write_line(recording_header());
 }
 

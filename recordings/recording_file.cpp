@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -96,10 +97,22 @@ LoadedRecording load_recording(const std::string& path) {
     return loaded;
 }
 
-CreatedRecording create_recording(const std::string& path) {
+CreatedRecording create_new_file(const std::string& path, std::string_view first_line,
+                                 std::string_view kind, bool held) {
     CreatedRecording created;
+    const std::string named_file = "the " + std::string(kind) + " '" + path + "'";
     created.fd = posix_io::open_file(path.c_str(), create_flags, 0666);
-    if (created.fd >= 0) {
+    if (created.fd < 0) {
+        if (errno == EEXIST) {
+            created.problem = "'" + path + "' exists, and a " + std::string(kind) +
+                              " never replaces a file; to replace it, remove it first, or " +
+                              "write the " + std::string(kind) + " into a new name";
+        } else {
+            created.problem = "cannot create " + named_file + ": " + std::strerror(errno);
+        }
+        return created;
+    }
+    if (held) {
         // Held for as long as the game runs: the kernel lets the hold go when the process
         // ends, however it ends, so a watcher that finds the file free knows no game writes
         // it any more. Where locks are not to be had (some network file systems) the game
@@ -107,16 +120,21 @@ CreatedRecording create_recording(const std::string& path) {
         // Only a watcher's look, which lets go at once, can stand in the way of a file made
         // just now: it is tried again for a moment, never waited on for good.
         posix_io::lock_file(created.fd, new_file_patience_ms);
-        return created;
     }
-    if (errno == EEXIST) {
-        created.problem = "'" + path +
-                          "' exists, and a recording never replaces a file; to replace it, "
-                          "remove it first, or record into a new name";
-    } else {
-        created.problem = "cannot create " + named(path) + ": " + std::strerror(errno);
+    // A file without its first line is no recording that anything reads: one that cannot
+    // even take that (a full disk, the file-size limit) is not left behind.
+    if (const int error = posix_io::write_all(created.fd, first_line); error != 0) {
+        ::close(created.fd);
+        ::unlink(path.c_str());
+        created.fd = -1;
+        created.problem =
+            "cannot write " + named_file + ": " + std::strerror(error) + " (no file was left)";
     }
     return created;
+}
+
+CreatedRecording create_recording(const std::string& path) {
+    return create_new_file(path, recording_header(), "recording", true);
 }
 
 // The hold is the file's lock (posix_io::lock_file).

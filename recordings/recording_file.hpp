@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "recordings/recording_format.hpp"
 
@@ -46,9 +47,16 @@ struct CreatedRecording {
     std::string problem;  // one line, when no file was made
 };
 
-// Makes the file `path` for a new recording; an existing file (or anything else at that
-// name, a dangling link too) is left as it is and refused. The new file is held
-// (hold_game) while fd stays open, which marks the game as in progress.
+// Makes the file `path`, new, and writes `first_line` into it, so that the file is never
+// there without it: when even that write fails the file is removed and refused. An existing
+// file (or anything else at that name, a dangling link too) is left as it is and refused.
+// `kind` names the file in the messages ("recording", "cast"); a `held` file is held
+// (hold_game) while fd stays open.
+CreatedRecording create_new_file(const std::string& path, std::string_view first_line,
+                                 std::string_view kind, bool held);
+
+// A new recording, its version line written: create_new_file, held, which marks the game as
+// in progress while fd stays open.
 CreatedRecording create_recording(const std::string& path);
 
 // Holds the recording open at fd for this process: a game in play, or one being resumed,

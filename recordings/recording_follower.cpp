@@ -29,6 +29,11 @@ std::string RecordingFollower::open(const std::string& path) {
     if (::fstat(fd_, &status) != 0) return "cannot read " + named + ": " + std::strerror(errno);
     if (S_ISDIR(status.st_mode)) return named + " is a directory";
     if (!S_ISREG(status.st_mode)) return named + " is not a regular file";
+    // A recording is never without its first line while no game writes it (a game writes it
+    // the moment it makes the file): an empty one is refused as a replay refuses it.
+    if (status.st_size == 0 && !recording_in_progress(fd_)) {
+        return path + ":1: an empty file, not a recording";
+    }
 #if defined(__linux__)
     if (changes_ == Changes::polled) return {};
     // Watched by the name just opened, before the first read, so that no write after that

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "recordings/recording_file.hpp"
+#include "recordings/recording_format.hpp"
 #include "tests/support/files.hpp"
 
 namespace x7::test {
@@ -111,7 +112,7 @@ TEST(GameFiles, ANewGameNeverTakesANameInUse) {
     ASSERT_GE(game.fd, 0) << game.problem;
     ::close(game.fd);
     EXPECT_TRUE(game.path.ends_with("-" + std::to_string(::getpid()) + "-3.x7rec")) << game.path;
-    EXPECT_EQ(read_file(game.path), "");
+    EXPECT_EQ(read_file(game.path), recording_header());  // made with its first line
     EXPECT_EQ(files_in(scratch.path()).size(), 7u);
     for (const std::string& name : files_in(scratch.path())) {
         if (scratch.path(name) != game.path) {

@@ -88,7 +88,10 @@ TEST(CommandLine, RefusedBeforeTheScreenIsTouched) {
     const Case cases[] = {
         {{"--bogus"}, "'--bogus'"},
         {{"--bogus", "--help"}, "'--bogus'"},
-        {{"play"}, "'play'"},
+        {{"play"}, "unexpected argument 'play'"},
+        {{"--seed", "5", "extra"}, "unexpected argument 'extra'"},
+        {{"--", "extra"}, "unexpected argument 'extra'"},
+        {{"-"}, "unknown option '-'"},
         {{"-x"}, "'-x'"},
         {{"-hV"}, "'-hV'"},
         {{"-help"}, "'-help'"},

@@ -157,6 +157,68 @@ TEST(Faults, ARecordingOnAFullDiskEndsAtAWholeLine) {
     }
 }
 
+// A file that cannot take even its first line (a disk full from the start, a file-size limit
+// of 0) is not left behind: the run is refused before anything is played, naming the file,
+// and the folder holds what it held. The kept game is played all the same, not kept.
+TEST(Faults, ANewRecordingIsNeverLeftWithoutItsFirstLine) {
+    Scratch scratch;
+    const std::string dir = scratch.path("games");
+    std::filesystem::create_directory(dir);
+    write_file(scratch.path("game.rec"), "x7bomber recording 1\n0 key Enter\n0 clock 1.00\n");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string named;  // the file the message names
+    };
+    const Case cases[] = {
+        {"--record",
+         {"--seed", seed, "--record", scratch.path("new.rec")},
+         scratch.path("new.rec")},
+        {"--record-dir", {"--seed", seed, "--record-dir", dir}, "--record-dir: cannot write"},
+        {"--cast",
+         {"--replay", scratch.path("game.rec"), "--cast", scratch.path("game.cast")},
+         "cannot write the cast '" + scratch.path("game.cast") + "'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"/bin/sh", "-c", R"(ulimit -f 0 && exec "$@")", "sh",
+                                         binary};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const PipedRun run = run_piped(args, "\nqu\ny");
+        EXPECT_EQ(run.ending.exit_code, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(count_of(run.err, "\n"), 1u) << run.err;
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("File too large (no file was left)"), std::string::npos) << run.err;
+        EXPECT_EQ(files_in(scratch.path()), (std::vector<std::string>{"game.rec", "games"}));
+        EXPECT_EQ(files_in(dir), std::vector<std::string>{});
+    }
+}
+
+// A cast that the disk cannot hold whole ends at its last whole line, which asciinema reads,
+// and the failure is told.
+TEST(Faults, ACastOnAFullDiskEndsAtAWholeLine) {
+    Scratch scratch;
+    const PipedRun recorded =
+        run_piped({binary, "--seed", seed, "--record", scratch.path("game.rec")}, session_keys());
+    ASSERT_EQ(recorded.ending.exit_code, 0);
+    const PipedRun run =
+        run_piped({"/bin/sh", "-c", R"(ulimit -f 8 && exec "$@")", "sh", binary, "--replay",
+                   scratch.path("game.rec"), "--cast", scratch.path("game.cast")},
+                  "");
+    EXPECT_EQ(run.ending.exit_code, 1);
+    EXPECT_EQ(run.err, "x7bomber: writing the cast '" + scratch.path("game.cast") +
+                           "' failed: File too large (the cast ends at its last whole line)\n");
+    const std::string cast = read_file(scratch.path("game.cast"));
+    EXPECT_LE(cast.size(), 4096u);
+    ASSERT_TRUE(cast.ends_with("\"]\n")) << cast.substr(cast.size() > 80 ? cast.size() - 80 : 0);
+    const std::vector<std::string> lines = lines_of(cast);
+    ASSERT_GT(lines.size(), 2u);
+    for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
+        EXPECT_TRUE(lines[i].starts_with("[") && lines[i].ends_with("]")) << lines[i];
+    }
+}
+
 // Every recording the program writes replays, however long: an autopilot entry of 900000
 // Ctrl-Right keys makes one larger than 16 MiB, far beyond any game of keys at the prompts.
 TEST(Faults, AHugeRecordingReplays) {

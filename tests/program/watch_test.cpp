@@ -356,5 +356,25 @@ TEST(Watch, ADamagedRecordingIsNamedWhereItIsDamaged) {
     EXPECT_NE(missing.err.find("none.rec"), std::string::npos);
 }
 
+// An empty file that no game writes is no recording: watched alone, or as all that a folder
+// holds, it is refused in the words of a replay, and nothing is shown.
+TEST(Watch, AnEmptyFileIsRefusedAsAReplayRefusesIt) {
+    ScratchFolder scratch;
+    std::filesystem::create_directory(scratch.path("games"));
+    const std::string empty = scratch.path("games/2026-12-24T10-00-00Z-1.x7rec");
+    write_file(empty, "");
+    const PipedRun replay = run_piped({binary, "--replay", empty}, "");
+    EXPECT_EQ(replay.ending.exit_code, 2);
+    const std::string refusal = "x7bomber: " + empty + ":1: an empty file, not a recording\n";
+    ASSERT_TRUE(replay.err.starts_with(refusal)) << replay.err;
+    for (const std::string& watched : {empty, scratch.path("games")}) {
+        SCOPED_TRACE(watched);
+        const PipedRun run = run_piped({binary, "--watch", watched}, "");
+        EXPECT_EQ(run.ending.exit_code, 2);
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(run.err.starts_with(refusal)) << run.err;
+    }
+}
+
 }  // namespace
 }  // namespace x7::test
