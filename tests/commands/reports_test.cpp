@@ -12,7 +12,7 @@
 namespace x7::test {
 namespace {
 
-constexpr int moskva = 5, onega = 17, pechenga = 18;
+constexpr int moskva = 5, onega = 17, pechenga = 18, rosto_v = 22, tbilisi = 26;
 
 TEST(StatusReport, Lines) {
     struct Row {
@@ -178,6 +178,23 @@ TEST(SearchReport, NearestLiveComplexWithin45DegreesOfTheCourse) {
         EXPECT_EQ(m.output(), turn_head("SE") + row.line + "\n")
             << "bearing " << row.bearing << " course " << row.course;
     }
+}
+
+// ROSTO V (7990, 8010) and TBILISI (8415, 8435) lie 425 km apart on a diagonal, so from any
+// point with x + y = 16425 their offsets are (-u, -v) and (-v, -u): the same range, to the
+// bit. From (9202.5, 7222.5) both are 1445.79 km away, bearing 236.998 and 213.004, within 45
+// degrees of a course of 225; of two complexes equally near, the later one in the table wins.
+TEST(SearchReport, OfTwoEquallyNearComplexesTheLaterWins) {
+    Mission m;
+    for (int i = target_count + 1; i <= site_count; ++i)
+        m.s.mission.site_status[i] = SiteStatus::destroyed;
+    m.s.mission.site_status[rosto_v] = m.s.mission.site_status[tbilisi] = SiteStatus::quiet;
+    m.s.bomber.bomb_state = BombState::released;
+    m.s.bomber.altitude = m.s.bomber.ordered_altitude = 0;
+    m.place_bomber(9202.5f, 7222.5f);
+    m.s.bomber.course = m.s.bomber.ordered_course = 225;
+    m.turn("SE\n");
+    EXPECT_EQ(m.output(), turn_head("SE") + "TBILISI BEARS 213 T RANGE 1445 KM.\n");
 }
 
 TEST(SearchReport, NeverFindsACity) {
