@@ -76,7 +76,8 @@ Action launch_phoenix(Console& console, MissionState& s) {
         attack_threat(console, s.mission, s.threats, s.bomber);
         return Action::done;
     }
-    if (target == "N" || text_length(target) < 2) {
+    // Too short to name a site: "N" (no target) is one of these.
+    if (text_length(target) < 2) {
         console.print_line("INVALID TARGET.");  // no missile spent
         return Action::refused;
     }

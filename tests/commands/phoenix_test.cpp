@@ -10,7 +10,7 @@
 namespace x7::test {
 namespace {
 
-constexpr int sarpa = 23, syktyvkar = 24, ukhta = 27;
+constexpr int yerevan = 10, dubovka = 11, sarpa = 23, syktyvkar = 24, ukhta = 27;
 const char* const asked = "PHOENIX MISSILE ARMED. TARGET? ";
 
 // After the shot no bomb-range notice and no launch: the screen holds the shot and the
@@ -42,6 +42,9 @@ TEST(Phoenix, TargetsAndOutcomes) {
         {"no site", {}, "XX", "INVALID TARGET.\n", 6},
         {"the home base", {}, "THULE", "INVALID TARGET.\n", 6},
         {"a target city", {}, "MO", "INVALID TARGET.\n", 6},
+        {"the last city, within reach", on(yerevan), "YE", "INVALID TARGET.\n", 6},
+        {"the first complex", on(dubovka), "DU",
+         "PHOENIX AWAY!\nDUBOVKA DEFENSE COMPLEX DESTROYED.\n", 5},
         {"a complex far away", {}, "PECHENGA", "PECHENGA OUT OF RANGE.\n", 6},
         {"a complex 200.1 km away", on(ukhta, -200.1), "UK", "UKHTA OUT OF RANGE.\n", 6},
         {"a complex exactly 200 km away", on(ukhta, -200), "UK",
@@ -84,6 +87,8 @@ TEST(Phoenix, TargetsAndOutcomes) {
          },
          "S", "PHOENIX AWAY!\nMIG- 25 DESTROYED!\nSAM- 4 IN PHOENIX RANGE.\n", 5,
          "MIG- 25 INTERCEPTS IN 8 SECONDS.\nSAM- 4 INTERCEPTS IN 9 SECONDS.\n"},
+        {"the last slot", [](Mission& m) { m.set_slot(10, 25, 5); }, "M",
+         "PHOENIX AWAY!\nMIG- 25 DESTROYED!\n", 5, "MIG- 25 INTERCEPTS IN 5 SECONDS.\n"},
         {"equal times: the higher slot",
          [](Mission& m) {
              m.set_slot(2, 21, 9);
