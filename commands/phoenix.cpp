@@ -33,7 +33,7 @@ bool attack_complex(Console& console, const World& world, Bomber& bomber, Missio
 
 // The missile goes for the threat due soonest (ties to the highest slot), SAM or MIG.
 void attack_threat(Console& console, const Mission& mission, ThreatSlots& threats, Bomber& bomber) {
-    Ext best_time = 10000;
+    Ext best_time = rules::phoenix_aim_time;
     int chosen = 0;
     for (int i = 1; i <= threat_slot_count; ++i) {
         const ThreatSlot& slot = threats[i];

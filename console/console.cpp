@@ -100,9 +100,9 @@ void Console::pause_seconds(int n) {
     device_.pause(n <= 0 ? -1 : static_cast<long>(ticks * milliseconds_per_tick + 0.5));
 }
 
-void Console::pause_briefly() {
+void Console::pause_briefly(long milliseconds) {
     device_.flush();
-    device_.delay(500);
+    device_.delay(milliseconds);
 }
 
 float Console::seconds_since_midnight() {
