@@ -36,7 +36,7 @@ TEST(EvasiveAction, ChanceToLoseEachThreat) {
     };
     for (const Chance& c : chances) {
         for (const bool loses : {true, false}) {
-            Mission m;
+            TestMission m;
             m.set_slot(c.slot, c.designation, c.due_in);
             m.draw_next(draw_at(c.p) + (loses ? 0 : 1), 5);
             m.turn("EV\n");
@@ -65,7 +65,7 @@ TEST(Ecm, ChanceToJamEachThreat) {
     };
     for (const Chance& c : chances) {
         for (const bool jammed : {true, false}) {
-            Mission m;
+            TestMission m;
             m.s.bomber.ecm_factor = c.ecm_factor;
             m.set_slot(c.slot, c.designation, c.due_in);
             m.draw_next(draw_at(c.p) + (jammed ? 0 : 1));
@@ -89,7 +89,7 @@ TEST(Ecm, ChanceToJamEachThreat) {
 }
 
 TEST(Ecm, EverySlotHasItsOwnDraw) {
-    Mission m;
+    TestMission m;
     m.set_slot(2, 3, 100);
     m.set_slot(7, 25, 100);
     m.find_draws(
@@ -102,18 +102,18 @@ TEST(Ecm, EverySlotHasItsOwnDraw) {
 }
 
 TEST(Ecm, WearsDownWithEveryUse) {
-    Mission m;
+    TestMission m;
     m.draw_next(0);  // the smallest wear factor, 0.7
     m.turn("EC\n");
     EXPECT_FLOAT_EQ(m.s.bomber.ecm_factor, 1.225f);
     EXPECT_EQ(m.output(), turn_head("EC"));
 
-    Mission n;
+    TestMission n;
     n.draw_next(last_draw);  // a factor of 0.99999998: 1.75 again once stored as a single
     n.turn("EC\n");
     EXPECT_EQ(n.s.bomber.ecm_factor, 1.75f);
 
-    Mission o;
+    TestMission o;
     for (int i = 0; i < 3; ++i) o.turn("EC\n");
     EXPECT_GE(o.s.bomber.ecm_factor, 1.75f * 0.343f);
     EXPECT_LE(o.s.bomber.ecm_factor, 1.75f);
@@ -144,7 +144,7 @@ TEST(EvasiveAction, AltitudeAndCourseJinks) {
         {10000, 90, 0x7a787c, 9537, 168},  // .8795 .1100 .3045 .5: and a draw of .5 adds
     };
     for (const Row& row : rows) {
-        Mission m;
+        TestMission m;
         m.s.bomber.altitude = row.altitude;
         m.s.bomber.ordered_altitude = 5000;
         m.s.bomber.course = row.course;
@@ -161,7 +161,7 @@ TEST(EvasiveAction, AltitudeAndCourseJinks) {
 }
 
 TEST(EvasiveAction, IntoTheGroundWithoutTimeCostOrThreatTests) {
-    Mission m;
+    TestMission m;
     m.s.bomber.altitude = m.s.bomber.ordered_altitude = 150;
     m.set_slot(1, 3, 100);
     m.s.mission.time = 42;

@@ -86,7 +86,7 @@ TEST(GameLoop, AnswersTakeTheFirstKeyOfTheirLine) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const PlayedGame game = play_through(row.keys, Mission::clock, row.arrival);
+        const PlayedGame game = play_through(row.keys, TestMission::clock, row.arrival);
         EXPECT_EQ(count_of(game.screen, "LEGAL COMMANDS ARE:"), row.lists);
         if (!row.plays_on) {
             EXPECT_TRUE(game.screen.ends_with(row.shown)) << game.screen;

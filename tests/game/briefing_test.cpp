@@ -93,7 +93,7 @@ TEST(Briefing, AlternatesStandInThreeRowsOfThreeForEveryPrimary) {
              row({"SVERDLOVSK", "VOLGOGRAD", "YEREVAN"})},
     };
     for (const Row& r : rows) {
-        Mission m;
+        TestMission m;
         m.s.mission.primary_target = r.primary;
         const std::size_t pauses = m.device.pauses().size();
         print_briefing(m.console, m.s.world, m.s.mission);
