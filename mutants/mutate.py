@@ -31,11 +31,11 @@ import sys
 import time
 
 # The files mutated unless MUTANTS_FILES names others.
-FILES = "console/*.cpp game/*.cpp sim/*.cpp commands/*.cpp devices/recording_format.cpp"
+FILES = "console/*.cpp game/*.cpp sim/*.cpp commands/*.cpp recordings/recording_format.cpp"
 
 # The test programs built and run for every mutant, fastest to fail first.
 TESTS = ["x7tests_console", "x7tests_game", "x7tests_hostile", "x7tests_transcripts",
-         "x7tests_devices"]
+         "x7tests_recordings"]
 BUILT = TESTS + ["x7bomber"]
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -373,7 +373,7 @@ def main():
     timeout = float(os.environ.get("MUTANTS_TIMEOUT", "30"))
     for signum in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
         signal.signal(signum, stop)
-    # A shell starts a background job with SIGQUIT ignored, and the tests send it.
+    # A shell starts a background job with SIGQUIT ignored, and a test may send it.
     signal.signal(signal.SIGQUIT, signal.SIG_DFL)
 
     os.makedirs(folder, exist_ok=True)
