@@ -12,7 +12,8 @@ CMAKE_FLAGS ?=
 MAINTAINER_FLAG = $(if $(filter undefined,$(origin X7_MAINTAINER)),,-DX7_MAINTAINER='$(X7_MAINTAINER)')
 NEEDS_MAINTAINER = @[ -n '$(X7_MAINTAINER)' ] || { echo "$@: set X7_MAINTAINER to the maintainer's NAME <EMAIL> (make $@ X7_MAINTAINER='...')" >&2; exit 2; }
 
-.PHONY: all build play-build play test sanitize format install uninstall package fuzz bench bench-build \
+.PHONY: all build play-build play test sanitize mutants format install uninstall package fuzz bench \
+        bench-build \
         web web-page web-tools serve web-test web-bench web-lint \
         windows dist clean
 
@@ -39,6 +40,13 @@ sanitize:
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
+
+# Mutation testing: one small change at a time to the core and the recording format, each
+# rebuilt in build-mutants and tried on the fast tests; the changes no test notices are
+# written to build-mutants/survivors.txt. MUTANTS_FILES='commands/*.cpp' takes only those
+# files (a whole run takes hours); mutants/mutate.py says the rest.
+mutants:
+	JOBS=$(JOBS) MUTANTS_FILES="$(MUTANTS_FILES)" python3 mutants/mutate.py
 
 # Every C++ file rewritten as .clang-format says, and the page's code as prettier writes it;
 # .ci/format and .ci/web check the same without writing.
@@ -146,4 +154,5 @@ dist:
 	JOBS=$(JOBS) X7_MAINTAINER='$(X7_MAINTAINER)' release/dist.sh
 
 clean:
-	rm -rf build build-play build-asan build-bench build-web build-fuzz build-windows build-dist dist
+	rm -rf build build-play build-asan build-bench build-web build-fuzz build-windows build-dist \
+	  build-mutants dist

@@ -54,7 +54,7 @@ Action drop_bomb(Console& console, MissionState& s) {
     if (!confirmation) return Action::program_over;
     if (to_upper(*confirmation) != "Y") return Action::refused;  // still armed, silently
 
-    console.pause_briefly();
+    console.pause_briefly(rules::short_pause);
     console.print_text(name);
     console.print_line(" DESTROYED.");
     s.bomber.detection_factor =

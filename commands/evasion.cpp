@@ -7,24 +7,18 @@
 
 namespace x7 {
 
-namespace {
-
-constexpr float half = 0.5f;
-
-}  // namespace
-
 Action evasive_action(Console& console, MissionState& s) {
     // The jinks bypass the climb and turn rates, and nothing clamps them.
     Ext climb =
         floor_int(Ext(console.random_unit()) * rules::jink_climb_spread) + rules::jink_climb_least;
-    if (console.random_unit() < half) climb = -climb;
+    if (console.random_unit() < rules::direction_split) climb = -climb;
     s.bomber.altitude = to_single(Ext(s.bomber.altitude) + climb);
     if (s.bomber.altitude < 0) return Action::crashed;  // into the ground; exactly 0 flies on
     s.bomber.ordered_altitude = s.bomber.altitude;
 
     Ext turn =
         floor_int(Ext(console.random_unit()) * rules::jink_turn_spread) + rules::jink_turn_least;
-    if (console.random_unit() > half) turn = -turn;
+    if (console.random_unit() > rules::direction_split) turn = -turn;
     s.bomber.course = to_single(Ext(s.bomber.course) + turn);
     // One step back into range; exactly 360 stays.
     if (s.bomber.course > 360) s.bomber.course = to_single(Ext(s.bomber.course) - 360);

@@ -2,6 +2,7 @@
 
 #include "console/arith.hpp"
 #include "console/autopilot_line.hpp"
+#include "console/key.hpp"
 #include "console/number_parse.hpp"
 #include "console/text_ops.hpp"
 
@@ -49,12 +50,6 @@ std::array<float, 3> read_autopilot_fields(std::string& line) {
     return fields;
 }
 
-namespace {
-// The autopilot reads raw keys: Enter ends the entry, Ctrl-T (code 20) is its delete key.
-constexpr int enter_code = 13;
-constexpr int delete_code = 20;
-}  // namespace
-
 Action engage_autopilot(Console& console, MissionState& s) {
     console.print_text("TIME FOR  AUTO PILOT (S,M,H)? ");
     AutopilotLine line;  // one blank to start with, which is never removed
@@ -62,9 +57,10 @@ Action engage_autopilot(Console& console, MissionState& s) {
         const std::optional<std::string> key = console.wait_key();
         if (!key) return Action::program_over;
         console.print_text(*key);  // every key is echoed, Enter and the delete key too
-        const int code = char_code(*key);
-        if (code == enter_code) break;
-        if (code == delete_code) {
+        // Raw keys: Enter ends the entry, Ctrl-T is its delete key.
+        const int key_code = char_code(*key);
+        if (key_code == code::enter) break;
+        if (key_code == code::ctrl_t) {
             line.delete_last();
             continue;
         }

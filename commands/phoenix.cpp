@@ -34,7 +34,7 @@ bool attack_complex(Console& console, MissionState& s, int site) {
 
 // The missile goes for the threat due soonest (ties to the highest slot), SAM or MIG.
 void attack_threat(Console& console, MissionState& s) {
-    Ext best_time = 10000;
+    Ext best_time = rules::phoenix_aim_time;
     int chosen = 0;
     for (int i = 1; i <= threat_slot_count; ++i) {
         const ThreatSlot& slot = s.threats[i];
@@ -78,7 +78,8 @@ Action launch_phoenix(Console& console, MissionState& s) {
         attack_threat(console, s);
         return Action::done;
     }
-    if (target == "N" || text_length(target) < 2) {
+    // Too short to name a site: "N" (no target) is one of these.
+    if (text_length(target) < 2) {
         console.print_line("INVALID TARGET.");  // no missile spent
         return Action::refused;
     }

@@ -81,7 +81,7 @@ Action navigation_report(Console& console, MissionState& s) {
 
 Action search_for_complex(Console& console, MissionState& s) {
     int best_site = 0;
-    float best_range = 10000;
+    float best_range = rules::search_range;
     for (int i = target_count + 1; i <= site_count; ++i) {
         // Equality passes: among equally distant complexes the last one wins.
         const float range = compute_site_range(s.bomber, s.world.sites[i]);

@@ -42,13 +42,13 @@ Answer ask_quit(Console& console) {
 }
 
 Outcome command_prompt(Console& console, MissionState& s) {
-    print_escape_line(console, 41);
+    print_escape_line(console, EscapeLine::before_prompt);
     list_contacts(console, s.threats, s.mission);
     const std::optional<std::string> entry = console.prompt_line("COMMAND");
     if (!entry) return Outcome::program_over;
     if (text_length(*entry) < 2) return list_legal_commands(console, s);
 
-    print_escape_line(console, 40);
+    print_escape_line(console, EscapeLine::after_entry);
     const std::string code = first_chars(to_upper(*entry), 2);
     // A declined quit goes on to the lookup, where QU is no code: the legal list follows.
     if (code == "QU" && ask_quit(console) != Answer::no) return Outcome::program_over;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/key.hpp"
 #include "console/line_entry.hpp"
 #include "console/number_format.hpp"
 #include "console/number_parse.hpp"
@@ -9,7 +10,7 @@
 namespace x7 {
 
 namespace {
-constexpr unsigned char line_end_code = 13;
+constexpr unsigned char line_end_code = code::enter;  // a line end in a text, as Enter types it
 // A PC clock tick: 1193180 / 65536 ticks a second.
 constexpr double milliseconds_per_tick = 1000.0 * 65536.0 / 1193180.0;
 }  // namespace
@@ -99,9 +100,9 @@ void Console::pause_seconds(int n) {
     device_.pause(n <= 0 ? -1 : static_cast<long>(ticks * milliseconds_per_tick + 0.5));
 }
 
-void Console::pause_briefly() {
+void Console::pause_briefly(long milliseconds) {
     device_.flush();
-    device_.delay(500);
+    device_.delay(milliseconds);
 }
 
 float Console::seconds_since_midnight() {

@@ -44,8 +44,8 @@ public:
     std::optional<std::string> wait_answer_key();
     // n seconds (in ticks of 1/18.2 s), ended early by a key pressed meanwhile.
     void pause_seconds(int n);
-    // The short fixed pauses of the refuel and the bomb release.
-    void pause_briefly();
+    // A fixed pause that no key ends.
+    void pause_briefly(long milliseconds);
 
     // --- prompts ---------------------------------------------------------------------------
     // The prompt with "? ", one line entry, and the field rule; a refused entry is answered

@@ -100,7 +100,7 @@ void print_briefing(Console& console, const World& world, const Mission& mission
     console.print_line("");
     console.print_line("");
     console.print_line("GOOD LUCK!");
-    print_escape_line(console, 41);
+    print_escape_line(console, EscapeLine::before_prompt);
 }
 
 void start_mission(Console& console, MissionState& s) {

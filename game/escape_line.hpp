@@ -7,7 +7,12 @@
 
 namespace x7 {
 
-// `parenthesis` is the character code that follows the escape: 41 ")" or 40 "(".
-void print_escape_line(Console& console, int parenthesis);
+// Which line: the character that follows the escape.
+enum class EscapeLine : unsigned char {
+    before_prompt = ')',  // the escape-41 line
+    after_entry = '(',    // the escape-40 line
+};
+
+void print_escape_line(Console& console, EscapeLine line);
 
 }  // namespace x7

@@ -4,6 +4,7 @@
 
 #include "console/text_ops.hpp"
 #include "game/geometry.hpp"
+#include "game/rules.hpp"
 
 namespace x7 {
 
@@ -24,7 +25,7 @@ void lose_bomber(Console& console, Bomber& bomber) {
 void return_to_base(Console& console, const World& world, const Bomber& bomber) {
     if (compute_site_range(bomber, world.sites[0]) >= bomber.fuel) {
         console.print_line("X7 REFUELS FROM TANKER AIRCRAFT.");
-        console.pause_briefly();
+        console.pause_briefly(rules::short_pause);
     }
     console.print_line("X7 LANDS AT THULE AFB.");
     console.print_line("MISSION COMPLETE.");

@@ -15,13 +15,17 @@ constexpr float radar_range = 750;     // a defense complex farther away neither
 constexpr float landing_range = 6500;  // the X7 lands when the home base is closer than this
 constexpr float landing_arc = 30;      // degrees: and the course is within this of its bearing
 constexpr float search_arc = 45;       // degrees either side of the course that SE searches
+constexpr float search_range = 10000;  // SE passes over a complex farther away than this
 
 // --- times, s of mission time --------------------------------------------------------------
-constexpr float landing_after = 2000;   // no landing before this mission time
-constexpr float phoenix_reach = 10;     // a threat due within this is in Phoenix range:
-                                        // warned of, and a missile can reach it
-constexpr int free_step_longest = 300;  // a step with no command's end is 0 .. this, drawn
-constexpr int briefing_pause = 3;       // s of wall clock before the FLASH, ended by a key
+constexpr float landing_after = 2000;      // no landing before this mission time
+constexpr float phoenix_reach = 10;        // a threat due within this is in Phoenix range:
+                                           // warned of, and a missile can reach it
+constexpr float phoenix_aim_time = 10000;  // a missile at a threat looks at those due within this
+constexpr int free_step_longest = 300;     // a step with no command's end is 0 .. this, drawn
+constexpr int briefing_pause = 3;          // s of wall clock before the FLASH, ended by a key
+constexpr long short_pause = 500;          // ms of wall clock at the refuel and the bomb's release,
+                                           // which no key ends
 
 // --- speeds and gains ----------------------------------------------------------------------
 constexpr float start_speed = 4500;     // KPH
@@ -54,6 +58,8 @@ constexpr float launch_chance_seconds = 300;  // ... this many seconds, per comp
 constexpr float sam_chance = 0.5f;            // a launch is a SAM at or below this draw
 
 // --- threats, evasion and countermeasures --------------------------------------------------
+constexpr float direction_split = 0.5f;             // a draw below it and one above it send a
+                                                    // jink or an airburst's jolt opposite ways
 constexpr int airburst_jolt_below = 3000;           // m, a whole number 0 .. 2999 up or down, drawn
 constexpr float airburst_destruction = 0.15f;       // chance that an airburst destroys the bomber
 constexpr float airburst_speed_kept_floor = 0.5f;   // an airburst keeps 0.5 .. 1 of the speed,

@@ -9,8 +9,6 @@ namespace x7 {
 
 namespace {
 
-constexpr float half = 0.5f;
-
 // Five draws, in this order: the jolt's size, its direction, the fuel kept, the speed kept,
 // and whether the bomber is destroyed.
 ThreatPass airburst(Console& console, Bomber& bomber, ThreatSlot& slot) {
@@ -18,7 +16,7 @@ ThreatPass airburst(Console& console, Bomber& bomber, ThreatSlot& slot) {
     bomber.crew_fate = CrewFate::exposed;
     slot.designation = free_slot;  // the intercept time is left as it was
     const Ext jolt = floor_int(Ext(console.random_unit()) * rules::airburst_jolt_below);
-    const int direction = sgn(Ext(half) - console.random_unit());
+    const int direction = sgn(Ext(rules::direction_split) - console.random_unit());
     bomber.altitude = to_single(Ext(bomber.altitude) + jolt * direction);
     const bool crashed = bomber.altitude < 0;  // exactly 0 flies on
     bomber.ordered_altitude = bomber.altitude;

@@ -37,7 +37,7 @@ TEST(ArmBomb, TheCodeAndTheState) {
         {released, nullptr, "BOMB ALREADY DROPPED.\n", released},
     };
     for (const Row& row : rows) {
-        Mission m;
+        TestMission m;
         m.s.bomber.bomb_state = row.state_before;
         m.s.bomber.detection_factor = 0.3f;
         const std::string keys = row.entry ? std::string(row.entry) + "\n" : "";
@@ -53,7 +53,7 @@ TEST(ArmBomb, TheCodeAndTheState) {
 }
 
 TEST(ArmBomb, EveryArmingMultipliesTheDetectionFactorAgain) {
-    Mission m;
+    TestMission m;
     m.turn("AR\nQWERT\n");
     m.turn("AR\nQWERT\n");
     EXPECT_EQ(m.s.bomber.detection_factor, armed_factor(armed_factor(0.3f)));  // 30
@@ -90,7 +90,7 @@ TEST(DropBomb, TargetsRangeAndConfirmation) {
          "TARGET? MOS\nCONFIRM DROP (Y/N)? y\nMOSKVA DESTROYED.\n", released},
     };
     for (const Row& row : rows) {
-        Mission m;
+        TestMission m;
         m.s.bomber.bomb_state = row.state_before;
         m.s.bomber.altitude = m.s.bomber.ordered_altitude = 0;  // no launch after the command
         m.place_near(moskva, 0, -row.north_of_moskva);
@@ -104,7 +104,7 @@ TEST(DropBomb, TargetsRangeAndConfirmation) {
 }
 
 TEST(DropBomb, TheReleaseOnAnAlternate) {
-    Mission m;
+    TestMission m;
     m.turn("AR\nQWERT\n");
     m.s.bomber.altitude = m.s.bomber.ordered_altitude = 0;
     m.place_near(kiyev, 0, -100);

@@ -31,7 +31,7 @@ TEST(AltitudeOrder, ClampedToTheCeilingThenTheClimbRate) {
         {"50", 150, 150},      {"151", 150, 151},  // after the release
     };
     for (const Row& row : rows) {
-        Mission m;
+        TestMission m;
         m.s.bomber.climb_rate = row.climb_rate;
         m.turn("AL\n" + std::string(row.entry) + "\n");
         EXPECT_EQ(m.output(), turn_head("AL") + "NEW ALTITUDE? " + row.entry + "\n") << row.entry;
@@ -45,7 +45,7 @@ TEST(CourseOrder, StoredAsTyped) {
         float ordered;
     };
     for (const Row& row : {Row{"370", 370}, Row{"-10", -10}, Row{"", 0}, Row{"359.5", 359.5f}}) {
-        Mission m;
+        TestMission m;
         m.turn("CO\n" + std::string(row.entry) + "\n");
         EXPECT_EQ(m.output(), turn_head("CO") + "NEW COURSE? " + row.entry + "\n") << row.entry;
         EXPECT_EQ(m.s.bomber.ordered_course, row.ordered) << row.entry;
@@ -78,7 +78,7 @@ TEST(Autopilot, EntriesAndTheTimeTheyGive) {
         {"1\x1b[A2\n", "1\0H2\n"s, 1},
     };
     for (const Row& row : rows) {
-        Mission m;
+        TestMission m;
         m.s.bomber.speed = 0;  // nothing comes in range: only the autopilot stops the advance
         EXPECT_EQ(m.turn("AU\n" + row.keys), Outcome::prompt) << row.keys;
         EXPECT_EQ(m.output(), turn_head("AU") + "TIME FOR  AUTO PILOT (S,M,H)? " + row.echo)
@@ -94,7 +94,7 @@ TEST(Autopilot, EntriesAndTheTimeTheyGive) {
 // The autopilot charges no time cost: its advance is free, so it is cut for the warning of
 // a threat, also right after a command step.
 TEST(Autopilot, AFreeAdvanceThatStopsForAWarning) {
-    Mission m;
+    TestMission m;
     m.turn("CO\n0\n");
     const float start = m.s.mission.time;
     m.set_slot(3, 25, 50);

@@ -2,8 +2,6 @@
 // which follows at once, without clearing the screen or waiting for a key.
 #include "commands/game_loop.hpp"
 
-#include <cmath>
-
 #include <gtest/gtest.h>
 
 #include "tests/game/game_fixture.hpp"
@@ -12,24 +10,11 @@
 namespace x7::test {
 namespace {
 
-// A clock (hundredths since midnight) whose mission starts below 150 m and whose first
-// evasive action goes down: the bomber flies into the ground.
-long clock_for_a_crash() {
-    for (long hundredths = 0; hundredths < hundredths_per_day; ++hundredths) {
-        RandomGenerator g;
-        g.seed_random(static_cast<float>(hundredths / 100.0L));
-        for (int i = 0; i < 2; ++i) g.random_unit();
-        if (std::floor(g.random_unit() * 25000.0) >= 150) continue;
-        for (int i = 0; i < 7; ++i) g.random_unit();
-        g.random_unit();
-        if (g.random_unit() < 0.5f) return hundredths;
-    }
-    return -1;
-}
-
+// At 00:00:02.83 the mission starts at 30 m (its third draw is .0012), and the first
+// evasive action, its draws .9910 and .1553 after the ten of the start, goes 497 m down:
+// the bomber flies into the ground.
 TEST(GameLoop, GoAgainStartsTheNextBriefingDirectly) {
-    const long clock = clock_for_a_crash();
-    ASSERT_GE(clock, 0);
+    const long clock = 283;
     // The first key, EV into the ground, Y; then the input ends at the next prompt.
     const PlayedGame game = play_through("kEV\ny\n", clock);
     const std::string& screen = game.screen;
@@ -80,8 +65,9 @@ TEST(GameLoop, AnswersTakeTheFirstKeyOfTheirLine) {
         const char* name;
         KeyArrival arrival;
         std::string keys;
-        std::string shown;  // on the screen
-        std::size_t lists;  // legal-command lists on the screen
+        std::string shown;     // on the screen
+        std::size_t lists;     // legal-command lists on the screen
+        bool plays_on = true;  // to ST at the next prompt; else the game ends on `shown`
     };
     const Row rows[] = {
         {"a word after the title", KeyArrival::by_line, "yes\nst\n",
@@ -94,23 +80,24 @@ TEST(GameLoop, AnswersTakeTheFirstKeyOfTheirLine) {
         {"the autopilot takes every key", KeyArrival::by_line, "k\nau\n0,10\nst\n",
          "TIME FOR  AUTO PILOT (S,M,H)? 0,10\n", 0},
         {"byte by byte the Enter is an entry", KeyArrival::by_byte, "kqu\nn\nst\n", declined, 2},
+        // The question takes "y" and with it the line: the program ends, ST is never read.
+        {"yes in a line quits", KeyArrival::by_line, "k\nqu\nyes\nst\n",
+         turn_head("qu") + "Quit, are you sure?(y/n)\n", 0, false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const PlayedGame game = play_through(row.keys, Mission::clock, row.arrival);
-        EXPECT_NE(game.screen.find(row.shown), std::string::npos);
+        const PlayedGame game = play_through(row.keys, TestMission::clock, row.arrival);
         EXPECT_EQ(count_of(game.screen, "LEGAL COMMANDS ARE:"), row.lists);
+        if (!row.plays_on) {
+            EXPECT_TRUE(game.screen.ends_with(row.shown)) << game.screen;
+            EXPECT_TRUE(game.keys_left);
+            continue;
+        }
+        EXPECT_NE(game.screen.find(row.shown), std::string::npos);
         // Every line was taken, the last one (ST) at a COMMAND prompt.
         EXPECT_FALSE(game.keys_left);
         EXPECT_NE(game.screen.find(turn_head("st")), std::string::npos);
     }
-}
-
-TEST(GameLoop, YesInALineQuitsAndLeavesTheNextLine) {
-    const PlayedGame game = play_through("k\nqu\nyes\nst\n", Mission::clock, KeyArrival::by_line);
-    const std::string last = turn_head("qu") + "Quit, are you sure?(y/n)\n";
-    EXPECT_EQ(game.screen.substr(game.screen.size() - last.size()), last);
-    EXPECT_TRUE(game.keys_left);
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int pinsk = 19, ukhta = 27, moskva = 5;
 
-struct Listened : Mission {
+struct Listened : TestMission {
     EventLog log;
     Listened() { s.observer = &log; }
     // A command's action alone, with these keys.

@@ -10,12 +10,12 @@
 namespace x7::test {
 namespace {
 
-constexpr int sarpa = 23, syktyvkar = 24, ukhta = 27;
+constexpr int yerevan = 10, dubovka = 11, sarpa = 23, syktyvkar = 24, ukhta = 27;
 const char* const asked = "PHOENIX MISSILE ARMED. TARGET? ";
 
 // After the shot no bomb-range notice and no launch: the screen holds the shot and the
 // warnings of what is still in flight.
-void quiet_sky(Mission& m) {
+void quiet_sky(TestMission& m) {
     m.s.bomber.bomb_state = BombState::released;
     m.s.bomber.altitude = m.s.bomber.ordered_altitude = 0;
 }
@@ -23,17 +23,17 @@ void quiet_sky(Mission& m) {
 TEST(Phoenix, TargetsAndOutcomes) {
     struct Row {
         const char* what;
-        std::function<void(Mission&)> setup;
+        std::function<void(TestMission&)> setup;
         const char* entry;  // nullptr: nothing is asked
         std::string screen;
         int phoenix_left;
         const char* contacts = "";  // listed before the prompt
     };
     const auto on = [](int site, double south = 0) {
-        return [=](Mission& m) { m.place_near(site, 0, south); };
+        return [=](TestMission& m) { m.place_near(site, 0, south); };
     };
     const Row rows[] = {
-        {"no missile left", [](Mission& m) { m.s.bomber.phoenix_left = 0; }, nullptr,
+        {"no missile left", [](TestMission& m) { m.s.bomber.phoenix_left = 0; }, nullptr,
          "NO MORE MISSILES!\n", 0},
         {"no target", {}, "N", "INVALID TARGET.\n", 6},
         {"no target, lower case", {}, "n", "INVALID TARGET.\n", 6},
@@ -42,12 +42,15 @@ TEST(Phoenix, TargetsAndOutcomes) {
         {"no site", {}, "XX", "INVALID TARGET.\n", 6},
         {"the home base", {}, "THULE", "INVALID TARGET.\n", 6},
         {"a target city", {}, "MO", "INVALID TARGET.\n", 6},
+        {"the last city, within reach", on(yerevan), "YE", "INVALID TARGET.\n", 6},
+        {"the first complex", on(dubovka), "DU",
+         "PHOENIX AWAY!\nDUBOVKA DEFENSE COMPLEX DESTROYED.\n", 5},
         {"a complex far away", {}, "PECHENGA", "PECHENGA OUT OF RANGE.\n", 6},
         {"a complex 200.1 km away", on(ukhta, -200.1), "UK", "UKHTA OUT OF RANGE.\n", 6},
         {"a complex exactly 200 km away", on(ukhta, -200), "UK",
          "PHOENIX AWAY!\nUKHTA DEFENSE COMPLEX DESTROYED.\n", 5},
         {"a complex already destroyed",
-         [](Mission& m) {
+         [](TestMission& m) {
              m.place_near(ukhta, 0, -150);
              m.s.mission.site_status[ukhta] = SiteStatus::destroyed;
          },
@@ -58,34 +61,36 @@ TEST(Phoenix, TargetsAndOutcomes) {
         {"SYK names SYKTYVKAR", on(syktyvkar), "SYK",
          "PHOENIX AWAY!\nSYKTYVKAR DEFENSE COMPLEX DESTROYED.\n", 5},
         {"nothing in flight", {}, "M", "PHOENIX AWAY!\nMISSED!\n", 5},
-        {"a MIG due in 11 s", [](Mission& m) { m.set_slot(4, 25, 11); }, "M",
+        {"a MIG due in 11 s", [](TestMission& m) { m.set_slot(4, 25, 11); }, "M",
          "PHOENIX AWAY!\nMISSED!\nMIG- 25 IN PHOENIX RANGE.\n", 5,
          "MIG- 25 INTERCEPTS IN 11 SECONDS.\n"},
-        {"a MIG due in 10 s", [](Mission& m) { m.set_slot(4, 25, 10); }, "MIG",
+        {"a MIG due in 10 s", [](TestMission& m) { m.set_slot(4, 25, 10); }, "MIG",
          "PHOENIX AWAY!\nMIG- 25 DESTROYED!\n", 5, "MIG- 25 INTERCEPTS IN 10 SECONDS.\n"},
         {"a SAM due in 9 s, draw 0.6",
-         [](Mission& m) {
+         [](TestMission& m) {
              m.set_slot(4, 4, 9);
              m.draw_next(draw_at(0.6f));
          },
          "SAM", "PHOENIX AWAY!\nSAM- 4 DESTROYED!\n", 5, "SAM- 4 INTERCEPTS IN 9 SECONDS.\n"},
         {"a SAM due in 9 s, draw just above 0.6",
-         [](Mission& m) {
+         [](TestMission& m) {
              m.set_slot(4, 4, 9);
              m.draw_next(draw_at(0.6f) + 1);
          },
          "SAM", "PHOENIX AWAY!\nMISSED!\nSAM- 4 IN PHOENIX RANGE.\n", 5,
          "SAM- 4 INTERCEPTS IN 9 SECONDS.\n"},
         {"S takes the MIG due first, with no draw",
-         [](Mission& m) {
+         [](TestMission& m) {
              m.set_slot(3, 25, 8);
              m.set_slot(7, 4, 9);
              m.draw_next(last_draw);  // would miss a SAM
          },
          "S", "PHOENIX AWAY!\nMIG- 25 DESTROYED!\nSAM- 4 IN PHOENIX RANGE.\n", 5,
          "MIG- 25 INTERCEPTS IN 8 SECONDS.\nSAM- 4 INTERCEPTS IN 9 SECONDS.\n"},
+        {"the last slot", [](TestMission& m) { m.set_slot(10, 25, 5); }, "M",
+         "PHOENIX AWAY!\nMIG- 25 DESTROYED!\n", 5, "MIG- 25 INTERCEPTS IN 5 SECONDS.\n"},
         {"equal times: the higher slot",
-         [](Mission& m) {
+         [](TestMission& m) {
              m.set_slot(2, 21, 9);
              m.set_slot(6, 29, 9);
          },
@@ -93,7 +98,7 @@ TEST(Phoenix, TargetsAndOutcomes) {
          "MIG- 21 INTERCEPTS IN 9 SECONDS.\nMIG- 29 INTERCEPTS IN 9 SECONDS.\n"},
     };
     for (const Row& row : rows) {
-        Mission m;
+        TestMission m;
         quiet_sky(m);
         if (row.setup) row.setup(m);
         const std::string keys = row.entry ? std::string(row.entry) + "\n" : "";
@@ -106,7 +111,7 @@ TEST(Phoenix, TargetsAndOutcomes) {
 
 TEST(Phoenix, EveryWordForAThreatAttacksTheOneDueSoonest) {
     for (const char* entry : {"M", "m", "mig", "migs", "MIGRATE", "S", "s", "SAM", "samara"}) {
-        Mission m;
+        TestMission m;
         quiet_sky(m);
         m.set_slot(1, 27, 9);
         m.set_slot(5, 23, 5);
@@ -127,7 +132,7 @@ TEST(Phoenix, EveryWordForAThreatAttacksTheOneDueSoonest) {
 // The time to go is the difference as evaluated: 10.1000004 - 0.1000000015 is 10.00000038 s,
 // more than 10, although it prints (rounded to a single) as 10.
 TEST(Phoenix, ATimeToGoJustOverTenSecondsIsOutOfReach) {
-    Mission m;
+    TestMission m;
     quiet_sky(m);
     m.s.mission.time = 0.1f;
     m.s.threats[4] = {25, static_cast<float>(double(0.1f) + 10)};  // launched at 0.1 s
@@ -139,7 +144,7 @@ TEST(Phoenix, ATimeToGoJustOverTenSecondsIsOutOfReach) {
 }
 
 TEST(Phoenix, SixMissilesThenNoMore) {
-    Mission m;
+    TestMission m;
     quiet_sky(m);
     m.s.bomber.speed = 0;
     m.place_near(ukhta, 0, 0);

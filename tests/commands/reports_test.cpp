@@ -12,7 +12,7 @@
 namespace x7::test {
 namespace {
 
-constexpr int moskva = 5, onega = 17, pechenga = 18;
+constexpr int moskva = 5, onega = 17, pechenga = 18, rosto_v = 22, tbilisi = 26;
 
 TEST(StatusReport, Lines) {
     struct Row {
@@ -40,7 +40,7 @@ TEST(StatusReport, Lines) {
          " 3 PHOENIX LEFT.\n"},
     };
     for (const Row& row : rows) {
-        Mission m;
+        TestMission m;
         m.s.bomber.course = m.s.bomber.ordered_course = row.course;
         m.s.bomber.speed = row.speed;
         m.s.bomber.altitude = m.s.bomber.ordered_altitude = row.altitude;
@@ -53,13 +53,13 @@ TEST(StatusReport, Lines) {
 }
 
 TEST(RadarReport, NothingInFlight) {
-    Mission m;
+    TestMission m;
     m.turn("RA\n");
     EXPECT_EQ(m.output(), turn_head("RA") + "CONTACTS:\n   NO CONTACTS.\n");
 }
 
 TEST(RadarReport, ContactsInSlotOrderBeforeThePromptAndInTheReport) {
-    Mission m;
+    TestMission m;
     m.s.mission.time = 100;
     m.set_slot(2, 25, 300.5f);
     m.set_slot(5, 3, 12);  // due sooner, listed later
@@ -94,7 +94,7 @@ TEST(NavigationReport, NamedSites) {
         {"QU", "NOT ON THE MAP."},
     };
     for (const Row& row : rows) {
-        Mission m;
+        TestMission m;
         m.turn("NA\n" + std::string(row.entry) + "\n");
         EXPECT_EQ(m.output(), turn_head("NA") + "WHERE TO? " + row.entry + "\n" + row.line + "\n")
             << row.entry;
@@ -116,7 +116,7 @@ TEST(PositionLine, BearingDownToTenthsRangeDownToKilometres) {
         {0, 0, "MOSKVA BEARS 90 T RANGE 0 KM."},
     };
     for (const Row& row : rows) {
-        Mission m;
+        TestMission m;
         m.place_near(moskva, row.east, row.south);
         report_site_position(m.console, m.s.world, m.s.bomber, moskva);
         EXPECT_EQ(m.output(), std::string(row.line) + "\n");
@@ -124,7 +124,7 @@ TEST(PositionLine, BearingDownToTenthsRangeDownToKilometres) {
 }
 
 // The bomber 1000.5 km from PECHENGA, PECHENGA bearing `bearing` from it.
-void place_for_bearing(Mission& m, double bearing) {
+void place_for_bearing(TestMission& m, double bearing) {
     const double radians = bearing * 3.14159265358979 / 180;
     m.place_near(pechenga, -1000.5 * std::sin(radians), 1000.5 * std::cos(radians));
 }
@@ -133,14 +133,16 @@ TEST(SearchReport, NearestLiveComplexWithin45DegreesOfTheCourse) {
     struct Row {
         double bearing;
         float course;
-        std::function<void(Mission&)> setup;
+        std::function<void(TestMission&)> setup;
         const char* line;
     };
-    const auto onega_live = [](Mission& m) { m.s.mission.site_status[onega] = SiteStatus::quiet; };
-    const auto pechenga_announced = [](Mission& m) {
+    const auto onega_live = [](TestMission& m) {
+        m.s.mission.site_status[onega] = SiteStatus::quiet;
+    };
+    const auto pechenga_announced = [](TestMission& m) {
         m.s.mission.site_status[pechenga] = SiteStatus::announced;
     };
-    const auto pechenga_destroyed = [](Mission& m) {
+    const auto pechenga_destroyed = [](TestMission& m) {
         m.s.mission.site_status[pechenga] = SiteStatus::destroyed;
     };
     const char* const east = "PECHENGA BEARS 90 T RANGE 1000 KM.";
@@ -165,7 +167,7 @@ TEST(SearchReport, NearestLiveComplexWithin45DegreesOfTheCourse) {
         {0, 330, onega_live, north},  // ONEGA at d = 308.5 is outside
     };
     for (const Row& row : rows) {
-        Mission m;
+        TestMission m;
         for (int i = target_count + 1; i <= site_count; ++i)
             m.s.mission.site_status[i] = SiteStatus::destroyed;
         m.s.mission.site_status[pechenga] = SiteStatus::quiet;
@@ -180,8 +182,25 @@ TEST(SearchReport, NearestLiveComplexWithin45DegreesOfTheCourse) {
     }
 }
 
+// ROSTO V (7990, 8010) and TBILISI (8415, 8435) lie 425 km apart on a diagonal, so from any
+// point with x + y = 16425 their offsets are (-u, -v) and (-v, -u): the same range, to the
+// bit. From (9202.5, 7222.5) both are 1445.79 km away, bearing 236.998 and 213.004, within 45
+// degrees of a course of 225; of two complexes equally near, the later one in the table wins.
+TEST(SearchReport, OfTwoEquallyNearComplexesTheLaterWins) {
+    TestMission m;
+    for (int i = target_count + 1; i <= site_count; ++i)
+        m.s.mission.site_status[i] = SiteStatus::destroyed;
+    m.s.mission.site_status[rosto_v] = m.s.mission.site_status[tbilisi] = SiteStatus::quiet;
+    m.s.bomber.bomb_state = BombState::released;
+    m.s.bomber.altitude = m.s.bomber.ordered_altitude = 0;
+    m.place_bomber(9202.5f, 7222.5f);
+    m.s.bomber.course = m.s.bomber.ordered_course = 225;
+    m.turn("SE\n");
+    EXPECT_EQ(m.output(), turn_head("SE") + "TBILISI BEARS 213 T RANGE 1445 KM.\n");
+}
+
 TEST(SearchReport, NeverFindsACity) {
-    Mission m;
+    TestMission m;
     for (int i = target_count + 1; i <= site_count; ++i)
         m.s.mission.site_status[i] = SiteStatus::destroyed;
     m.place_near(moskva, 0, 300);  // MOSKVA straight ahead, 300 km

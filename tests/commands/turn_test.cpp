@@ -41,7 +41,7 @@ TEST(Turn, EntriesThatGetTheLegalList) {
         {"QU\nx", turn_head("QU") + "Quit, are you sure?(y/n)\n"},
     };
     for (const Row& row : rows) {
-        Mission m;
+        TestMission m;
         m.draw_next(draw_at(0.5));  // 3 + floor(0.5 * 5) = 5 s
         EXPECT_EQ(m.turn(row.keys), Outcome::prompt) << row.keys;
         EXPECT_EQ(m.output(), row.screen + legal_list) << row.keys;
@@ -51,7 +51,7 @@ TEST(Turn, EntriesThatGetTheLegalList) {
 
 TEST(Turn, QuitAnsweredYesEndsTheProgramWithoutShowingTheKey) {
     for (const char* entry : {"quit", "QU"}) {
-        Mission m;
+        TestMission m;
         const std::uint32_t state = m.generator().state();
         EXPECT_EQ(m.turn(std::string(entry) + "\ny"), Outcome::program_over);
         EXPECT_EQ(m.output(), turn_head(entry) + "Quit, are you sure?(y/n)\n");
@@ -62,20 +62,20 @@ TEST(Turn, QuitAnsweredYesEndsTheProgramWithoutShowingTheKey) {
 
 TEST(Turn, OnlyTheFirstTwoLettersChooseTheCommand) {
     for (const char* entry : {"co", "Co", "COURSE", "CO 270"}) {
-        Mission m;
+        TestMission m;
         m.turn(std::string(entry) + "\n90\n");
         EXPECT_EQ(m.output(), turn_head(entry) + "NEW COURSE? 90\n") << entry;
         EXPECT_EQ(m.s.bomber.ordered_course, 90) << entry;
     }
     // SE is also the prefix of SEVASTO POL; the prompt only knows command codes. Every
     // complex lies south-east of the bomber, outside the sector of its northward course.
-    Mission m;
+    TestMission m;
     m.turn("SEVASTOPOL\n");
     EXPECT_EQ(m.output(), turn_head("SEVASTOPOL") + "NO COMPLEX FOUND.\n");
 }
 
 TEST(Turn, TwoEscapeLinesStandBeforeTheFirstPrompt) {
-    TestDevice device("", Mission::clock);
+    TestDevice device("", TestMission::clock);
     Console console(device);
     MissionState s;
     load_world(console, s.world);
@@ -91,14 +91,14 @@ TEST(Turn, TwoEscapeLinesStandBeforeTheFirstPrompt) {
 // mission time + a + floor(u * b), u being the draw after the `before` draws the command
 // makes itself. Near MOSKVA the complexes draw too, but only after the time is set.
 TEST(ChargeTime, EveryCommandAndOutcomeCostsItsPair) {
-    const auto armed = [](Mission& m) { m.s.bomber.bomb_state = BombState::armed; };
-    const auto armed_near_moskva = [](Mission& m) {
+    const auto armed = [](TestMission& m) { m.s.bomber.bomb_state = BombState::armed; };
+    const auto armed_near_moskva = [](TestMission& m) {
         m.s.bomber.bomb_state = BombState::armed;
         m.place_near(5, 0, 100);
     };
     struct Row {
         const char* keys;
-        std::function<void(Mission&)> setup;
+        std::function<void(TestMission&)> setup;
         int a, b, before;
     };
     const Row rows[] = {
@@ -114,22 +114,22 @@ TEST(ChargeTime, EveryCommandAndOutcomeCostsItsPair) {
         {"NA\nXX\n", {}, 40, 41, 0},
         {"NA\nM\n", {}, 40, 41, 0},
         {"SE\n", {}, 40, 41, 0},
-        {"SE\n", [](Mission& m) { m.s.bomber.course = m.s.bomber.ordered_course = 120; }, 40, 41,
-         0},
+        {"SE\n", [](TestMission& m) { m.s.bomber.course = m.s.bomber.ordered_course = 120; }, 40,
+         41, 0},
         {"PH\nM\n", {}, 3, 5, 0},
-        {"PH\nS\n", [](Mission& m) { m.set_slot(1, 4, 8); }, 3, 5, 1},  // the hit draw first
+        {"PH\nS\n", [](TestMission& m) { m.set_slot(1, 4, 8); }, 3, 5, 1},  // the hit draw first
         {"PH\nN\n", {}, 3, 5, 0},
         {"PH\nPECHENGA\n", {}, 3, 5, 0},
-        {"PH\n", [](Mission& m) { m.s.bomber.phoenix_left = 0; }, 3, 5, 0},
+        {"PH\n", [](TestMission& m) { m.s.bomber.phoenix_left = 0; }, 3, 5, 0},
         {"EV\n", {}, 10, 21, 4},
-        {"EV\n", [](Mission& m) { m.set_slot(3, 25, 100); }, 10, 21, 5},
+        {"EV\n", [](TestMission& m) { m.set_slot(3, 25, 100); }, 10, 21, 5},
         {"EC\n", {}, 3, 5, 1},
-        {"EC\n", [](Mission& m) { m.set_slot(3, 25, 100); }, 3, 5, 2},
+        {"EC\n", [](TestMission& m) { m.set_slot(3, 25, 100); }, 3, 5, 2},
         {"AR\nQWERT\n", {}, 13, 15, 0},
         {"AR\nX\n", {}, 13, 15, 0},
-        {"AR\n", [](Mission& m) { m.s.bomber.bomb_state = BombState::released; }, 13, 15, 0},
+        {"AR\n", [](TestMission& m) { m.s.bomber.bomb_state = BombState::released; }, 13, 15, 0},
         {"BO\n", {}, 13, 15, 0},
-        {"BO\n", [](Mission& m) { m.s.bomber.bomb_state = BombState::released; }, 13, 15, 0},
+        {"BO\n", [](TestMission& m) { m.s.bomber.bomb_state = BombState::released; }, 13, 15, 0},
         {"BO\nTH\n", armed, 13, 15, 0},
         {"BO\nMO\n", armed, 13, 15, 0},  // far out of range
         {"BO\nMO\nN\n", armed_near_moskva, 13, 15, 0},
@@ -137,7 +137,7 @@ TEST(ChargeTime, EveryCommandAndOutcomeCostsItsPair) {
     };
     for (const Row& row : rows) {
         for (const std::uint32_t n : {0u, draw_at(0.5), last_draw}) {
-            Mission m;
+            TestMission m;
             if (row.setup) row.setup(m);
             m.draw_next(n, row.before + 1);
             const float expected = static_cast<float>(m.s.mission.time + row.a +

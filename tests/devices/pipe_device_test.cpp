@@ -1,5 +1,7 @@
 // The pipe device, through the probe program on pipes: keys by the stream rules, the
-// transcript as UTF-8, exhausted input and a reader that went away.
+// transcript as UTF-8, exhausted input, pauses that take no time, and the end of its run.
+// The program's quiet ends on pipes (a closed input, a reader gone) are one table in
+// tests/program/exits_test.cpp.
 #include "devices/pipe_device.hpp"
 
 #include <string>
@@ -70,26 +72,6 @@ TEST(PipeDevice, PausesTakeNoTime) {
     const PipedRun run = run_piped({probe, "--pause", "0"}, "abc\nq");
     EXPECT_FALSE(run.ending.timed_out);
     EXPECT_EQ(run.out, heading + "NAME? abc\nENTRY [abc]\nPAUSED\nKEY 113");
-}
-
-TEST(PipeDevice, ClosedInputReadsAsExhausted) {
-    const PipedRun run = run_piped({probe}, "", Output::captured, Input::closed);
-    EXPECT_FALSE(run.ending.timed_out);
-    EXPECT_EQ(run.ending.exit_code, 0);
-    EXPECT_EQ(run.out, heading + "NAME? ");
-}
-
-TEST(PipeDevice, GoneReaderEndsQuietly) {
-    // Far more entries than a pipe holds: a program that kept reading after its reader went
-    // away would take them all, one killed by SIGPIPE would not end with status 0.
-    std::string input;
-    while (input.size() < (1u << 20)) input += "entry\n";
-    const PipedRun run = run_piped({probe, "--repeat"}, input, Output::closed);
-    EXPECT_FALSE(run.ending.timed_out);
-    EXPECT_EQ(run.ending.signal, 0);
-    EXPECT_EQ(run.ending.exit_code, 0);
-    EXPECT_FALSE(run.input_taken);
-    EXPECT_EQ(run.err, "");
 }
 
 }  // namespace

@@ -93,7 +93,7 @@ TEST(Briefing, AlternatesStandInThreeRowsOfThreeForEveryPrimary) {
              row({"SVERDLOVSK", "VOLGOGRAD", "YEREVAN"})},
     };
     for (const Row& r : rows) {
-        Mission m;
+        TestMission m;
         m.s.mission.primary_target = r.primary;
         const std::size_t pauses = m.device.pauses().size();
         print_briefing(m.console, m.s.world, m.s.mission);
@@ -103,25 +103,13 @@ TEST(Briefing, AlternatesStandInThreeRowsOfThreeForEveryPrimary) {
     EXPECT_EQ(row({"ARKHANGELSK", "ASTRAKHAN'", "KIYEV"}), "ARKHANGELSK ASTRAKHAN'  KIYEV\n");
 }
 
-// The start of a mission as the rules draw it from a generator seeded by the clock.
+// The start of a mission: what the ten draws after the seed make of it, in the order of the
+// rules: x, y, altitude, course, primary target, then the five letters of the code.
 struct Start {
     float x, y, altitude, course;
     int primary;
     std::string code;
 };
-Start expected_start(RandomGenerator& g, float clock) {
-    g.seed_random(clock);
-    Start start;
-    start.x = static_cast<float>(double(g.random_unit()) * 1500 + 5500);
-    start.y = static_cast<float>(double(g.random_unit()) * 1000 + 3500);
-    start.altitude = std::floor(double(g.random_unit()) * 25000);
-    start.course = std::floor(double(g.random_unit()) * 360);
-    start.primary = static_cast<int>(std::floor(double(g.random_unit()) * 10 + 1));
-    for (int i = 0; i < 5; ++i) {
-        start.code += static_cast<char>('A' + int(std::floor(double(g.random_unit()) * 26)));
-    }
-    return start;
-}
 
 void expect_started(const MissionState& s, const Start& start) {
     EXPECT_EQ(s.bomber.x, start.x);
@@ -150,23 +138,26 @@ void expect_started(const MissionState& s, const Start& start) {
     for (int i = 1; i <= threat_slot_count; ++i) EXPECT_EQ(s.threats[i].designation, 0) << i;
 }
 
+// From the start state of a run, 12:34:56.78 seeds the generator to 0x5eff00, whose draws
+// .3853 .2911 .9159 .4524 .2978, .3339 .6958 .6372 .4195 .1908 start the mission at
+// (6077.921, 3791.099), 22896 m, course 162, for KIYEV with the code ISQKE, and leave the
+// state at 0x30da82. Then 10:00:00.00 gives bits 8 to 23 of the state and the low eight
+// (0x82) stay: 0xd4e182, whose draws .6465 .7043 .7106 .0903 .9430, .8474 .4338 .7129 .9482
+// .4619 start the next mission at (6469.778, 4204.285), 17765 m, course 32, for YEREVAN with
+// WLSYM, and leave 0x763e54.
 TEST(StartMission, DrawsPositionAltitudeCourseTargetAndCodeInThatOrder) {
     TestDevice device("", 4529678);  // 12:34:56.78
     Console console(device);
     MissionState s;
     load_world(console, s.world);
     start_mission(console, s);
-    RandomGenerator g;  // the start state of the run
-    const Start first = expected_start(g, 45296.78f);
-    expect_started(s, first);
-    EXPECT_EQ(console.generator().state(), g.state());  // ten draws and no more
+    expect_started(s, {6077.92138671875f, 3791.09912109375f, 22896, 162, 3, "ISQKE"});
+    EXPECT_EQ(console.generator().state(), 0x30da82u);  // ten draws and no more
     const std::string& screen = device.transcript();
-    EXPECT_NE(screen.find("YOUR PRIMARY TARGET IS " + s.world.sites[first.primary].name + ".\n"),
-              std::string::npos);
-    EXPECT_NE(screen.find("YOUR FAIL SAFE CODE IS " + first.code + ".\n"), std::string::npos);
+    EXPECT_NE(screen.find("YOUR PRIMARY TARGET IS KIYEV.\n"), std::string::npos);
+    EXPECT_NE(screen.find("YOUR FAIL SAFE CODE IS ISQKE.\n"), std::string::npos);
 
-    // Go again: everything is set afresh, the generator reseeded from the clock, which keeps
-    // the low eight bits of the state it had reached.
+    // Go again: everything is set afresh, the generator reseeded from the clock.
     for (int i = 11; i <= site_count; ++i) s.mission.site_status[i] = SiteStatus::destroyed;
     s.threats[4].designation = 7;
     s.bomber.bomb_state = BombState::released;
@@ -182,8 +173,8 @@ TEST(StartMission, DrawsPositionAltitudeCourseTargetAndCodeInThatOrder) {
     device.set_clock(3600000);  // 10:00:00.00
     const std::size_t before = device.transcript().size();
     start_mission(console, s);
-    expect_started(s, expected_start(g, 36000.0f));
-    EXPECT_EQ(console.generator().state(), g.state());
+    expect_started(s, {6469.77783203125f, 4204.28515625f, 17765, 32, 10, "WLSYM"});
+    EXPECT_EQ(console.generator().state(), 0x763e54u);
     EXPECT_EQ(device.clears(), 1);
     EXPECT_EQ(device.transcript().substr(before, 34), "\nYOU ARE FLYING A X7 BOMBER OUT OF");
 }

@@ -52,7 +52,7 @@ inline std::string turn_head(std::string_view entry, std::string_view contacts =
     return "\x1b)\n" + std::string(contacts) + "COMMAND? " + std::string(entry) + "\n\x1b(\n";
 }
 
-struct Mission {
+struct TestMission {
     static constexpr long clock = 4529678;  // 12:34:56.78, the seed of every mission
 
     TestDevice device{"", clock};
@@ -60,7 +60,7 @@ struct Mission {
     MissionState s;
     std::size_t mark = 0;
 
-    Mission() {
+    TestMission() {
         load_world(console, s.world);
         start_mission(console, s);
         s.mission.primary_target = 5;  // MOSKVA
@@ -70,8 +70,8 @@ struct Mission {
         s.bomber.course = s.bomber.ordered_course = 0;
         clear_output();
     }
-    Mission(const Mission&) = delete;
-    Mission& operator=(const Mission&) = delete;
+    TestMission(const TestMission&) = delete;
+    TestMission& operator=(const TestMission&) = delete;
 
     void place_bomber(float x, float y) {
         s.bomber.x = x;
@@ -144,7 +144,7 @@ struct PlayedGame {
     MissionState state;  // as the game left it
 };
 
-inline PlayedGame play_through(std::string_view keys, long hundredths = Mission::clock,
+inline PlayedGame play_through(std::string_view keys, long hundredths = TestMission::clock,
                                KeyArrival arrival = KeyArrival::by_byte) {
     TestDevice device{std::string(keys), hundredths, arrival};
     Console console{device};

@@ -25,7 +25,7 @@ TEST(MapGeometry, WorkedExamplesOfBearingAndRange) {
         {8000, 6000, 7000, 5000, 314.9987, 0.00005, 1414.21, 0.005},
         {8000, 6000, 8000, 6000, 90, 0, 0, 0},  // on the site itself
     };
-    Mission m;
+    TestMission m;
     for (const Row& row : rows) {
         m.place_bomber(row.bomber_x, row.bomber_y);
         m.s.world.sites[1].x = row.site_x;
@@ -40,7 +40,7 @@ TEST(MapGeometry, WorkedExamplesOfBearingAndRange) {
 }
 
 TEST(SiteLookup, EveryPrefixFindsItsOwnRow) {
-    Mission m;
+    TestMission m;
     for (int site = 0; site <= site_count; ++site) {
         const std::string prefix = m.s.world.sites[site].name.substr(0, 2);
         EXPECT_EQ(find_site_by_prefix(m.s.world, prefix), site) << prefix;
@@ -55,7 +55,7 @@ TEST(SiteLookup, KeysAndWhatTheyFind) {
     const Row rows[] = {
         {"SE", 7}, {"AR", 1}, {"TH", 0}, {"YA", 30}, {"XX", -1}, {"mo", -1}, {"Mo", -1},
     };
-    Mission m;
+    TestMission m;
     for (const Row& row : rows) {
         EXPECT_EQ(find_site_by_prefix(m.s.world, row.key), row.site) << row.key;
     }
@@ -67,7 +67,7 @@ TEST(SiteLookup, KeysAndWhatTheyFind) {
 // NA, PH and BO name a site by two letters, so no two sites may share them: a site added
 // with a taken pair would hide the one before it.
 TEST(SiteLookup, EverySiteIsFoundByItsOwnFirstTwoLetters) {
-    Mission m;
+    TestMission m;
     for (int i = 0; i <= site_count; ++i) {
         EXPECT_EQ(find_site_by_prefix(m.s.world, m.s.world.sites[i].name.substr(0, 2)), i)
             << m.s.world.sites[i].name;

@@ -16,14 +16,14 @@ TEST(MissionEnd, EndingsAndSummaries) {
     struct Row {
         const char* what;
         Outcome ending;
-        std::function<void(Mission&)> setup;
+        std::function<void(TestMission&)> setup;
         const char* answer;
         std::string screen;
         CrewFate crew_fate;
     };
     const Row rows[] = {
         {"landing after a bombed primary, crew exposed", Outcome::returned_home,
-         [](Mission& m) {
+         [](TestMission& m) {
              m.s.bomber.crew_fate = CrewFate::exposed;
              m.s.mission.destroyed_target = 5;
              m.s.mission.site_status[11] = SiteStatus::destroyed;  // DUBOVKA
@@ -41,7 +41,7 @@ TEST(MissionEnd, EndingsAndSummaries) {
          "CREW WILL DIE FROM RADIATION EXPOSURE.\n"
          "GO AGAIN (Y/N)? N\n",
          CrewFate::exposed},
-        {"empty tanks", Outcome::out_of_fuel, [](Mission&) {}, "",
+        {"empty tanks", Outcome::out_of_fuel, [](TestMission&) {}, "",
          "X7 RUNS OUT OF FUEL.\n"
          "X7 CRASHES IN TO  HILLSIDE.\n" +
              std::string(no_complex) +
@@ -49,19 +49,19 @@ TEST(MissionEnd, EndingsAndSummaries) {
              "GO AGAIN (Y/N)? \n",
          CrewFate::dead},
         {"crash after an exposure", Outcome::crashed,
-         [](Mission& m) { m.s.bomber.crew_fate = CrewFate::exposed; }, "N",
+         [](TestMission& m) { m.s.bomber.crew_fate = CrewFate::exposed; }, "N",
          "X7 CRASHES IN TO  HILLSIDE.\n" + std::string(no_complex) +
              "CREW DEAD.\n"
              "GO AGAIN (Y/N)? N\n",
          CrewFate::dead},
         {"destroyed after an exposure", Outcome::destroyed,
-         [](Mission& m) { m.s.bomber.crew_fate = CrewFate::exposed; }, "N",
+         [](TestMission& m) { m.s.bomber.crew_fate = CrewFate::exposed; }, "N",
          "X7 DESTROYED.\n" + std::string(no_complex) +
              "CREW DEAD.\n"
              "GO AGAIN (Y/N)? N\n",
          CrewFate::dead},
         {"landing after a bombed alternate, crew unharmed", Outcome::returned_home,
-         [](Mission& m) {
+         [](TestMission& m) {
              m.s.mission.destroyed_target = 3;
              m.s.mission.site_status[30] = SiteStatus::destroyed;
          },
@@ -75,7 +75,7 @@ TEST(MissionEnd, EndingsAndSummaries) {
          "GO AGAIN (Y/N)? N\n",
          CrewFate::unharmed},
         {"range home equal to the fuel left", Outcome::returned_home,
-         [](Mission& m) {
+         [](TestMission& m) {
              m.place_bomber(3000, 4000);  // 5000 km from home
              m.s.bomber.fuel = 5000;
          },
@@ -86,7 +86,7 @@ TEST(MissionEnd, EndingsAndSummaries) {
              std::string(no_complex) + "GO AGAIN (Y/N)? N\n",
          CrewFate::unharmed},
         {"fuel left greater than the range home", Outcome::returned_home,
-         [](Mission& m) {
+         [](TestMission& m) {
              m.place_bomber(3000, 4000);
              m.s.bomber.fuel = 5001;
          },
@@ -97,7 +97,7 @@ TEST(MissionEnd, EndingsAndSummaries) {
          CrewFate::unharmed},
     };
     for (const Row& row : rows) {
-        Mission m;
+        TestMission m;
         row.setup(m);
         const float fuel = m.s.bomber.fuel;
         m.device.add_keys(std::string(row.answer) + "\n");
@@ -125,7 +125,7 @@ TEST(MissionSummary, OnlyExactlyYGoesAgainAndNoEntryIsNoAnswer) {
         {"Y", Answer::none, "GO AGAIN (Y/N)? "},  // the input ends inside the entry
     };
     for (const Row& row : rows) {
-        Mission m;
+        TestMission m;
         m.device.add_keys(row.keys);
         EXPECT_EQ(mission_summary(m.console, m.s.world, m.s.bomber, m.s.mission), row.again)
             << row.keys;

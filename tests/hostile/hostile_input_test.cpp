@@ -103,7 +103,6 @@ const PromptKind prompt_kinds[] = {
 
 TEST_F(HostileInput, EveryByteAtEveryKindOfPrompt) {
     ASSERT_NE(play_through(to_go_again).screen.find("GO AGAIN (Y/N)? "), std::string::npos);
-    int cases = 0;
     for (const PromptKind& kind : prompt_kinds) {
         const std::size_t from = play_through(kind.before).screen.size();
         for (int b = 0; b < 256; ++b) {
@@ -112,10 +111,8 @@ TEST_F(HostileInput, EveryByteAtEveryKindOfPrompt) {
             const PlayedGame game =
                 play_through(kind.before + std::string(1, static_cast<char>(byte)) + kind.after);
             expect_end(game, kind.end_for(byte), from);
-            ++cases;
         }
     }
-    EXPECT_EQ(cases, 7 * 256);
 }
 
 TEST_F(HostileInput, WholeGames) {

@@ -73,19 +73,23 @@ TEST(MissionHistory, TheListOfALog) {
 
 // Lines that are no mission's (a cut line, an edit, bytes that would be terminal commands)
 // are left out and counted; nothing of them is shown.
+// The count of complexes has two digits at most: there are twenty.
 TEST(MissionHistory, ADamagedLogIsListedWithoutItsBadLines) {
     const std::string good = history_line(report(Outcome::destroyed, 99), 0);
+    const std::string all_twenty = history_line(report(Outcome::destroyed, 99, "", 20), 0);
     const std::string log = good + "2026-12-24 23:59:01\tMOSKVA\tlanded\t12\n" +
                             "2026-12-24 23:59:01\t\x1b]0;owned\a\tlanded\t12\t\t0\n" +
                             "2026-12-24 23:59:01\tMOSKVA\tflew\t12\t\t0\n" +
-                            "2026-12-24 23:59:01\tMOSKVA\tlanded\t-12\t\t0\n" + "\n" +
+                            "2026-12-24 23:59:01\tMOSKVA\tlanded\t-12\t\t0\n" +
+                            "2026-12-24 23:59:01\tMOSKVA\tlanded\t12\t\t100\n" + all_twenty + "\n" +
                             good.substr(0, 30);
     const std::string listed = list_history(log);
     EXPECT_EQ(listed.find('\x1b'), std::string::npos);
     const std::vector<std::string> rows = lines_of(listed);
-    ASSERT_EQ(rows.size(), 6u) << listed;
-    EXPECT_EQ(rows[3], "1 mission, 0 landed, 0 targets destroyed.");
-    EXPECT_EQ(rows[4], "5 lines of the log could not be read.");
+    ASSERT_EQ(rows.size(), 7u) << listed;
+    EXPECT_TRUE(rows[2].ends_with(" 20")) << rows[2];
+    EXPECT_EQ(rows[4], "2 missions, 0 landed, 0 targets destroyed.");
+    EXPECT_EQ(rows[5], "6 lines of the log could not be read.");
 }
 
 TEST(MissionHistory, LinesAreAddedToTheLog) {

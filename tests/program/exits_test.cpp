@@ -133,15 +133,18 @@ TEST(Exits, SignalWhileTheTerminalReadsNothing) {
     }
 }
 
+// The quiet ends on pipes: the program ends by itself, for want of input or for want of a
+// reader, with status 0, no signal and nothing on standard error.
 struct PipeExit {
     const char* name;
     std::string keys;
     Output output;
     Input input;
-    std::string out_end;  // the transcript ends with this
+    std::string out_end;      // the transcript ends with this
+    bool input_left = false;  // the program stops reading before the input ends
 };
 
-TEST(Exits, OnPipes) {
+TEST(Exits, QuietOnPipes) {
     ASSERT_FALSE(installed().prefix.empty());
     const PipeExit cases[] = {
         {"quit", "\nqu\ny", Output::captured, Input::piped, "Quit, are you sure?(y/n)\n"},
@@ -150,8 +153,10 @@ TEST(Exits, OnPipes) {
         {"Ctrl-C at a line entry", "\nst\x03", Output::captured, Input::piped, "st*Break*"},
         {"standard input closed", "", Output::captured, Input::closed,
          "FREE TO PLAY, SHARE AND CHANGE\n"},
-        {"the reader of the output gone", repeated("\nst\n", 2000), Output::closed, Input::piped,
-         ""},
+        // Far more keys than a pipe holds: a program that read on after its reader went away
+        // would take them all, and one killed by SIGPIPE would not end with 0.
+        {"the reader of the output gone", repeated("\nst\n", 1 << 18), Output::closed, Input::piped,
+         "", true},
     };
     for (const PipeExit& c : cases) {
         SCOPED_TRACE(c.name);
@@ -161,9 +166,8 @@ TEST(Exits, OnPipes) {
         EXPECT_EQ(run.ending.exit_code, 0);
         EXPECT_EQ(run.ending.signal, 0);
         EXPECT_EQ(run.err, "");
-        if (!c.out_end.empty()) {
-            EXPECT_TRUE(run.out.ends_with(c.out_end)) << run.out;
-        }
+        EXPECT_TRUE(run.out.ends_with(c.out_end)) << run.out;
+        EXPECT_EQ(run.input_taken, !c.input_left);
     }
 }
 

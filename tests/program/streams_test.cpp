@@ -21,8 +21,8 @@ namespace {
 const std::string binary = X7_BINARY;
 const std::string keys = "\nst\nqu\ny";
 
-// A failed read or write is said once on standard error and gives status 1; the three quiet
-// ends (the reader gone, the end of the input, a closed standard input) stay quiet, with 0.
+// A failed read or write is said once on standard error and gives status 1; a write that
+// goes through (to /dev/null) is no failure. The quiet ends are tests/program/exits_test.cpp's.
 TEST(Streams, AFailedReadOrWriteIsReportedWithStatus1) {
     struct Case {
         const char* shell;  // run by sh with the program as $0
@@ -38,7 +38,6 @@ TEST(Streams, AFailedReadOrWriteIsReportedWithStatus1) {
         {"exec \"$0\" --help > /dev/full", 1, "x7bomber: write error: No space left on device\n"},
         {"exec \"$0\" --version > /dev/full", 1,
          "x7bomber: write error: No space left on device\n"},
-        {"exec \"$0\" --seed 1 <&- > /dev/null", 0, ""},
         {"exec \"$0\" --seed 1 > /dev/null", 0, ""},
     };
     for (const Case& c : cases) {
@@ -47,11 +46,6 @@ TEST(Streams, AFailedReadOrWriteIsReportedWithStatus1) {
         EXPECT_EQ(run.ending.exit_code, c.status);
         EXPECT_EQ(run.err, c.err);
     }
-    std::string many;
-    for (int i = 0; i < 2000; ++i) many += "\nst\n";
-    const PipedRun gone = run_piped({binary, "--seed", "1"}, many, Output::closed);
-    EXPECT_EQ(gone.ending.exit_code, 0);
-    EXPECT_EQ(gone.err, "");
 }
 
 // Standard input and output of the file descriptions given, the keys written to `feed` in

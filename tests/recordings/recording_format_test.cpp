@@ -34,6 +34,8 @@ TEST(RecordingFormat, LinesAsWritten) {
         {clock_at(12, 4529600), "12 clock 45296.00\n"},
         {key_at(1520, char_key('s')), "1520 key s\n"},
         {key_at(1520, char_key('#')), "1520 key #\n"},
+        {key_at(1, char_key('!')), "1 key !\n"},  // 33 and 126, the ends of the characters
+        {key_at(1, char_key('~')), "1 key ~\n"},  // written as themselves
         {key_at(1, char_key(' ')), "1 key Space\n"},
         {key_at(1, char_key(13)), "1 key Enter\n"},
         {key_at(1, char_key(10)), "1 key Ctrl-Enter\n"},
@@ -157,6 +159,8 @@ TEST(RecordingFormat, DamagedTextIsRefusedAtItsFirstBadLine) {
         {header + "5 key\n", 2, "without its key"},
         {header + "5 key \n", 2, "without its key"},
         {header + "5 key Foo\n", 2, "unknown key"},
+        {header + "5 key  \n", 2, "unknown key"},     // a blank, 32, is Space
+        {header + "5 key \x7f\n", 2, "unknown key"},  // 127 is code 127
         {header + "5 key s t\n", 2, "unknown key"},
         {header + "5 key up\n", 2, "unknown key"},
         {header + "5 key Ctrl-H\n", 2, "unknown key"},

@@ -25,7 +25,7 @@ TEST(FlightIntegration, TurnsAlongTheShorterArc) {
         {200, 100, 4, 160},
     };
     for (const Row& row : rows) {
-        Mission m;
+        TestMission m;
         m.s.bomber.speed = 0;
         m.s.bomber.course = row.course;
         m.s.bomber.ordered_course = row.ordered;
@@ -53,7 +53,7 @@ TEST(FlightIntegration, ClimbsMovesAndBurnsWholeKilometres) {
         {5000, 5000, 0, 90, 100, 5000, 0, 0, 0},
     };
     for (const Row& row : rows) {
-        Mission m;
+        TestMission m;
         m.place_bomber(6000, 4000);
         m.s.bomber.altitude = row.altitude;
         m.s.bomber.ordered_altitude = row.ordered;
@@ -70,7 +70,7 @@ TEST(FlightIntegration, ClimbsMovesAndBurnsWholeKilometres) {
 }
 
 TEST(FlightIntegration, FuelExactlyZeroFliesOnTheNextBurnEndsTheMission) {
-    Mission m;
+    TestMission m;
     m.s.bomber.fuel = 12;
     m.s.mission.command_end_time = 10;  // 10 s at 4500 KPH: 12.5 km, 12 burned
     EXPECT_EQ(advance_simulation(m.console, m.s), Outcome::prompt);
@@ -112,7 +112,7 @@ TEST(ChooseNextTime, FreeStepsAreCutForThreatsAndTheAutopilot) {
         {"autopilot end already passed", none, none, 100, at_300, 400, false},
     };
     for (const Row& row : rows) {
-        Mission m;
+        TestMission m;
         m.s.mission.time = 100;
         m.s.mission.command_end_time = 20;  // long past: a free step
         m.s.mission.autopilot_end_time = row.autopilot_end;
@@ -126,7 +126,7 @@ TEST(ChooseNextTime, FreeStepsAreCutForThreatsAndTheAutopilot) {
 }
 
 TEST(ChooseNextTime, ACommandStepIsNeverCut) {
-    Mission m;
+    TestMission m;
     m.s.mission.time = 100;
     m.s.mission.command_end_time = 130;
     m.s.mission.autopilot_end_time = 110;
@@ -139,7 +139,7 @@ TEST(ChooseNextTime, ACommandStepIsNeverCut) {
 }
 
 TEST(Advance, AFreeAdvanceWithNothingToStopItEndsAfterTenThousandSteps) {
-    Mission m;
+    TestMission m;
     m.s.bomber.speed = 0;  // parked far from every site: no event can come
     const std::uint32_t start = m.generator().state();
     EXPECT_EQ(advance_simulation(m.console, m.s), Outcome::prompt);

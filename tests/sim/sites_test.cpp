@@ -43,7 +43,7 @@ TEST(Launch, WorkedExamplesOfTheInterceptTime) {
         {false, south, 0, 500, 3147},
     };
     for (const Row& row : rows) {
-        Mission m;
+        TestMission m;
         // The bomber 437 km south of, west of, or north of PINSK.
         if (row.where == north) m.place_near(pinsk, 0, 437);
         if (row.where == east) m.place_near(pinsk, -437, 0);
@@ -65,7 +65,7 @@ TEST(Launch, WorkedExamplesOfTheInterceptTime) {
 }
 
 TEST(Launch, TakesTheHighestFreeSlotAndNothingWhenAllAreTaken) {
-    Mission m;
+    TestMission m;
     m.place_near(pinsk, 0, 437);
     m.s.threats[10].designation = 7;
     m.s.threats[8].designation = 9;
@@ -84,7 +84,7 @@ TEST(Launch, TakesTheHighestFreeSlotAndNothingWhenAllAreTaken) {
 }
 
 TEST(Launch, TwoComplexesLaunchIntoSlotsTenThenNine) {
-    Mission m;
+    TestMission m;
     m.place_bomber(8900, 5700);       // SYKTYVKAR 505 km, UKHTA 233 km, every other complex beyond
     m.s.bomber.detection_factor = 3;  // armed: every complex in reach launches
     m.s.mission.time = 500;
@@ -120,7 +120,7 @@ TEST(LaunchChance, DrawAgainstTheEighthRootOfTheAltitude) {
     };
     EXPECT_NEAR(p, 0.3162, 0.00005);
     for (const Row& row : rows) {
-        Mission m;
+        TestMission m;
         m.place_near(pechenga, 0, -400);
         m.s.bomber.altitude = row.altitude;
         m.s.bomber.detection_factor = row.detection;
@@ -151,7 +151,7 @@ TEST(SiteNotices, TargetCitiesComeIntoAndGoOutOfBombRange) {
         {251, quiet, "", quiet, false},
     };
     for (const Row& row : rows) {
-        Mission m;
+        TestMission m;
         m.place_near(moskva, 0, -row.range);  // due north of the city
         m.s.mission.site_status[moskva] = row.status_before;
         const bool stop = scan_target_cities(m.console, m.s.world, m.s.bomber, m.s.mission);
@@ -184,7 +184,7 @@ TEST(SiteNotices, DefenseComplexesComeIntoAndGoOutOfPhoenixRange) {
         {180, 6, destroyed, "", destroyed, false, 0},     // destroyed
     };
     for (const Row& row : rows) {
-        Mission m;
+        TestMission m;
         m.place_near(pechenga, 0, -row.range);  // due north: ONEGA stays beyond 750 km
         m.s.bomber.altitude = 0;                // p = 0: no launch
         m.s.bomber.phoenix_left = row.phoenix_left;
@@ -224,7 +224,7 @@ TEST(ReturnToBase, HeadingHomeLateAndNearEnough) {
         {1710.1f, 4698.46f, 5, 2500, true},  // home bears 340: d = 335
     };
     for (const Row& row : rows) {
-        Mission m;
+        TestMission m;
         m.place_bomber(row.bomber_x, row.bomber_y);
         m.s.bomber.course = m.s.bomber.ordered_course = row.course;
         m.s.mission.time = row.time;

@@ -29,7 +29,7 @@ TEST(ThreatSlots, WarnTenSecondsAheadBurstWhenDue) {
         {3, 90, "NUCLEAR AIRBURST!!!\n", true, false},
     };
     for (const Row& row : rows) {
-        Mission m;
+        TestMission m;
         m.s.mission.time = 100;
         m.s.threats[6] = {row.designation, row.due};
         const ThreatPass pass = process_threat_slots(m.console, m.s);
@@ -42,7 +42,7 @@ TEST(ThreatSlots, WarnTenSecondsAheadBurstWhenDue) {
 
 TEST(Airburst, FiveDrawsMagnitudeDirectionFuelSpeedDestruction) {
     for (const std::uint32_t state : {1u, 4242u, 327680u, 9999999u, 16777215u}) {
-        Mission m;
+        TestMission m;
         m.set_state(state);
         const float u1 = m.peek(1), u2 = m.peek(2), u3 = m.peek(3), u4 = m.peek(4), u5 = m.peek(5);
         m.s.bomber.altitude = 20000;
@@ -89,7 +89,7 @@ TEST(Airburst, HowTheAdvanceEnds) {
         {"blast upward", 1234, 2999, 3000, false, false, Outcome::prompt, 4233},
     };
     for (const Row& row : rows) {
-        Mission m;
+        TestMission m;
         m.s.bomber.altitude = m.s.bomber.ordered_altitude = row.altitude;
         m.set_slot(1, 3, 5);
         m.s.mission.command_end_time = 10;
@@ -119,7 +119,7 @@ TEST(Airburst, TwoInOneStepBurstInSlotOrderUnlessTheFirstEndsTheFlight) {
         return ends ? destroyed : (direction < 0.5f && !destroyed);
     };
     for (const bool first_ends : {false, true}) {
-        Mission m;
+        TestMission m;
         m.s.mission.time = 100;
         m.s.threats[3] = {3, 100};
         m.s.threats[8] = {25, 99};

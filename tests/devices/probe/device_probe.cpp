@@ -1,9 +1,8 @@
 // A small program that drives a Console on the device main would pick, for the device tests
 // (and, built for Windows, for .ci/windows on wine's console):
 // a title and a line of glyphs, one line entry echoed back, a pause, one key, and the end.
-//   device_probe [--pause N] [--repeat] [--indent N]
-// --pause N pauses N seconds (0: until a key); --repeat asks for entries until the program
-// must end; --indent N writes N dots before the prompt.
+//   device_probe [--pause N] [--indent N]
+// --pause N pauses N seconds (0: until a key); --indent N writes N dots before the prompt.
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -23,16 +22,14 @@
 
 namespace {
 
-void play(x7::Console& console, int pause, bool repeat, int indent) {
+void play(x7::Console& console, int pause, int indent) {
     console.clear_screen();
     console.print_line("PROBE");
     console.print_line(std::string("GLYPHS \x1b(", 9) + std::string(1, '\0') + "\xdb\x01\x7f");
-    do {
-        console.print_text(std::string(static_cast<std::size_t>(indent), '.'));
-        const std::optional<std::string> entry = console.prompt_line("NAME");
-        if (!entry) return;
-        console.print_line("ENTRY [" + *entry + "]");
-    } while (repeat);
+    console.print_text(std::string(static_cast<std::size_t>(indent), '.'));
+    const std::optional<std::string> entry = console.prompt_line("NAME");
+    if (!entry) return;
+    console.print_line("ENTRY [" + *entry + "]");
     console.pause_seconds(pause);
     console.print_line("PAUSED");
     const std::optional<std::string> key = console.wait_key();
@@ -46,7 +43,6 @@ void play(x7::Console& console, int pause, bool repeat, int indent) {
 
 int main(int argc, char** argv) {
     int pause = 3;
-    bool repeat = false;
     int indent = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -54,8 +50,6 @@ int main(int argc, char** argv) {
             pause = std::atoi(argv[++i]);
         } else if (arg == "--indent" && i + 1 < argc) {
             indent = std::atoi(argv[++i]);
-        } else if (arg == "--repeat") {
-            repeat = true;
         } else {
             return 2;
         }
@@ -72,6 +66,6 @@ int main(int argc, char** argv) {
 #endif
     if (!device) device = std::make_unique<x7::PipeDevice>(STDIN_FILENO, STDOUT_FILENO);
     x7::Console console(*device);
-    play(console, pause, repeat, indent);
+    play(console, pause, indent);
     return 0;
 }
