@@ -21,7 +21,7 @@ export default [
     languageOptions: { globals: globals.browser },
   },
   {
-    files: ['wasi_host.js'],
+    files: ['wasi_host.js', 'formats.js'],
     languageOptions: { globals: globals['shared-node-browser'] },
   },
   {

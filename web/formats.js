@@ -1,0 +1,113 @@
+// What the page reads of the program's files, as pure functions of their text:
+//
+//   a recording (--record, --replay)     x7bomber recording 1
+//                                        0 clock 45296.78     MS clock S
+//                                        1520 key s           MS key K
+//   the log of missions (X7_HISTORY_FILE) 2026-12-24 23:59:01<TAB>MOSCOW<TAB>landed<TAB>4512
+//                                        <TAB>MOSCOW<TAB>3
+//   a refusal (X7_REFUSAL_FILE)          recording<TAB>3<TAB>an empty line
+//
+// A recording is read as the program reads it, up to the name of a key, which the page never
+// needs: MS is digits (at most 12 after leading zeros, never less than the line before), S
+// digits (at most 5 after leading zeros, below 86400) with two decimals; a line ends with LF,
+// a CR before it allowed, and holds at most 255 characters. A log line is taken as a mission
+// where the program's --history takes it, and the refusal is the one line the program writes
+// for its host when it will not start, in place of the message it writes for a person.
+
+export const RECORDING_VERSION_LINE = 'x7bomber recording 1';
+const LONGEST_LINE = 255; // characters, the CR before the LF included
+
+// The events of a recording, each { ms, seed } (seed: the clock reading as --seed takes it,
+// "45296.78", or null for a key), or { refused } with the number of its first bad line
+// (1 for the version line).
+export function readRecording(text) {
+  const lines = text.split('\n');
+  const last = lines.pop(); // not empty when the last line has no LF: it is cut off
+  if (withoutCR(lines[0] ?? '') !== RECORDING_VERSION_LINE) return { refused: 1 };
+  const events = [];
+  let earliest = 0;
+  for (let i = 1; i < lines.length; ++i) {
+    const event = lines[i].length > LONGEST_LINE ? null : readEvent(withoutCR(lines[i]));
+    if (event === null || event.ms < earliest) return { refused: i + 1 };
+    earliest = event.ms;
+    events.push(event);
+  }
+  return last === '' ? { events } : { refused: lines.length + 1 };
+}
+
+const withoutCR = (line) => (line.endsWith('\r') ? line.slice(0, -1) : line);
+// Digits with at most `digits` of them after any leading zeros, as a number; else null.
+const number = (text, digits) =>
+  /^\d+$/.test(text) && text.replace(/^0+(?=.)/, '').length <= digits ? Number(text) : null;
+
+function readEvent(line) {
+  const [time, word, ...rest] = line.split(' ');
+  const value = rest.join(' ');
+  const ms = number(time, 12);
+  if (ms === null || rest.length === 0) return null;
+  if (word === 'key') return value === '' ? null : { ms, seed: null };
+  if (word !== 'clock') return null;
+  const reading = /^(\d+)\.(\d\d)$/.exec(value);
+  const seconds = reading === null ? null : number(reading[1], 5);
+  if (seconds === null || seconds >= 86400) return null;
+  return { ms, seed: `${seconds}.${reading[2]}` };
+}
+
+// The number of events of a recording the program has taken; 0 for one it would not.
+export const eventCount = (text) => readRecording(text).events?.length ?? 0;
+
+// The seed of the recording's last mission: its last clock reading, or null.
+export function lastSeed(text) {
+  const seeds = (readRecording(text).events ?? []).filter((e) => e.seed !== null);
+  return seeds.length === 0 ? null : seeds[seeds.length - 1].seed;
+}
+
+// The same recording with its first `count` events due at once and the rest as far after
+// the last of those as recorded: the same game, its start taken at once.
+export function dueAtOnce(text, count) {
+  const { events } = readRecording(text);
+  if (events === undefined) return text;
+  const from =
+    count === 0 || events.length === 0 ? 0 : events[Math.min(count, events.length) - 1].ms;
+  const lines = text.split('\n');
+  return lines
+    .map((line, i) => {
+      if (i === 0 || i > events.length) return line;
+      const ms = i <= count ? 0 : events[i - 1].ms - from;
+      return line.replace(/^\d+/, String(ms));
+    })
+    .join('\n');
+}
+
+// How a mission ended, as the log names it.
+export const ENDINGS = ['landed', 'crashed', 'destroyed', 'fuel', 'quit'];
+
+const printable = (text, longest) => text.length <= longest && /^[ -~]*$/.test(text);
+
+// The mission of a log line ({ target, ending, seconds, bombed, complexes }), or null for a
+// line that is not one. The time the line gives is the program's clock, which the page does
+// not show: it puts its own local time beside each mission.
+export function missionOf(line) {
+  const fields = withoutCR(line).split('\t');
+  if (fields.length !== 6) return null;
+  const [when, target, ending, seconds, bombed, complexes] = fields;
+  const fine =
+    when.length === 19 &&
+    printable(when, 19) &&
+    target !== '' &&
+    printable(target, 20) &&
+    ENDINGS.includes(ending) &&
+    /^\d{1,40}$/.test(seconds) &&
+    printable(bombed, 20) &&
+    /^\d{1,2}$/.test(complexes);
+  if (!fine) return null;
+  return { target, ending, seconds: Number(seconds), bombed, complexes: Number(complexes) };
+}
+
+// What the program refused, from its line for the host: { what: 'option' or 'recording',
+// line (of the recording, or null), why }; null when the text holds no such line.
+export function readRefusal(text) {
+  const found = /^(option|recording)\t(\d*)\t([^\t\n]+)\n?$/.exec(text);
+  if (found === null) return null;
+  return { what: found[1], line: found[2] === '' ? null : Number(found[2]), why: found[3] };
+}

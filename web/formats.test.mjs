@@ -1,0 +1,134 @@
+// The page's reading of the program's files: the sample files of tests/formats, which the
+// program's own tests read too, and what the page makes of a recording beyond them.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import {
+  dueAtOnce,
+  eventCount,
+  lastSeed,
+  missionOf,
+  readRecording,
+  readRefusal,
+} from './formats.js';
+
+const formats = path.resolve(
+  path.dirname(fileURLToPath(import.meta.url)),
+  '..',
+  'tests',
+  'formats',
+);
+const samples = (folder, extension) =>
+  fs
+    .readdirSync(path.join(formats, folder))
+    .filter((name) => name.endsWith(extension))
+    .sort()
+    .map((name) => {
+      const base = path.join(formats, folder, name.slice(0, -extension.length));
+      return {
+        name,
+        text: fs.readFileSync(`${base}${extension}`, 'utf8'),
+        reading: fs.readFileSync(`${base}.reading`, 'utf8'),
+      };
+    });
+
+// A recording's reading in the form of its .reading file.
+function recordingReading(text) {
+  const read = readRecording(text);
+  if (read.refused !== undefined) return `refused ${read.refused}\n`;
+  const times = read.events.map((e) => ` ${e.ms}`).join('');
+  return `events ${eventCount(text)}\ntimes${times}\nseed ${lastSeed(text) ?? 'none'}\n`;
+}
+
+describe('the sample recordings', () => {
+  const cases = samples('recordings', '.x7rec');
+  test('there are good ones and bad ones', () => {
+    const refused = cases.filter((c) => c.reading.startsWith('refused'));
+    assert.ok(refused.length >= 10 && cases.length - refused.length >= 5);
+  });
+  for (const c of cases) {
+    test(c.name, () => assert.equal(recordingReading(c.text), c.reading));
+  }
+});
+
+describe('the sample logs of missions', () => {
+  for (const c of samples('history', '.tsv')) {
+    test(c.name, () => {
+      const lines = c.text.split('\n');
+      assert.equal(lines.pop(), '', 'the log ends with a line end');
+      const expected = c.reading.split('\n').slice(0, -1);
+      assert.equal(lines.length, expected.length);
+      lines.forEach((line, i) => {
+        const mission = missionOf(line);
+        if (expected[i] === 'not a mission') {
+          assert.equal(mission, null, `line ${i + 1}`);
+          return;
+        }
+        const [target, ending, seconds, bombed, complexes] = expected[i].split('\t');
+        assert.deepEqual(
+          mission,
+          { target, ending, seconds: Number(seconds), bombed, complexes: Number(complexes) },
+          `line ${i + 1}`,
+        );
+      });
+    });
+  }
+});
+
+describe('a recording replayed from where it was', () => {
+  const recording = 'x7bomber recording 1\n0 key Enter\n5 clock 45296.78\n90 key q\n120 key u\n';
+  const cases = [
+    { count: 0, times: [0, 5, 90, 120] },
+    { count: 1, times: [0, 5, 90, 120] },
+    { count: 2, times: [0, 0, 85, 115] },
+    { count: 4, times: [0, 0, 0, 0] },
+    { count: 9, times: [0, 0, 0, 0] },
+  ];
+  for (const c of cases) {
+    test(`the first ${c.count} events at once, the rest at their pace`, () => {
+      const moved = dueAtOnce(recording, c.count);
+      assert.deepEqual(
+        readRecording(moved).events.map((e) => e.ms),
+        c.times,
+      );
+      // Only the times change.
+      assert.equal(moved.replace(/^\d+ /gm, ''), recording.replace(/^\d+ /gm, ''));
+    });
+  }
+  test('times with leading zeros and CR LF line ends are moved alike', () => {
+    const text = 'x7bomber recording 1\r\n0010 key Enter\r\n0030 key a\r\n';
+    assert.equal(dueAtOnce(text, 1), 'x7bomber recording 1\r\n0 key Enter\r\n20 key a\r\n');
+  });
+  test('a recording the program would not take is left as it is', () => {
+    const text = 'x7bomber recording 1\n10 key Enter\n5 key a\n';
+    assert.equal(dueAtOnce(text, 1), text);
+  });
+});
+
+describe('the program refusing to start, as it tells its host', () => {
+  const cases = [
+    {
+      text: 'recording\t3\tan empty line\n',
+      read: { what: 'recording', line: 3, why: 'an empty line' },
+    },
+    {
+      text: "option\t\t'--seed 1e9' is not a seed\n",
+      read: { what: 'option', line: null, why: "'--seed 1e9' is not a seed" },
+    },
+    {
+      text: 'recording\t\tis a directory',
+      read: { what: 'recording', line: null, why: 'is a directory' },
+    },
+    { text: '', read: null },
+    { text: "x7bomber: '/in' exists\n", read: null },
+    { text: 'recording\t3\t\n', read: null },
+    { text: 'recording\tthree\tan empty line\n', read: null },
+    { text: 'recording\t3\tan empty line\nsomething after it\n', read: null },
+  ];
+  for (const c of cases) {
+    test(JSON.stringify(c.text), () => assert.deepEqual(readRefusal(c.text), c.read));
+  }
+});
