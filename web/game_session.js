@@ -60,8 +60,9 @@ export class GameSession {
   // output(bytes): what the program writes. ended(text): called once, with what to tell
   // the player, when the program has ended or failed. terminal: false runs the program on
   // streams that are not a terminal, where it writes its plain transcript. files: the
-  // program's file system (see runProgram).
-  constructor(module, { args, env, output, ended, terminal = true, files = null }) {
+  // program's file system, and fileWritten(name, bytes) told of each write to it (see
+  // runProgram).
+  constructor(module, { args, env, output, ended, terminal = true, files = null, fileWritten }) {
     this.keys = new KeyQueue();
     this.idleAt = -1; // keys taken when it last waited with none left
     this.ended = false;
@@ -71,6 +72,7 @@ export class GameSession {
       env,
       terminal,
       files,
+      fileWritten,
       keys: this.keys,
       output: (bytes) => {
         if (!this.ended) output(bytes);
