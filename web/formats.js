@@ -15,6 +15,10 @@
 // for its host when it will not start, in place of the message it writes for a person.
 
 export const RECORDING_VERSION_LINE = 'x7bomber recording 1';
+// A recording far larger than any game is refused before it is read: a line a key, and a
+// long game has a few thousand, though the game of a paste of megabytes, which the page
+// records and saves like any other, has about ten bytes a key pasted.
+export const MAX_RECORDING_BYTES = 32 * 1024 * 1024;
 const LONGEST_LINE = 255; // characters, the CR before the LF included
 
 // The events of a recording, each { ms, seed } (seed: the clock reading as --seed takes it,
@@ -110,4 +114,12 @@ export function readRefusal(text) {
   const found = /^(option|recording)\t(\d*)\t([^\t\n]+)\n?$/.exec(text);
   if (found === null) return null;
   return { what: found[1], line: found[2] === '' ? null : Number(found[2]), why: found[3] };
+}
+
+// The line ends in a piece of a recording being written: the events it holds are its line
+// ends less the version line's.
+export function lineEnds(bytes) {
+  let count = 0;
+  for (let at = bytes.indexOf(10); at >= 0; at = bytes.indexOf(10, at + 1)) ++count;
+  return count;
 }
