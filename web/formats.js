@@ -6,6 +6,7 @@
 //   the log of missions (X7_HISTORY_FILE) 2026-12-24 23:59:01<TAB>MOSCOW<TAB>landed<TAB>4512
 //                                        <TAB>MOSCOW<TAB>3
 //   a refusal (X7_REFUSAL_FILE)          recording<TAB>3<TAB>an empty line
+//                                        option<TAB><TAB>unknown option '--bogus'
 //
 // A recording is read as the program reads it, up to the name of a key, which the page never
 // needs: MS is digits (at most 12 after leading zeros, never less than the line before), S
@@ -108,10 +109,10 @@ export function missionOf(line) {
   return { target, ending, seconds: Number(seconds), bombed, complexes: Number(complexes) };
 }
 
-// What the program refused, from its line for the host: { what: 'option' or 'recording',
-// line (of the recording, or null), why }; null when the text holds no such line.
+// What the program refused, from its line for the host: { what: 'option', 'recording' or
+// 'run', line (the recording's bad line, or null), why }; null when the text is no such line.
 export function readRefusal(text) {
-  const found = /^(option|recording)\t(\d*)\t([^\t\n]+)\n?$/.exec(text);
+  const found = /^(option|recording|run)\t(\d*)\t([^\t\n]+)\n$/.exec(text);
   if (found === null) return null;
   return { what: found[1], line: found[2] === '' ? null : Number(found[2]), why: found[3] };
 }

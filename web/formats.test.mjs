@@ -119,9 +119,11 @@ describe('the program refusing to start, as it tells its host', () => {
       read: { what: 'option', line: null, why: "'--seed 1e9' is not a seed" },
     },
     {
-      text: 'recording\t\tis a directory',
-      read: { what: 'recording', line: null, why: 'is a directory' },
+      text: "run\t\t'/in' exists; remove it first\n",
+      read: { what: 'run', line: null, why: "'/in' exists; remove it first" },
     },
+    { text: 'recording\t3\tan empty line', read: null },
+    { text: 'game\t3\tan empty line\n', read: null },
     { text: '', read: null },
     { text: "x7bomber: '/in' exists\n", read: null },
     { text: 'recording\t3\t\n', read: null },

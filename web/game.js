@@ -49,22 +49,6 @@ function replayPath(fileName) {
   return `/${name}` === RECORD_PATH ? `/opened-${name}` : `/${name}`;
 }
 
-// What the program said when it refused its options or a recording, in the page's words:
-// without the program's name, the hint to its --help or the file's name in the page's
-// files.
-export function refusal(text, path = null) {
-  let said = text
-    .trim()
-    .split('\n')
-    .pop()
-    .replace(/^x7bomber: /, '')
-    .replace(/; try 'x7bomber --help'$/, '');
-  if (path !== null && said.startsWith(`${path}:`)) {
-    said = said.slice(path.length + 1).replace(/^(\d+):/, 'line $1:');
-  }
-  return said.replace(/^'[^']*': /, '');
-}
-
 export class Game {
   // views: the page's views (page.js); history: the MissionHistory that the missions flown
   // here go into; notes: { status(text), tell(text), told() } beside the game; seed: the
@@ -122,7 +106,8 @@ export class Game {
       args: ['x7bomber', '--replay', path],
       files,
     });
-    return refused === null ? null : refusal(refused.text, path);
+    if (refused === null) return null;
+    return refused.line === null ? refused.why : `line ${refused.line}: ${refused.why}`;
   }
 
   // A run: a fresh game, or one that replays `replay`. `same` when it goes on with the game

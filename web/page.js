@@ -20,7 +20,7 @@
 // `recording`, the text of the game's recording.
 import { connectControls, chosenSpeed, showGame } from './controls.js';
 import { eventCount } from './formats.js';
-import { Game, Phase, refusal } from './game.js';
+import { Game, Phase } from './game.js';
 import { keptGame } from './game_keeping.js';
 import { tryProgram, loadModule } from './game_session.js';
 import { MissionHistory } from './mission_history.js';
@@ -220,7 +220,7 @@ async function startGame(game) {
         files: new Map(),
       });
       if (refused !== null) {
-        notes.tell(`The address's seed is not one the game takes: ${refusal(refused.text)}.`);
+        notes.tell(`The address's seed is not one the game takes: ${refused.why}.`);
         game.seed = null;
       }
     }
