@@ -8,7 +8,7 @@ PREFIX ?= /usr/local
 CMAKE_FLAGS ?=
 
 .PHONY: all build play-build play test sanitize format install uninstall package fuzz bench bench-build \
-        web web-page web-tools serve web-test web-bench web-lint \
+        web web-page web-tools serve web-test web-bench web-lint mutants-web \
         windows dist clean
 
 all: build
@@ -115,6 +115,15 @@ web-test: web-tools
 	$(MAKE) --no-print-directory web build
 	cd web && node --test --test-timeout=300000 *.test.mjs
 
+# A mutation run over the page's pure modules (web/formats.js, web/shared_links.js) by
+# Stryker (web/stryker.config.mjs), not part of .ci/run: each small change to their code that
+# their unit tests do not notice is listed in build-mutants/web-survivors.txt.
+mutants-web: web-tools
+	mkdir -p build-mutants
+	cd web && JOBS=$(JOBS) X7_FORMATS=$(CURDIR)/tests/formats \
+	  npx --no-install stryker run stryker.config.mjs 2>&1 | \
+	  tee ../build-mutants/web-survivors.txt
+
 # eslint over the page's code, its build, server, tests and benchmark (web/eslint.config.js).
 web-lint: web-tools
 	cd web && npx --no-install eslint .
@@ -136,4 +145,4 @@ dist: windows web
 	JOBS=$(JOBS) release/dist.sh
 
 clean:
-	rm -rf build build-play build-asan build-bench build-web build-fuzz build-windows build-dist dist
+	rm -rf build build-play build-asan build-bench build-web build-fuzz build-windows build-dist build-mutants dist

@@ -28,7 +28,7 @@ const LONGEST_LINE = 255; // characters, the CR before the LF included
 export function readRecording(text) {
   const lines = text.split('\n');
   const last = lines.pop(); // not empty when the last line has no LF: it is cut off
-  if (withoutCR(lines[0] ?? '') !== RECORDING_VERSION_LINE) return { refused: 1 };
+  if (lines.length === 0 || withoutCR(lines[0]) !== RECORDING_VERSION_LINE) return { refused: 1 };
   const events = [];
   let earliest = 0;
   for (let i = 1; i < lines.length; ++i) {
@@ -49,7 +49,7 @@ function readEvent(line) {
   const [time, word, ...rest] = line.split(' ');
   const value = rest.join(' ');
   const ms = number(time, 12);
-  if (ms === null || rest.length === 0) return null;
+  if (ms === null) return null;
   if (word === 'key') return value === '' ? null : { ms, seed: null };
   if (word !== 'clock') return null;
   const reading = /^(\d+)\.(\d\d)$/.exec(value);
@@ -71,17 +71,13 @@ export function lastSeed(text) {
 // the last of those as recorded: the same game, its start taken at once.
 export function dueAtOnce(text, count) {
   const { events } = readRecording(text);
-  if (events === undefined) return text;
-  const from =
-    count === 0 || events.length === 0 ? 0 : events[Math.min(count, events.length) - 1].ms;
+  if (events === undefined || count === 0 || events.length === 0) return text;
+  const from = events[Math.min(count, events.length) - 1].ms;
   const lines = text.split('\n');
-  return lines
-    .map((line, i) => {
-      if (i === 0 || i > events.length) return line;
-      const ms = i <= count ? 0 : events[i - 1].ms - from;
-      return line.replace(/^\d+/, String(ms));
-    })
-    .join('\n');
+  events.forEach((event, i) => {
+    lines[i + 1] = lines[i + 1].replace(/^\d+/, String(Math.max(0, event.ms - from)));
+  });
+  return lines.join('\n');
 }
 
 // How a mission ended, as the log names it.

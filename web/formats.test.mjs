@@ -10,17 +10,17 @@ import {
   dueAtOnce,
   eventCount,
   lastSeed,
+  lineEnds,
   missionOf,
   readRecording,
   readRefusal,
 } from './formats.js';
 
-const formats = path.resolve(
-  path.dirname(fileURLToPath(import.meta.url)),
-  '..',
-  'tests',
-  'formats',
-);
+// The sample files; X7_FORMATS names them where this test runs away from the tree (the
+// mutation run's copy of web/).
+const formats =
+  process.env.X7_FORMATS ??
+  path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', 'tests', 'formats');
 const samples = (folder, extension) =>
   fs
     .readdirSync(path.join(formats, folder))
@@ -102,10 +102,41 @@ describe('a recording replayed from where it was', () => {
     const text = 'x7bomber recording 1\r\n0010 key Enter\r\n0030 key a\r\n';
     assert.equal(dueAtOnce(text, 1), 'x7bomber recording 1\r\n0 key Enter\r\n20 key a\r\n');
   });
-  test('a recording the program would not take is left as it is', () => {
-    const text = 'x7bomber recording 1\n10 key Enter\n5 key a\n';
-    assert.equal(dueAtOnce(text, 1), text);
+  test('a recording the program would not take, or of no events, is left as it is', () => {
+    for (const text of [
+      'x7bomber recording 1\n10 key Enter\n5 key a\n',
+      'x7bomber recording 1\n',
+    ]) {
+      assert.equal(dueAtOnce(text, 1), text);
+    }
   });
+});
+
+describe('a recording the program would not take', () => {
+  const refused = 'x7bomber recording 1\n5 clock 45296.78\n4 key a\n';
+  test('has no events and no seed', () => {
+    assert.deepEqual(readRecording(refused), { refused: 3 });
+    assert.equal(eventCount(refused), 0);
+    assert.equal(lastSeed(refused), null);
+  });
+});
+
+describe('a recording as it is written', () => {
+  const encode = (text) => new TextEncoder().encode(text);
+  const cases = [
+    { piece: '', ends: 0 },
+    { piece: '5 key a', ends: 0 },
+    { piece: '\n', ends: 1 },
+    { piece: 'x7bomber recording 1\n', ends: 1 },
+    { piece: '\n\n', ends: 2 },
+    { piece: '5 key a\n6 key b\n7 key', ends: 2 },
+    { piece: '\n5 key a\n6 key b\n', ends: 3 },
+  ];
+  for (const c of cases) {
+    test(`${JSON.stringify(c.piece)} holds ${c.ends} line ends`, () => {
+      assert.equal(lineEnds(encode(c.piece)), c.ends);
+    });
+  }
 });
 
 describe('the program refusing to start, as it tells its host', () => {
@@ -124,6 +155,7 @@ describe('the program refusing to start, as it tells its host', () => {
     },
     { text: 'recording\t3\tan empty line', read: null },
     { text: 'game\t3\tan empty line\n', read: null },
+    { text: 'rerun\t\tan empty line\n', read: null },
     { text: '', read: null },
     { text: "x7bomber: '/in' exists\n", read: null },
     { text: 'recording\t3\t\n', read: null },
