@@ -14,7 +14,7 @@ NEEDS_MAINTAINER = @[ -n '$(X7_MAINTAINER)' ] || { echo "$@: set X7_MAINTAINER t
 
 .PHONY: all build play-build play test sanitize mutants format install uninstall package fuzz bench \
         bench-build \
-        web web-page web-tools serve web-test web-bench web-lint \
+        web web-page web-tools serve web-test web-bench web-lint mutants-web \
         windows dist clean
 
 all: build
@@ -130,6 +130,15 @@ serve: web
 web-test: web-tools
 	$(MAKE) --no-print-directory web build
 	cd web && node --test --test-timeout=300000 *.test.mjs
+
+# A mutation run over the page's pure modules (web/formats.js, web/shared_links.js) by
+# Stryker (web/stryker.config.mjs), not part of .ci/run: each small change to their code that
+# their unit tests do not notice is listed in build-mutants/web-survivors.txt.
+mutants-web: web-tools
+	mkdir -p build-mutants
+	cd web && JOBS=$(JOBS) X7_FORMATS=$(CURDIR)/tests/formats \
+	  npx --no-install stryker run stryker.config.mjs 2>&1 | \
+	  tee ../build-mutants/web-survivors.txt
 
 # eslint over the page's code, its build, server, tests and benchmark (web/eslint.config.js).
 web-lint: web-tools

@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
         case x7::CommandLine::Action::help: return x7::write_out(x7::usage);
         case x7::CommandLine::Action::version: return x7::write_out(x7::version_text);
         case x7::CommandLine::Action::refuse:
-            return x7::refuse(line.problem + "; try 'x7bomber --help'");
+            return x7::refuse(line.problem + "; try 'x7bomber --help'",
+                              {x7::Refusal::Of::option, 0, line.problem});
         case x7::CommandLine::Action::history: return x7::mode::history(line);
         case x7::CommandLine::Action::play: break;
     }

@@ -161,7 +161,13 @@ int replay(const CommandLine& line) {
     } else {
         replayed.path = *line.replay_path;
         replayed.recording = load_recording(replayed.path);
-        if (!replayed.recording.problem.empty()) return refuse(replayed.recording.problem);
+        const LoadedRecording& loaded = replayed.recording;
+        if (!loaded.problem.empty()) {
+            return refuse(loaded.problem, loaded.error
+                                              ? Refusal{Refusal::Of::recording, loaded.error->line,
+                                                        loaded.error->problem}
+                                              : Refusal{Refusal::Of::recording, 0, loaded.problem});
+        }
     }
     return play_on(line, &replayed);
 }

@@ -38,18 +38,19 @@ RecordingReader::Read reading(int fd) {
     };
 }
 
-// The file's first reading, every line checked: empty when it is a whole recording.
-std::string check_recording(int fd, const std::string& path) {
+// The file's first reading, every line checked: `problem` stays empty when it is a whole
+// recording.
+void check_recording(int fd, const std::string& path, LoadedRecording& loaded) {
     RecordingReader reader(reading(fd));
     while (reader.next()) {
     }
     if (reader.read_error() != 0) {
-        return "cannot read " + named(path) + ": " + std::strerror(reader.read_error());
+        loaded.problem = "cannot read " + named(path) + ": " + std::strerror(reader.read_error());
+    } else if (reader.error()) {
+        loaded.problem =
+            path + ":" + std::to_string(reader.error()->line) + ": " + reader.error()->problem;
+        loaded.error = reader.error();
     }
-    if (reader.error()) {
-        return path + ":" + std::to_string(reader.error()->line) + ": " + reader.error()->problem;
-    }
-    return {};
 }
 
 }  // namespace
@@ -84,7 +85,7 @@ LoadedRecording load_recording(const std::string& path) {
     } else if (!S_ISREG(status.st_mode)) {
         loaded.problem = named(path) + " is not a regular file";
     } else {
-        loaded.problem = check_recording(fd, path);
+        check_recording(fd, path, loaded);
         if (loaded.problem.empty() && ::lseek(fd, 0, SEEK_SET) != 0) {
             loaded.problem = "cannot read " + named(path) + ": " + std::strerror(errno);
         }

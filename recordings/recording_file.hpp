@@ -36,6 +36,7 @@ private:
 struct LoadedRecording {
     std::unique_ptr<RecordingFile> file;  // set when the recording was read and is whole
     std::string problem;                  // one line, naming the file (and the line), else empty
+    std::optional<RecordingError> error;  // where the text itself was refused: its bad line
 };
 
 // The recording at `path`, checked from its first line to its last. A file that is not a

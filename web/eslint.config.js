@@ -17,11 +17,22 @@ export default [
     },
   },
   {
-    files: ['page.js', 'choices.js', 'game_session.js', 'mission_history.js', 'reader_view.js'],
+    files: [
+      'page.js',
+      'controls.js',
+      'game.js',
+      'game_keeping.js',
+      'game_session.js',
+      'mission_history.js',
+      'reader_view.js',
+      'shared_links.js',
+      'storage.js',
+      'terminal_view.js',
+    ],
     languageOptions: { globals: globals.browser },
   },
   {
-    files: ['wasi_host.js'],
+    files: ['wasi_host.js', 'formats.js'],
     languageOptions: { globals: globals['shared-node-browser'] },
   },
   {

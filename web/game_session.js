@@ -1,5 +1,6 @@
 // One run of the game, apart from any view of it: the module, its standard input and the
 // end. A view gives it the bytes a terminal would send and shows what it writes.
+import { readRefusal } from './formats.js';
 import { KeyQueue, runProgram } from './wasi_host.js';
 
 // The module: from the page itself when the single-file build carries it (base64, in the
@@ -35,23 +36,27 @@ async function compile(response) {
   return WebAssembly.compile(await response.arrayBuffer());
 }
 
-// What the program makes of `args` and `files` before the game begins: resolves to null once
-// it waits for its first key (it took them), or to { status, text } when it ended at once
-// with what it wrote (a refused option or recording). Nothing is shown and no key is sent.
+// Where the program tells its host why it refused a run.
+const REFUSAL_PATH = '/x7bomber-refusal.tsv';
+
+// What the program makes of `args` and `files` (a Map) before the game begins: resolves to
+// null once it waits for its first key (it took them), or to what it refused when it ended
+// at once ({ what, line, why }, formats.js). Nothing is shown and no key is sent.
 export function tryProgram(module, { args, files, terminal = false }) {
-  const chunks = [];
   return new Promise((resolve, reject) => {
     runProgram(module, {
       args,
-      env: {},
+      env: { X7_REFUSAL_FILE: REFUSAL_PATH },
       terminal,
       files,
       keys: new KeyQueue(),
-      output: (bytes) => chunks.push(bytes),
+      output: () => {},
       waiting: () => resolve(null),
     }).then((status) => {
-      const text = new TextDecoder().decode(Uint8Array.from(chunks.flatMap((chunk) => [...chunk])));
-      resolve(status === 0 ? null : { status, text });
+      if (status === 0) return resolve(null);
+      const told = files.get(REFUSAL_PATH);
+      const refused = told && readRefusal(new TextDecoder().decode(told.bytes()));
+      resolve(refused ?? { what: 'run', line: null, why: `the game ended with status ${status}` });
     }, reject);
   });
 }
@@ -60,8 +65,9 @@ export class GameSession {
   // output(bytes): what the program writes. ended(text): called once, with what to tell
   // the player, when the program has ended or failed. terminal: false runs the program on
   // streams that are not a terminal, where it writes its plain transcript. files: the
-  // program's file system (see runProgram).
-  constructor(module, { args, env, output, ended, terminal = true, files = null }) {
+  // program's file system, and fileWritten(name, bytes) told of each write to it (see
+  // runProgram).
+  constructor(module, { args, env, output, ended, terminal = true, files = null, fileWritten }) {
     this.keys = new KeyQueue();
     this.idleAt = -1; // keys taken when it last waited with none left
     this.ended = false;
@@ -71,6 +77,7 @@ export class GameSession {
       env,
       terminal,
       files,
+      fileWritten,
       keys: this.keys,
       output: (bytes) => {
         if (!this.ended) output(bytes);

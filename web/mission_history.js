@@ -1,9 +1,8 @@
 // The page's own history of missions, beside the game: the log lines the program writes as
-// each mission ends (the file named by X7_HISTORY_FILE), kept in the browser's storage and
-// shown as a table with the totals. A line is six fields separated by tabs: when it ended
-// (the page puts its own local time there), the primary target, how it ended (landed,
-// crashed, destroyed, fuel, quit), the mission time in whole seconds, the city the bomb
-// destroyed (empty for none) and the number of defense complexes destroyed.
+// each mission ends (the file named by X7_HISTORY_FILE, read by formats.js), kept in the
+// browser's storage with the page's own local time of each end, and shown as a table with
+// the totals.
+import { missionOf } from './formats.js';
 
 const ENDINGS = {
   landed: 'landed at Thule',
@@ -12,21 +11,6 @@ const ENDINGS = {
   fuel: 'ran out of fuel',
   quit: 'quit',
 };
-
-// A mission of a log line, or null for a line that is not one.
-export function missionOf(line, ended) {
-  const fields = line.split('\t');
-  if (fields.length !== 6 || !(fields[2] in ENDINGS) || !/^\d+$/.test(fields[3])) return null;
-  if (!/^\d+$/.test(fields[5])) return null;
-  return {
-    ended,
-    target: fields[1],
-    ending: fields[2],
-    seconds: Number(fields[3]),
-    bombed: fields[4],
-    complexes: Number(fields[5]),
-  };
-}
 
 const cell = (row, text, header = false) => {
   const element = document.createElement(header ? 'th' : 'td');
@@ -82,8 +66,9 @@ export class MissionHistory {
     const now = Date.now();
     const added = text
       .split('\n')
-      .map((line) => missionOf(line, now))
-      .filter((mission) => mission !== null);
+      .map(missionOf)
+      .filter((mission) => mission !== null)
+      .map((mission) => ({ ended: now, ...mission }));
     if (added.length === 0) return;
     this.missions = merged(this.kept(), [...this.missions, ...added]);
     this.keep(this.missions);

@@ -252,7 +252,9 @@ function now(clock) {
 // output and error, in one piece each time the program stops running (it waits, yields or
 // ends; flushOutput() gives it at once); waiting() is called when it waits for a key without
 // a time limit and has taken every key. `terminal` (default true) says whether the standard
-// streams are a terminal. `files` (a Map, see above) is its file system, if it has one.
+// streams are a terminal. `files` (a Map, see above) is its file system, if it has one;
+// fileWritten(name, bytes) is called as each piece the program writes to one of them is
+// added to its end.
 //
 // A program that has keys to take runs on until it waits, but not for longer than `sliceMs`
 // (default SLICE_MS) at a time: once that is up, its next read or poll of standard input
@@ -267,8 +269,9 @@ export class WasiHost {
   #waiting;
   #terminal;
   #files;
+  #fileWritten;
   #memory = null;
-  #open = new Map(); // the files open: descriptor -> { file, position, rights }
+  #open = new Map(); // the files open: descriptor -> { file, name, position, rights }
   #nextFd = PREOPEN_FD + 1;
   // The deadline of a poll that is waiting, kept across its unwinding, so that the call
   // repeated after the wait keeps the time limit it was given the first time.
@@ -285,6 +288,7 @@ export class WasiHost {
     waiting = () => {},
     terminal = true,
     files = null,
+    fileWritten = () => {},
     sliceMs = SLICE_MS,
   }) {
     this.#args = args.map((a) => encoder.encode(`${a}\0`));
@@ -294,6 +298,7 @@ export class WasiHost {
     this.#waiting = waiting;
     this.#terminal = terminal;
     this.#files = files;
+    this.#fileWritten = fileWritten;
     this.#sliceMs = sliceMs;
   }
 
@@ -520,7 +525,7 @@ export class WasiHost {
       file.truncate();
     }
     const fd = this.#nextFd++;
-    this.#open.set(fd, { file, position: 0, rights });
+    this.#open.set(fd, { file, name, position: 0, rights });
     this.#view().setUint32(openedFd, fd, true);
     return ESUCCESS;
   }
@@ -559,8 +564,12 @@ export class WasiHost {
     for (const [at, length] of this.#iovecs(iovs, count)) {
       if (length === 0) continue;
       const bytes = this.#u8(at, length).slice();
-      if (entry === undefined) this.#written.push(bytes);
-      else entry.file.append(bytes);
+      if (entry === undefined) {
+        this.#written.push(bytes);
+      } else {
+        entry.file.append(bytes);
+        this.#fileWritten(entry.name, bytes);
+      }
       total += length;
     }
     this.#view().setUint32(written, total, true);

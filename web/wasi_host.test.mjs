@@ -373,6 +373,26 @@ describe('files', () => {
     assert.equal(write(h, made.fd, ['x']).result, EBADF, 'a closed descriptor');
   });
 
+  test('each piece written to a file is told as it is added, named by the file', () => {
+    const files = new Map([['/log', new MemoryFile(encode('old\n'))]]);
+    const told = [];
+    const h = setup({
+      files,
+      fileWritten: (name, bytes) =>
+        told.push([name, decode(bytes), decode(files.get(name).bytes())]),
+    });
+    const made = open(h, 'made', OFLAGS_CREAT | OFLAGS_EXCL, RIGHT_FD_WRITE);
+    const log = open(h, 'log', 0, RIGHT_FD_WRITE);
+    write(h, made.fd, ['one\n', '', 'two']);
+    write(h, log.fd, ['new\n']);
+    write(h, 1, ['shown\n']);
+    assert.deepEqual(told, [
+      ['/made', 'one\n', 'one\n'],
+      ['/made', 'two', 'one\ntwo'],
+      ['/log', 'new\n', 'old\nnew\n'],
+    ]);
+  });
+
   test('the files given are there to read; TRUNC empties one', () => {
     const files = new Map([['/in.x7rec', new MemoryFile(encode('one\ntwo\n'))]]);
     const h = setup({ files });

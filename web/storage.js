@@ -1,13 +1,13 @@
-// What the page keeps in the browser's storage: the player's choices of how it shows the
-// game (the view, the text size, the terminal's screen-reader support), each for the next
-// visit, the history of missions, and the game in play, so that a reload, a closed tab or a
-// crashed browser brings it back. Storage may be missing or refused (a private window, a
-// sandboxed frame, a full one): then a choice lasts as long as the page, and a game as long
-// as its tab, which the page then says.
+// The page's storage: the browser's local storage under the page's own names, and what the
+// page keeps there of its own: the player's choices of how it shows the game (the view, the
+// text size, the terminal's screen-reader support), each for the next visit, and the history
+// of missions. The game in play is kept there too (game_keeping.js). Storage may be missing
+// or refused (a private window, a sandboxed frame, a full one): then a choice lasts as long
+// as the page, and what store() could not keep is said by its caller.
 
 const STORAGE_PREFIX = 'x7bomber.';
 
-function stored(name) {
+export function stored(name) {
   try {
     return localStorage.getItem(STORAGE_PREFIX + name);
   } catch {
@@ -15,7 +15,7 @@ function stored(name) {
   }
 }
 
-function store(name, value) {
+export function store(name, value) {
   try {
     if (value === null) localStorage.removeItem(STORAGE_PREFIX + name);
     else localStorage.setItem(STORAGE_PREFIX + name, value);
@@ -26,7 +26,7 @@ function store(name, value) {
 }
 
 // changed() is called when another tab of the page has stored `name` anew, or removed it.
-function whenStoredElsewhere(name, changed) {
+export function whenStoredElsewhere(name, changed) {
   window.addEventListener('storage', (event) => {
     if (event.key === null || event.key === STORAGE_PREFIX + name) changed(event.newValue);
   });
@@ -72,15 +72,3 @@ export function keptMissions() {
 
 export const keepMissions = (missions) => store('missions', JSON.stringify(missions));
 export const whenMissionsStoredElsewhere = (changed) => whenStoredElsewhere('missions', changed);
-
-// The recording of the game in play (a plain-text recording, a few kilobytes), and the one
-// of the game before it.
-const GAME = 'game';
-const PREVIOUS_GAME = 'previous-game';
-
-export const keptGame = () => stored(GAME);
-export const keepGame = (text) => store(GAME, text);
-// changed(text): another tab has kept its game (null: it removed the kept one).
-export const whenGameKeptElsewhere = (changed) => whenStoredElsewhere(GAME, changed);
-export const previousGame = () => stored(PREVIOUS_GAME);
-export const keepPreviousGame = (text) => store(PREVIOUS_GAME, text);

@@ -1,0 +1,251 @@
+// The game on the page: one at a time, recorded (--record, into a file in memory), kept in
+// the browser's storage (game_keeping.js) and shown in the view in use. The program plays it
+// afresh whenever it is shown anew (in the other view, at another pace, after a reload), by
+// replaying its recording: one game may be several runs, each a GameSession. A game is in
+// one phase at a time:
+//   catching up  a replay at once brings it back to where it was; the player may type ahead
+//   replaying    a recording plays at its pace (or the speed chosen), its progress shown
+//   live         the player's: a new game, or one whose replay has reached its end
+//   ended        the program has ended; the game stays on the screen, whole
+// and its run replays at most one recording, its replay:
+//   { name, bytes, events, speed, shown }
+// the recording's name and bytes, its number of events, the speed of its pace (null: at
+// once), and the events already shown before this run, which it takes at once.
+import { dueAtOnce, eventCount, lineEnds } from './formats.js';
+import { GameKeeping, keepPreviousGame, previousGame } from './game_keeping.js';
+import { GameSession, tryProgram } from './game_session.js';
+import { MemoryFile } from './wasi_host.js';
+
+export const Phase = Object.freeze({
+  catchingUp: 'catching up',
+  replaying: 'replaying',
+  live: 'live',
+  ended: 'ended',
+});
+
+// Where the program writes the game's recording, and its log of missions, in its files.
+const RECORD_PATH = '/x7bomber.x7rec';
+const HISTORY_PATH = '/missions.tsv';
+const AT_ONCE = '10000'; // the program's fastest pace
+
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+// A replay of the recording `bytes` named `name`, at `speed` (null: at once), from its start
+// or with its first `shown` events at once.
+export const replayOf = (name, bytes, speed, shown = 0) => ({
+  name,
+  bytes,
+  events: eventCount(decoder.decode(bytes)),
+  speed,
+  shown,
+});
+
+// The name under which a recording the player opens is given to the program: the file's
+// own name, with no directory in it.
+function replayPath(fileName) {
+  // eslint-disable-next-line no-control-regex -- control characters are what it replaces
+  const name = fileName.replace(/[\x00-\x1f\x7f/\\]/g, '_') || 'recording';
+  return `/${name}` === RECORD_PATH ? `/opened-${name}` : `/${name}`;
+}
+
+export class Game {
+  // views: the page's views (page.js); history: the MissionHistory that the missions flown
+  // here go into; notes: { status(text), tell(text), told() } beside the game; seed: the
+  // seed of every new game, or null; changed(): called when what the controls show of the
+  // game has changed (its phase, its replay's progress, the game before).
+  constructor(module, { views, history, notes, seed, changed }) {
+    this.module = module;
+    this.views = views;
+    this.history = history;
+    this.notes = notes;
+    this.seed = seed;
+    this.changed = changed;
+    this.keeping = new GameKeeping(notes);
+    this.phase = Phase.live;
+    this.replay = null; // what the run replays, or null
+    this.session = null; // the run in play
+    this.files = null; // its file system
+    this.recording = null; // the MemoryFile it records into, once it has made it
+    this.lines = 0; // the line ends written to it
+    this.events = 0; // the events it holds
+    this.previous = previousGame(); // the recording of the game before, as text
+    this.games = 0; // the games started on the page
+    views.send = (bytes) => this.session?.send(bytes);
+  }
+
+  recordingText() {
+    return this.recording === null ? '' : decoder.decode(this.recording.bytes());
+  }
+
+  // True while a game runs that has taken a key: it is the player's to keep.
+  get inProgress() {
+    return this.session !== null && !this.session.ended && this.events > 0;
+  }
+
+  // The arguments of a run that replays the file at `path`, or of a fresh game.
+  args(path) {
+    const args = ['x7bomber'];
+    if (this.views.lineView()) args.push('--plain');
+    if (path !== null) {
+      args.push('--replay', path);
+      const speed = this.replay.speed ?? AT_ONCE;
+      if (speed !== '1') args.push('--speed', speed);
+    } else if (this.seed !== null) {
+      args.push('--seed', this.seed);
+    }
+    args.push('--record', RECORD_PATH);
+    return args;
+  }
+
+  // What the program says of a replay, tried on the side: null when it takes it.
+  async tryReplay(name, bytes) {
+    const path = replayPath(name);
+    const files = new Map([[path, new MemoryFile(bytes)]]);
+    const refused = await tryProgram(this.module, {
+      args: ['x7bomber', '--replay', path],
+      files,
+    });
+    if (refused === null) return null;
+    return refused.line === null ? refused.why : `line ${refused.line}: ${refused.why}`;
+  }
+
+  // A run: a fresh game, or one that replays `replay`. `same` when it goes on with the game
+  // already on the page (a view switch, a replay at another pace), which so stays the game to
+  // keep and is not the game before; it is kept again once its recording holds `keepFrom`
+  // events.
+  start(replay = null, { same = false, keepFrom = same ? (replay?.events ?? 0) : 0 } = {}) {
+    if (!same && this.events > 0) this.keepPrevious(this.recordingText());
+    const old = this.session;
+    this.session = null;
+    old?.end('');
+    this.views.reset();
+    this.notes.status('');
+    this.replay = replay;
+    this.phase =
+      replay === null ? Phase.live : replay.speed === null ? Phase.catchingUp : Phase.replaying;
+    this.keeping.begin(keepFrom);
+    this.recording = null;
+    this.lines = 0;
+    this.events = 0;
+    const files = new Map([[HISTORY_PATH, new MemoryFile()]]);
+    let path = null;
+    if (replay !== null) {
+      path = replayPath(replay.name);
+      const { bytes, shown } = replay;
+      const played = shown > 0 ? encoder.encode(dueAtOnce(decoder.decode(bytes), shown)) : bytes;
+      files.set(path, new MemoryFile(played));
+    }
+    this.files = files;
+    ++this.games;
+    this.changed();
+    const session = new GameSession(this.module, {
+      args: this.args(path),
+      files,
+      // The program runs to its first wait within this constructor: its run is told by its
+      // files.
+      fileWritten: (name, bytes) => {
+        if (files !== this.files) return;
+        if (name === RECORD_PATH) this.recorded(bytes);
+        else if (name === HISTORY_PATH) this.missionEnded(bytes);
+      },
+      env: {
+        X7_UTC_OFFSET_MINUTES: String(-new Date().getTimezoneOffset()),
+        X7_HISTORY_FILE: HISTORY_PATH,
+      },
+      output: (bytes) => this.views.output(bytes),
+      ended: (text) => {
+        if (session !== this.session) return;
+        this.phase = Phase.ended;
+        this.notes.status(text);
+        this.views.end();
+        this.changed();
+      },
+    });
+    this.session = session;
+    this.views.focus();
+  }
+
+  // A piece of the recording written: the replay that has reached its end turns live.
+  recorded(bytes) {
+    this.recording = this.files.get(RECORD_PATH);
+    this.lines += lineEnds(bytes);
+    this.events = Math.max(0, this.lines - 1);
+    this.keeping.written(this.recording, this.events);
+    const replaying = this.phase === Phase.replaying;
+    if (replaying || this.phase === Phase.catchingUp) {
+      if (this.events >= this.replay.events) {
+        this.phase = Phase.live;
+        if (replaying) this.notes.status('The replay has ended: play on from here.');
+      }
+      if (replaying) this.changed();
+    }
+  }
+
+  // The missions a replay ends were flown when it was recorded: only those that end once
+  // the player has taken over go into the history.
+  missionEnded(bytes) {
+    if (this.events > (this.replay?.events ?? 0)) this.history.add(decoder.decode(bytes));
+  }
+
+  keepPrevious(text) {
+    this.previous = text;
+    keepPreviousGame(text);
+  }
+
+  // The same game in the other view: its recording replayed there at once. A replay being
+  // watched, or a game still coming back, is taken to its end: the whole of its recording.
+  switchView() {
+    if (this.session === null) return;
+    const behind = this.phase === Phase.catchingUp || this.phase === Phase.replaying;
+    const source = behind
+      ? this.replay
+      : replayOf('kept.x7rec', encoder.encode(this.recordingText()));
+    if (source.events === 0) this.start(null, { same: true });
+    else this.start({ ...source, speed: null, shown: 0 }, { same: true });
+  }
+
+  // The replay being watched at another speed from where it is, or at once (null) to its
+  // end: it starts again with the events already shown due at once, so that it is back where
+  // it was in an instant and goes on from there at the new pace.
+  restartReplay(speed) {
+    if (this.phase !== Phase.replaying) return;
+    const shown = this.events;
+    this.start({ ...this.replay, speed, shown }, { same: true, keepFrom: shown });
+  }
+
+  // A recording to watch at `speed`, after the program has taken it; a game in progress is
+  // replaced only when the player agrees. False when it was refused.
+  async watch(name, bytes, speed) {
+    const said = await this.tryReplay(name, bytes);
+    if (said !== null) {
+      this.notes.tell(`${name} cannot be replayed: ${said}. Nothing has changed.`);
+      this.views.focus();
+      return false;
+    }
+    if (this.inProgress && !window.confirm(`Replace the game in progress with ${name}?`)) {
+      this.views.focus();
+      return false;
+    }
+    this.notes.tell('');
+    this.start(replayOf(name, bytes, speed));
+    return true;
+  }
+
+  // The kept game back as it was, at once; one the program no longer takes is put aside
+  // as the game before, and a fresh game starts.
+  async resume(text) {
+    const bytes = encoder.encode(text);
+    const said = await this.tryReplay('kept.x7rec', bytes);
+    if (said !== null) {
+      this.notes.tell(
+        `The game kept in this browser could not be brought back (${said}); it is kept as the game before.`,
+      );
+      this.keepPrevious(text);
+      this.start();
+      return;
+    }
+    this.keeping.broughtBack(text);
+    this.start(replayOf('kept.x7rec', bytes, null), { same: true });
+  }
+}
