@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (created.fd < 0) fail("the recording was not made");
         ScriptedDevice inner;
         SteppedClock clock;
-        x7::RecordingDevice recording(inner, created.fd, clock);
+        x7::RecordingDevice recording(inner, created.fd, clock,
+                                      x7::RecordingDevice::VersionLine::written);
         for (std::size_t at = 0; at + 7 <= size; at += 7) {
             const std::uint8_t* e = data + at;
             std::int64_t step = (std::int64_t{e[4] & 0x7f} << 16) | (e[5] << 8) | e[6];

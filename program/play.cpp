@@ -102,8 +102,10 @@ int play_on(const CommandLine& line, Replayed* replayed) {
     }
     GameClock& clock = replaying ? static_cast<GameClock&>(*replaying) : live;
     RecordingDevice* recording = nullptr;
-    if (line.record_path) recording = &session.wrap<RecordingDevice>(record.fd, clock);
-    if (keeping.game.fd >= 0) kept = &session.wrap<RecordingDevice>(keeping.game.fd, clock);
+    // Both files were made with their version line (create_recording).
+    constexpr auto made = RecordingDevice::VersionLine::written;
+    if (line.record_path) recording = &session.wrap<RecordingDevice>(record.fd, clock, made);
+    if (keeping.game.fd >= 0) kept = &session.wrap<RecordingDevice>(keeping.game.fd, clock, made);
 
     Console console(session.top());
     MissionState state;

@@ -1,7 +1,5 @@
 #include "recordings/recording_device.hpp"
 
-#include <unistd.h>
-
 #include "devices/posix_io.hpp"
 
 namespace x7 {
@@ -12,16 +10,14 @@ std::int64_t LiveClock::milliseconds() { return posix_io::monotonic_ms() - start
 
 // --- recording ---------------------------------------------------------------------------
 
-RecordingDevice::RecordingDevice(Device& inner, int fd, GameClock& clock)
+RecordingDevice::RecordingDevice(Device& inner, int fd, GameClock& clock, VersionLine version)
     : ForwardingDevice(inner), fd_(fd), clock_(clock) {
-    // A file made by create_recording holds its version line already.
-    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
-    if (at > 0) {
-        lines_ = 1;
-        written_ = at;
+    if (version == VersionLine::write) {
+        write_line(recording_header());
         return;
     }
-    write_line(recording_header());
+    lines_ = 1;
+    written_ = static_cast<std::int64_t>(recording_header().size());
 }
 
 KeyPoll RecordingDevice::noted(KeyPoll poll) {

@@ -33,12 +33,14 @@ private:
 // Writes each key the game takes and each clock reading it makes to fd as a line of a
 // recording, the moment it passes, each line in one write, so that a crash or a kill loses
 // nothing that the game had taken. The version line is written when the device is made,
-// unless the file holds it already (one made by create_recording, at its end).
+// unless the file holds it already (`VersionLine::written`: one made by create_recording).
 // The file always ends at a whole line: a write that fails part-way (a full disk, the
 // file-size limit) is cut back off the file, and nothing is written after it.
 class RecordingDevice final : public ForwardingDevice {
 public:
-    RecordingDevice(Device& inner, int fd, GameClock& clock);
+    enum class VersionLine { write, written };
+    RecordingDevice(Device& inner, int fd, GameClock& clock,
+                    VersionLine version = VersionLine::write);
 
     KeyPoll poll_key() override { return noted(inner_.poll_key()); }
     KeyPoll wait_key() override { return noted(inner_.wait_key()); }

@@ -49,7 +49,7 @@ std::vector<std::string> recorded(const std::string& keys) {
     {
         TestDevice screen(keys, seed);
         PretendClock clock;
-        RecordingDevice recording(screen, file.fd, clock);
+        RecordingDevice recording(screen, file.fd, clock, RecordingDevice::VersionLine::written);
         Console console(recording);
         MissionState state;
         play_game(console, state);
