@@ -103,6 +103,30 @@ TEST(DropBomb, TargetsRangeAndConfirmation) {
     }
 }
 
+// Every city can be bombed, the first and the last, and no complex: the bomber on each.
+TEST(DropBomb, TheFirstAndTheLastCityAndNoComplex) {
+    struct Row {
+        int site;
+        const char* keys;
+        const char* screen;  // what the command prints; the step's notices follow
+        int destroyed;
+    };
+    const Row rows[] = {
+        {1, "AR\nY\n", "TARGET? AR\nCONFIRM DROP (Y/N)? Y\nARKHANGELSK DESTROYED.\n", 1},
+        {10, "YE\nY\n", "TARGET? YE\nCONFIRM DROP (Y/N)? Y\nYEREVAN DESTROYED.\n", 10},
+        {11, "DU\n", "TARGET? DU\nIMPROPER TARGET.\n", 0},
+    };
+    for (const Row& row : rows) {
+        TestMission m;
+        m.s.bomber.bomb_state = armed;
+        m.s.bomber.altitude = m.s.bomber.ordered_altitude = 0;
+        m.place_near(row.site, 0, 0);
+        m.turn("BO\n" + std::string(row.keys));
+        EXPECT_TRUE(m.output().starts_with(turn_head("BO") + row.screen)) << m.output();
+        EXPECT_EQ(m.s.mission.destroyed_target, row.destroyed) << row.site;
+    }
+}
+
 TEST(DropBomb, TheReleaseOnAnAlternate) {
     TestMission m;
     m.turn("AR\nQWERT\n");

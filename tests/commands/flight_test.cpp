@@ -64,7 +64,9 @@ TEST(Autopilot, EntriesAndTheTimeTheyGive) {
         {",,2\n", ",,2\n", 7200},
         {"0,0,1\n", "0,0,1\n", 3600},
         {"1,2,3,4\n", "1,2,3,4\n", 1 + 120 + 10800},  // the fourth field is ignored
-        {"-5,1\n", "-5,1\n", 60},
+        {"-5,1\n", "-5,1\n", 60},                     // a field below 0 counts as 0, in each place
+        {"0,-5\n", "0,-5\n", 0},
+        {"0,0,-1\n", "0,0,-1\n", 0},
         {"1.5\n", "1.5\n", 1.5f},
         {"ABC\n", "ABC\n", 0},
         {"\n", "\n", 0},
@@ -72,6 +74,7 @@ TEST(Autopilot, EntriesAndTheTimeTheyGive) {
         // times it is echoed.
         {"1,2\x14\n", "1,2\x14\n", 1},
         {"\x14\n", "\x14\n", 0},
+        {"1\0242\n", "1\0242\n", 2},  // \024 is code 20: the 1 goes, the 2 is read
         // Backspace (8) is an ordinary key: it ends the number.
         {"12\b3\n", "12\b3\n", 12},
         // Up has no character code: code 0 and scan code 72 ('H'), the 0 ends the number.

@@ -199,6 +199,22 @@ TEST(SearchReport, OfTwoEquallyNearComplexesTheLaterWins) {
     EXPECT_EQ(m.output(), turn_head("SE") + "TBILISI BEARS 213 T RANGE 1445 KM.\n");
 }
 
+// The search takes every complex, the first and the last: each alone, 500 km due north.
+TEST(SearchReport, TheFirstAndTheLastComplex) {
+    for (const int site : {11, 30}) {
+        TestMission m;
+        for (int i = target_count + 1; i <= site_count; ++i)
+            m.s.mission.site_status[i] = SiteStatus::destroyed;
+        m.s.mission.site_status[site] = SiteStatus::quiet;
+        m.s.bomber.bomb_state = BombState::released;
+        m.s.bomber.altitude = m.s.bomber.ordered_altitude = 0;
+        m.place_near(site, 0, 500);
+        m.turn("SE\n");
+        EXPECT_EQ(m.output(),
+                  turn_head("SE") + m.s.world.sites[site].name + " BEARS 0 T RANGE 500 KM.\n");
+    }
+}
+
 TEST(SearchReport, NeverFindsACity) {
     TestMission m;
     for (int i = target_count + 1; i <= site_count; ++i)

@@ -60,6 +60,46 @@ TEST(Turn, QuitAnsweredYesEndsTheProgramWithoutShowingTheKey) {
     }
 }
 
+// Input that ends at any question ends the program there: nothing follows the question, no
+// order is taken and no time cost is drawn.
+TEST(Turn, InputEndingAtAQuestionEndsTheProgram) {
+    struct Row {
+        const char* keys;
+        std::string screen;
+        std::function<void(TestMission&)> setup;
+    };
+    const auto armed = [](TestMission& m) { m.s.bomber.bomb_state = BombState::armed; };
+    const auto over_moskva = [](TestMission& m) {
+        m.s.bomber.bomb_state = BombState::armed;
+        m.place_near(5, 0, 100);
+    };
+    const Row rows[] = {
+        {"", "\x1b)\nCOMMAND? ", {}},
+        {"CO\n", turn_head("CO") + "NEW COURSE? ", {}},
+        {"AL\n", turn_head("AL") + "NEW ALTITUDE? ", {}},
+        {"NA\n", turn_head("NA") + "WHERE TO? ", {}},
+        {"PH\n", turn_head("PH") + "PHOENIX MISSILE ARMED. TARGET? ", {}},
+        {"AR\n", turn_head("AR") + "FAIL SAFE CODE? ", {}},
+        {"BO\n", turn_head("BO") + "TARGET? ", armed},
+        {"BO\nMO\n", turn_head("BO") + "TARGET? MO\nCONFIRM DROP (Y/N)? ", over_moskva},
+        {"AU\n12", turn_head("AU") + "TIME FOR  AUTO PILOT (S,M,H)? 12", {}},
+        {"QU\n", turn_head("QU") + "Quit, are you sure?(y/n)\n", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.keys);
+        TestMission m;
+        if (row.setup) row.setup(m);
+        const std::uint32_t state = m.generator().state();
+        EXPECT_EQ(m.turn(row.keys), Outcome::program_over);
+        EXPECT_EQ(m.output(), row.screen);
+        EXPECT_EQ(m.s.bomber.ordered_course, 0);
+        EXPECT_EQ(m.s.bomber.ordered_altitude, 10000);
+        EXPECT_NE(m.s.bomber.bomb_state, BombState::released);
+        EXPECT_EQ(m.s.mission.time, 0);
+        EXPECT_EQ(m.generator().state(), state);
+    }
+}
+
 TEST(Turn, OnlyTheFirstTwoLettersChooseTheCommand) {
     for (const char* entry : {"co", "Co", "COURSE", "CO 270"}) {
         TestMission m;

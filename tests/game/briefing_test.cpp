@@ -158,8 +158,10 @@ TEST(StartMission, DrawsPositionAltitudeCourseTargetAndCodeInThatOrder) {
     EXPECT_NE(screen.find("YOUR FAIL SAFE CODE IS ISQKE.\n"), std::string::npos);
 
     // Go again: everything is set afresh, the generator reseeded from the clock.
+    for (int i = 1; i <= target_count; ++i) s.mission.site_status[i] = SiteStatus::announced;
     for (int i = 11; i <= site_count; ++i) s.mission.site_status[i] = SiteStatus::destroyed;
-    s.threats[4].designation = 7;
+    for (int i = 1; i <= threat_slot_count; ++i) s.threats[i].designation = 7;
+    s.mission.command_end_time = 2990;
     s.bomber.bomb_state = BombState::released;
     s.bomber.crew_fate = CrewFate::dead;
     s.mission.destroyed_target = 5;

@@ -1,10 +1,12 @@
-// The four endings of a mission, the summary and the question to go again.
+// The four endings of a mission, the summary and the question to go again, and the report of
+// what the mission came to.
 #include "game/mission_end.hpp"
 
 #include <functional>
 
 #include <gtest/gtest.h>
 
+#include "game/mission_report.hpp"
 #include "tests/game/game_fixture.hpp"
 
 namespace x7::test {
@@ -100,9 +102,13 @@ TEST(MissionEnd, EndingsAndSummaries) {
         TestMission m;
         row.setup(m);
         const float fuel = m.s.bomber.fuel;
+        const std::size_t pauses = m.device.pauses().size();
         m.device.add_keys(std::string(row.answer) + "\n");
         EXPECT_EQ(end_mission(m.console, m.s, row.ending), Answer::no) << row.what;
         EXPECT_EQ(m.output(), row.screen) << row.what;
+        // The tanker's line is followed by a short pause, and nothing else pauses.
+        const bool refuelled = m.output().find("X7 REFUELS") != std::string::npos;
+        EXPECT_EQ(m.device.pauses().size(), pauses + (refuelled ? 1 : 0)) << row.what;
         EXPECT_EQ(m.s.bomber.crew_fate, row.crew_fate) << row.what;
         EXPECT_EQ(m.s.bomber.fuel, fuel) << row.what;  // the landing does not refuel
     }
@@ -131,6 +137,29 @@ TEST(MissionSummary, OnlyExactlyYGoesAgainAndNoEntryIsNoAnswer) {
             << row.keys;
         EXPECT_EQ(m.output(), std::string(no_complex) + row.shown) << row.keys;
     }
+}
+
+// What a mission came to, for the record of missions: the primary target, the city bombed,
+// the time, and the complexes destroyed, the first and the last among them.
+TEST(MissionReport, WhatTheMissionCameTo) {
+    TestMission m;  // MOSKVA the primary target
+    m.s.mission.time = 4512.5f;
+    m.s.mission.destroyed_target = 3;  // KIYEV
+    for (const int site : {11, 20, 30}) m.s.mission.site_status[site] = SiteStatus::destroyed;
+    m.s.mission.site_status[21] = SiteStatus::announced;
+    const MissionReport report = report_mission(m.s, Outcome::returned_home);
+    EXPECT_EQ(report.ending, Outcome::returned_home);
+    EXPECT_EQ(report.target, "MOSKVA");
+    EXPECT_EQ(report.destroyed, "KIYEV");
+    EXPECT_EQ(report.mission_time, 4512.5f);
+    EXPECT_EQ(report.complexes_destroyed, 3);
+
+    TestMission n;
+    const MissionReport nothing = report_mission(n.s, Outcome::crashed);
+    EXPECT_EQ(nothing.ending, Outcome::crashed);
+    EXPECT_EQ(nothing.destroyed, "");
+    EXPECT_EQ(nothing.mission_time, 0);
+    EXPECT_EQ(nothing.complexes_destroyed, 0);
 }
 
 }  // namespace

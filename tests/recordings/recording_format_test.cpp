@@ -32,6 +32,8 @@ TEST(RecordingFormat, LinesAsWritten) {
         {clock_at(12, 5), "12 clock 0.05\n"},
         {clock_at(12, 8639999), "12 clock 86399.99\n"},
         {clock_at(12, 4529600), "12 clock 45296.00\n"},
+        {clock_at(12, 4529609), "12 clock 45296.09\n"},
+        {clock_at(12, 4529610), "12 clock 45296.10\n"},
         {key_at(1520, char_key('s')), "1520 key s\n"},
         {key_at(1520, char_key('#')), "1520 key #\n"},
         {key_at(1, char_key('!')), "1 key !\n"},  // 33 and 126, the ends of the characters
@@ -48,7 +50,19 @@ TEST(RecordingFormat, LinesAsWritten) {
         {key_at(1, char_key(127)), "1 key code 127\n"},
         {key_at(1, char_key(200)), "1 key code 200\n"},
         {key_at(1, extended_key(72)), "1 key Up\n"},
+        {key_at(1, extended_key(80)), "1 key Down\n"},
+        {key_at(1, extended_key(75)), "1 key Left\n"},
+        {key_at(1, extended_key(77)), "1 key Right\n"},
+        {key_at(1, extended_key(71)), "1 key Home\n"},
+        {key_at(1, extended_key(79)), "1 key End\n"},
+        {key_at(1, extended_key(73)), "1 key PgUp\n"},
+        {key_at(1, extended_key(81)), "1 key PgDn\n"},
+        {key_at(1, extended_key(82)), "1 key Ins\n"},
         {key_at(1, extended_key(83)), "1 key Del\n"},
+        {key_at(1, extended_key(133)), "1 key F11\n"},
+        {key_at(1, extended_key(115)), "1 key Ctrl-Left\n"},
+        {key_at(1, extended_key(117)), "1 key Ctrl-End\n"},
+        {key_at(1, extended_key(119)), "1 key Ctrl-Home\n"},
         {key_at(1, extended_key(59)), "1 key F1\n"},
         {key_at(1, extended_key(68)), "1 key F10\n"},
         {key_at(1, extended_key(134)), "1 key F12\n"},
@@ -127,6 +141,42 @@ TEST(RecordingFormat, TheReaderTakesItsTextInAnyPieces) {
     }
 }
 
+// A text of 16385 bytes ends with a piece of one byte, its last line end.
+TEST(RecordingFormat, ATextThatEndsWithAPieceOfOneByte) {
+    std::string text = header;
+    for (int i = 0; i < 2044; ++i) text += "0 key s\n";
+    text += "00000 key s\n";
+    ASSERT_EQ(text.size(), 16385u);
+    const ParsedRecording parsed = parse_recording(text);
+    ASSERT_FALSE(parsed.error) << parsed.error->line << ": " << parsed.error->problem;
+    EXPECT_EQ(parsed.events.size(), 2045u);
+}
+
+// A reader stops at its first bad line for good: what follows it is never read.
+TEST(RecordingFormat, TheReaderStopsAtItsFirstBadLine) {
+    std::string text = header + "0 key s\nbad\n5 key t\n";
+    RecordingReader reader([&text](char* buffer, std::size_t size) -> long {
+        const std::size_t n = std::min(size, text.size());
+        text.copy(buffer, n);
+        text.erase(0, n);
+        return static_cast<long>(n);
+    });
+    EXPECT_EQ(reader.next(), key_at(0, char_key('s')));
+    EXPECT_FALSE(reader.next());
+    EXPECT_FALSE(reader.next());
+    ASSERT_TRUE(reader.error());
+    EXPECT_EQ(reader.error()->line, 3u);
+}
+
+// One line as the reader reads it, a CR before its end allowed.
+TEST(RecordingFormat, OneEventLine) {
+    std::string problem;
+    EXPECT_EQ(parse_event_line("5 key s\r", 0, problem), key_at(5, char_key('s')));
+    EXPECT_EQ(parse_event_line("5 key s", 0, problem), key_at(5, char_key('s')));
+    EXPECT_FALSE(parse_event_line("5 key s", 6, problem));
+    EXPECT_NE(problem.find("earlier than the line before"), std::string::npos) << problem;
+}
+
 TEST(RecordingFormat, DamagedTextIsRefusedAtItsFirstBadLine) {
     struct Case {
         std::string text;
@@ -164,15 +214,26 @@ TEST(RecordingFormat, DamagedTextIsRefusedAtItsFirstBadLine) {
         {header + "5 key s t\n", 2, "unknown key"},
         {header + "5 key up\n", 2, "unknown key"},
         {header + "5 key Ctrl-H\n", 2, "unknown key"},
+        {header + "5 key Ctrl-AB\n", 2, "unknown key"},
+        {header + "5 key Ctrl+A\n", 2, "unknown key"},
+        {header + "5 key Ctrl-@\n", 2, "unknown key"},
+        {header + "5 key Ctrl-a\n", 2, "unknown key"},
+        {header + "5 key X1\n", 2, "unknown key"},
+        {header + "5 key F13\n", 2, "unknown key"},
         {header + "5 key F0\n", 2, "unknown key"},
         {header + "5 key F01\n", 2, "unknown key"},
         {header + "5 key code 0\n", 2, "unknown key"},
         {header + "5 key code 256\n", 2, "unknown key"},
         {header + "5 key code -1\n", 2, "unknown key"},
+        {header + "5 key code 6x\n", 2, "unknown key"},
+        {header + "5 key code 1:\n", 2, "unknown key"},
+        {header + "5 key scan 7/\n", 2, "unknown key"},
+        {header + "5 key scan \n", 2, "unknown key"},
         {header + "5 key scan 1000\n", 2, "unknown key"},
         {header + "5 key s\r\r\n", 2, "unknown key"},
         {header + std::string("5 key s\0\n", 9), 2, "unknown key"},
         {header + "5 clock 45296.7\n", 2, "two decimals"},
+        {header + "5 clock 45296.7x\n", 2, "two decimals"},
         {header + "5 clock 45296\n", 2, "two decimals"},
         {header + "5 clock .78\n", 2, "two decimals"},
         {header + "5 clock 45296.78 x\n", 2, "two decimals"},

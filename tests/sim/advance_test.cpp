@@ -20,9 +20,17 @@ TEST(FlightIntegration, TurnsAlongTheShorterArc) {
         {10, 370, 1, 370},   // d = -360: no arc at all, the order is taken as it stands
         {370, 370, 1, 370},  // and held
         {370, 370, 0, 10},   // a step of length 0 still wraps a course above 360
-        {10, 350, 1, 0},    {5, 350, 1, 355},   // below 0 wraps
-        {100, 90, 0.5, 95}, {90, 270, 1, 100},  // exactly half a circle: toward the larger value
+        {10, 350, 1, 0},
+        {5, 350, 1, 355},  // below 0 wraps
+        {100, 90, 0.5, 95},
+        {90, 270, 1, 100},  // exactly half a circle: toward the larger value
         {200, 100, 4, 160},
+        {0, 180.5f, 1, 350},        // just over half a circle: the other way, through north
+        {0, 180.5f, 18, 180.5f},    // an arc of 179.5 that way, within the step's 180
+        {0, 179.5f, 18, 179.5f},    // just under: an arc of 179.5, within the step's 180
+        {350.5f, 1, 1, 0.5f},       // 360.5 is beyond 360: it wraps
+        {355, 5, 1.0625f, 5},       // an arc of 10 across north, within the step's 10.625
+        {355, 5, 0.9375f, 4.375f},  // and beyond the step's 9.375
     };
     for (const Row& row : rows) {
         TestMission m;
@@ -51,6 +59,8 @@ TEST(FlightIntegration, ClimbsMovesAndBurnsWholeKilometres) {
         {5000, 5000, 3600, 90, 10, 5000, 10, 0, 10},
         {5000, 5000, 3600, 180, 10, 5000, 0, -10, 10},
         {5000, 5000, 0, 90, 100, 5000, 0, 0, 0},
+        // 3599.4 km flown an hour's fraction: just under a whole kilometre, nothing burned.
+        {5000, 5000, 1199.8f, 0, 3, 5000, 0, 1199.8f * 3 / 3600, 0},
     };
     for (const Row& row : rows) {
         TestMission m;
@@ -136,6 +146,17 @@ TEST(ChooseNextTime, ACommandStepIsNeverCut) {
     EXPECT_EQ(end.time, 130);
     EXPECT_TRUE(end.stop);
     EXPECT_EQ(m.generator().state(), state);  // no draw
+}
+
+// A city that comes into bomb range stops a free advance at its notice.
+TEST(Advance, ACityComingIntoBombRangeStopsIt) {
+    TestMission m;
+    m.place_near(5, 0, -260);  // 260 km north of MOSKVA, flying south
+    m.s.bomber.course = m.s.bomber.ordered_course = 180;
+    m.s.bomber.altitude = m.s.bomber.ordered_altitude = 0;  // no launch
+    m.s.bomber.phoenix_left = 0;                            // no complex's notice
+    EXPECT_EQ(advance_simulation(m.console, m.s), Outcome::prompt);
+    EXPECT_EQ(m.output(), "MOSKVA IN BOMB RANGE.\n");
 }
 
 TEST(Advance, AFreeAdvanceWithNothingToStopItEndsAfterTenThousandSteps) {

@@ -83,6 +83,17 @@ TEST(Launch, TakesTheHighestFreeSlotAndNothingWhenAllAreTaken) {
     for (int i = 1; i <= threat_slot_count; ++i) EXPECT_EQ(m.s.threats[i].intercept_time, 5000);
 }
 
+// The type's draw is a SAM when it is not above .5, exactly .5 included; the draw after it,
+// .2641, makes it SAM 3.
+TEST(Launch, ADrawOfOneHalfIsASam) {
+    TestMission m;
+    m.place_near(pinsk, 0, 437);
+    m.draw_next(draw_values / 2);
+    EXPECT_TRUE(launch_threat(m.console, m.s, pinsk));
+    EXPECT_EQ(m.output(), "PINSK LAUNCHES A SAM- 3 .\n");
+    EXPECT_EQ(m.s.threats[10].designation, 3);
+}
+
 TEST(Launch, TwoComplexesLaunchIntoSlotsTenThenNine) {
     TestMission m;
     m.place_bomber(8900, 5700);       // SYKTYVKAR 505 km, UKHTA 233 km, every other complex beyond
@@ -113,10 +124,13 @@ TEST(LaunchChance, DrawAgainstTheEighthRootOfTheAltitude) {
         bool launches;
     };
     const Row rows[] = {
-        {10000, 0.3f, 100, draw_at(p), true}, {10000, 0.3f, 100, draw_at(p) + 1, false},
+        {10000, 0.3f, 100, draw_at(p), true},
+        {10000, 0.3f, 100, draw_at(p) + 1, false},
         {10000, armed, 100, last_draw, true},  // p = 3.16: certain
         {10000, armed, 32, last_draw, true},   // still above 1
         {10000, 0.3f, 0, 1, false},            // a step of length 0
+        {0, 0.3f, 100, 0, true},               // at 0 m p is 0, and a draw of 0 is not above it
+        {0, 0.3f, 100, 1, false},
     };
     EXPECT_NEAR(p, 0.3162, 0.00005);
     for (const Row& row : rows) {
@@ -199,6 +213,51 @@ TEST(SiteNotices, DefenseComplexesComeIntoAndGoOutOfPhoenixRange) {
         RandomGenerator g;
         for (int i = 0; i < row.draws; ++i) g.random_unit();
         EXPECT_EQ(m.generator().state(), g.state());
+    }
+}
+
+// A complex exactly 750 km away along either axis is considered: its out-of-range notice
+// comes, and its launch test draws. PECHENGA is the only complex within reach of both points.
+TEST(SiteNotices, AComplex750KmAwayAlongEitherAxis) {
+    for (const double west : {0.0, 750.0}) {
+        TestMission m;
+        m.place_near(pechenga, -west, west == 0 ? -750 : 0);
+        m.s.bomber.altitude = 0;  // p = 0: no launch
+        m.s.mission.site_status[pechenga] = announced;
+        m.set_state(327680);
+        scan_defense_complexes(m.console, m.s, 20);
+        SCOPED_TRACE(west);
+        EXPECT_EQ(m.output(), "PECHENGA BASE OUT OF MISSILE RANGE.\n");
+        EXPECT_EQ(m.generator().state(), 11837123u);  // one draw from 327680
+    }
+}
+
+// Each pass takes every site of its kind, the first and the last, and no other: the bomber on
+// each site in turn, with what lies within 250 km (cities) and 200 km (complexes) of it.
+TEST(SiteNotices, EveryCityAndEveryComplexAndNoOtherSite) {
+    struct Row {
+        int site;
+        const char* cities;
+        const char* complexes;
+    };
+    const Row rows[] = {
+        {0, "", ""},  // THULE AFB is neither
+        {1, "ARKHANGELSK IN BOMB RANGE.\n", "ONEGA BASE IN PHOENIX RANGE.\n"},
+        {10, "YEREVAN IN BOMB RANGE.\n", ""},
+        {11, "VOLGOGRAD IN BOMB RANGE.\n", "DUBOVKA BASE IN PHOENIX RANGE.\n"},
+        {30, "", "YARAN'SK BASE IN PHOENIX RANGE.\n"},
+    };
+    for (const Row& row : rows) {
+        TestMission m;
+        m.place_near(row.site, 0, 0);
+        m.s.bomber.altitude = 0;  // p = 0: no launch
+        m.set_state(327680);
+        SCOPED_TRACE(row.site);
+        scan_target_cities(m.console, m.s.world, m.s.bomber, m.s.mission);
+        EXPECT_EQ(m.output(), row.cities);
+        m.clear_output();
+        scan_defense_complexes(m.console, m.s, 20);
+        EXPECT_EQ(m.output(), row.complexes);
     }
 }
 
