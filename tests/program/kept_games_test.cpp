@@ -118,11 +118,42 @@ TEST(KeptGames, TwoGamesAtATerminalAreKeptAndListed) {
               "'x7bomber --replay FILE --map map.svg' draws the maps of a game's missions.");
     for (const std::string& line : lines) EXPECT_LE(line.size(), 79u) << line;
 
-    // Watching a game again plays no mission: the log stays as it was.
+    // Watching a game again plays no mission and keeps no game: the log and the folder stay
+    // as they were.
     const std::string log = read_file(state_of(home) + "/history.tsv");
     PtyChild watched(in_home(home, {"--replay", games[0], "--speed", "10000"}));
     EXPECT_TRUE(exited_cleanly(watched));
     EXPECT_EQ(read_file(state_of(home) + "/history.tsv"), log);
+    EXPECT_EQ(recordings_in(state_of(home)), games);
+}
+
+// A replay that the player takes over is kept from then on, and as the whole game: the kept
+// file replays to the game's transcript from its first key, the replayed part included.
+TEST(KeptGames, AReplayIsKeptOnceThePlayerTakesOver) {
+    ScratchFolder home;
+    const Golden game = golden("strike_and_return");
+    std::size_t cut = 0;
+    for (int lines = 0; lines < 12; ++lines) cut = game.keys.find('\n', cut) + 1;
+    const std::string first_part = game.keys.substr(0, cut);
+    const std::string part = home.path("part.x7rec");
+    std::vector<std::string> record = game.args;
+    record.insert(record.end(), {"--record", part});
+    record.insert(record.begin(), binary);
+    const PipedRun recorded = run_piped(record, first_part);
+    ASSERT_EQ(recorded.ending.exit_code, 0);
+    ASSERT_TRUE(game.out.starts_with(recorded.out));
+
+    PtyChild child(in_home(home, {"--replay", part, "--speed", "10000"}));
+    ASSERT_TRUE(child.read_until_transcript(recorded.out));
+    EXPECT_EQ(recordings_in(state_of(home)), std::vector<std::string>{});  // only watched yet
+    child.send(typed(game.keys.substr(cut)));
+    EXPECT_TRUE(exited_cleanly(child));
+    const std::vector<std::string> kept = recordings_in(state_of(home));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(run_piped({binary, "--replay", kept[0]}, "").out, game.out);
+    // Its missions are written down once, as played: here the one that ended after the
+    // hand-over.
+    EXPECT_EQ(count_of(read_file(state_of(home) + "/history.tsv"), "\n"), 1u);
 }
 
 // A game on pipes is a transcript and nothing more: no folder is made, nothing is kept.
