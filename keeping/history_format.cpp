@@ -1,5 +1,6 @@
 #include "keeping/history_format.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -19,6 +20,9 @@ constexpr EndingName ending_names[] = {
     {Outcome::destroyed, "destroyed"},  {Outcome::out_of_fuel, "fuel"},
     {Outcome::program_over, "quit"},
 };
+// A mission cut off where it stood (its input ended, its output failed), which a resume
+// may take up again.
+constexpr std::string_view cut_off_name = "cut off";
 constexpr std::size_t longest_name = 20;  // a site's name, in bytes
 constexpr std::size_t longest_time = 40;  // the largest single, in whole seconds
 constexpr std::size_t longest_count = 2;  // at most 20 complexes
@@ -49,6 +53,7 @@ bool is_file_name_char(char c) { return is_printable(c) && c != '/' && c != '\\'
 constexpr std::size_t longest_file_name = 80;
 
 bool known_ending(std::string_view name) {
+    if (name == cut_off_name) return true;
     for (const EndingName& ending : ending_names) {
         if (ending.name == name) return true;
     }
@@ -83,12 +88,10 @@ std::string_view ending_name(Outcome ending) {
     return "quit";
 }
 
-std::string history_line(const MissionReport& report, std::time_t when,
-                         std::string_view recording) {
-    char stamp[32] = "1970-01-01 00:00:00";
-    if (const std::tm* t = std::localtime(&when)) {
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", t);
-    }
+namespace {
+
+// The mission time in whole seconds, as the log writes it.
+std::string seconds_field(const MissionReport& report) {
     // The autopilot can take a mission to any time a single holds; beyond that, and for a
     // time that is not a number, the field holds the largest of them.
     const double seconds = std::isfinite(report.mission_time) && report.mission_time >= 0
@@ -96,9 +99,21 @@ std::string history_line(const MissionReport& report, std::time_t when,
                                : std::numeric_limits<float>::max();
     char time_field[64];
     std::snprintf(time_field, sizeof time_field, "%.0f", seconds);
-    return std::string(stamp) + "\t" + report.target + "\t" +
-           std::string(ending_name(report.ending)) + "\t" + time_field + "\t" + report.destroyed +
-           "\t" + std::to_string(report.complexes_destroyed) +
+    return time_field;
+}
+
+}  // namespace
+
+std::string history_line(const MissionReport& report, std::time_t when,
+                         std::string_view recording) {
+    char stamp[32] = "1970-01-01 00:00:00";
+    if (const std::tm* t = std::localtime(&when)) {
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", t);
+    }
+    const std::string_view ending = report.cut_off ? cut_off_name : ending_name(report.ending);
+    return std::string(stamp) + "\t" + report.target + "\t" + std::string(ending) + "\t" +
+           seconds_field(report) + "\t" + report.destroyed + "\t" +
+           std::to_string(report.complexes_destroyed) +
            (recording.empty() ? "" : "\t" + std::string(recording)) + "\n";
 }
 
@@ -119,6 +134,22 @@ std::optional<HistoryEntry> read_history_line(std::string_view line) {
                       all_of(f[5], is_digit);
     if (!fine) return std::nullopt;
     return HistoryEntry{f[0], f[1], f[2], f[3], f[4], f[5], recording};
+}
+
+std::optional<std::size_t> find_cut_off_line(std::string_view log, const MissionReport& cut,
+                                             std::string_view recording) {
+    const std::string seconds = seconds_field(cut);
+    std::optional<std::size_t> found;
+    for (std::size_t start = 0; start < log.size();) {
+        const std::size_t end = std::min(log.find('\n', start), log.size());
+        const std::optional<HistoryEntry> row = read_history_line(log.substr(start, end - start));
+        if (row && row->ending == cut_off_name && row->target == cut.target &&
+            row->seconds == seconds && (row->recording.empty() || row->recording == recording)) {
+            found = start;
+        }
+        start = end + 1;
+    }
+    return found;
 }
 
 std::string list_history(std::string_view log, std::string_view folder) {

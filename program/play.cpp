@@ -110,6 +110,8 @@ int play_on(const CommandLine& line, Replayed* replayed) {
     LiveClock live;
     RecordingDevice* kept = nullptr;
     ReplayDevice* replaying = nullptr;
+    MissionState state;
+    std::optional<MissionReport> cut_at;  // a resumed game: where it was cut off
     if (replayed) {
         // A resumed game is replayed at once, and on a terminal the player then goes on.
         const long speed =
@@ -118,6 +120,7 @@ int play_on(const CommandLine& line, Replayed* replayed) {
         // holds all of it, which is when the game goes on beyond it. A replay is kept from
         // then on, its replayed part read again from its recording.
         const auto gone_live = [&] {
+            if (line.resume) cut_at = report_mission(state, Outcome::program_over);
             if (line.resume && kept && kept->write_error() == 0) ::unlink(replayed->path.c_str());
             if (kept_when_live && kept) keep_from_here(keeping, *kept, replayed->path, session);
         };
@@ -136,10 +139,11 @@ int play_on(const CommandLine& line, Replayed* replayed) {
     }
 
     Console console(session.top());
-    MissionState state;
     std::string history_problem;
     // Only the missions played here are written down: one that ended within a replay was
-    // played before (and written down then, when it was a game kept here).
+    // played before (and written down then, when it was a game kept here). The first one
+    // that a resumed game ends is the one it was cut off in: its line takes the cut-off's
+    // place.
     const auto write_down = [&](const MissionReport& report) {
         if (keeping.history.empty() || !history_problem.empty()) return;
         if (replaying && !replaying->live()) return;
@@ -147,8 +151,15 @@ int play_on(const CommandLine& line, Replayed* replayed) {
         const std::string& game = keeping.game.path;
         const std::string game_file =
             keeping.game.fd < 0 ? "" : game.substr(game.find_last_of("/\\") + 1);
-        history_problem =
-            append_history(keeping.history, history_line(report, std::time(nullptr), game_file));
+        const std::string mission = history_line(report, std::time(nullptr), game_file);
+        if (cut_at) {
+            const std::string& resumed = replayed->path;
+            history_problem = replace_cut_off(
+                keeping.history, *cut_at, resumed.substr(resumed.find_last_of("/\\") + 1), mission);
+            cut_at.reset();
+            return;
+        }
+        history_problem = append_history(keeping.history, mission);
     };
     play_game(console, state, write_down);
     session.stop_device();

@@ -28,6 +28,13 @@ MissionReport report(Outcome ending, float seconds, std::string bombed = "", int
     return r;
 }
 
+// A mission whose input ended (a closed window) at `seconds`.
+MissionReport cut_off(float seconds) {
+    MissionReport r = report(Outcome::program_over, seconds);
+    r.cut_off = true;
+    return r;
+}
+
 // The date and time are local: what follows them is the same everywhere.
 std::string fields_after_time(const MissionReport& r) {
     const std::string line = history_line(r, 0);
@@ -47,6 +54,7 @@ TEST(MissionHistory, ALineForEachEnding) {
         {report(Outcome::destroyed, 12), "\tARKHANGELSK\tdestroyed\t12\t\t0\n"},
         {report(Outcome::out_of_fuel, 9000), "\tARKHANGELSK\tfuel\t9000\t\t0\n"},
         {report(Outcome::program_over, 0), "\tARKHANGELSK\tquit\t0\t\t0\n"},
+        {cut_off(812.6f), "\tARKHANGELSK\tcut off\t812\t\t0\n"},
         // A time that is no finite number: the largest single, written out in full.
         {report(Outcome::crashed, std::numeric_limits<float>::infinity()),
          "\tARKHANGELSK\tcrashed\t340282346638528859811704183484516925440\t\t0\n"},
@@ -126,6 +134,54 @@ TEST(MissionHistory, ALineWrittenInPartIsTakenBack) {
     EXPECT_EQ(read_history(path).text, "one\n");
     ASSERT_EQ(append_history(path, "two\n"), "");
     EXPECT_EQ(read_history(path).text, "one\ntwo\n");
+}
+
+// A resumed game's mission is one line: its ending takes the place of the line of the
+// mission cut off at that target and time (the last such), and the lines after it stay.
+TEST(MissionHistory, AResumedMissionTakesTheCutOffsPlace) {
+    ScratchFolder scratch;
+    const std::string path = scratch.path("history.tsv");
+    const std::string before = history_line(report(Outcome::crashed, 1570), 0);
+    const std::string other_target = "2026-12-24 10:00:00\tMOSKVA\tcut off\t812\t\t0\n";
+    const std::string other_time = history_line(cut_off(813), 0);
+    const std::string older = history_line(cut_off(812), 0);
+    const std::string after = history_line(report(Outcome::destroyed, 99), 0);
+    const std::string cut = "2026-12-24 11:00:00\tARKHANGELSK\tcut off\t812\t\t0\n";
+    write_file(path, before + older + other_target + cut + other_time + after);
+    const std::string ended = history_line(report(Outcome::returned_home, 4207, "MOSKVA", 1), 0);
+    EXPECT_EQ(replace_cut_off(path, cut_off(812.9f), "", ended), "");
+    EXPECT_EQ(read_history(path).text, before + older + other_target + ended + other_time + after);
+    // Cut off again, and resumed again: the line moves on with it.
+    EXPECT_EQ(replace_cut_off(path, cut_off(813), "", history_line(cut_off(990), 0)), "");
+    EXPECT_EQ(read_history(path).text,
+              before + older + other_target + ended + history_line(cut_off(990), 0) + after);
+    // No such line (the cut-off was a kill, which writes none): the ending is added.
+    EXPECT_EQ(replace_cut_off(path, cut_off(5), "", after), "");
+    EXPECT_EQ(read_history(path).text, before + older + other_target + ended +
+                                           history_line(cut_off(990), 0) + after + after);
+    EXPECT_EQ(replace_cut_off(scratch.path("new.tsv"), cut_off(5), "", after), "");
+    EXPECT_EQ(read_history(scratch.path("new.tsv")).text, after);
+    // A line that names its game's recording is that game's only.
+    const std::string theirs = history_line(cut_off(812), 0, "theirs.x7rec");
+    const std::string mine = history_line(cut_off(812), 0, "mine.x7rec");
+    write_file(path, mine + theirs);
+    EXPECT_EQ(replace_cut_off(path, cut_off(812), "mine.x7rec", ended), "");
+    EXPECT_EQ(read_history(path).text, ended + theirs);
+}
+
+TEST(MissionHistory, AReplacementThatFailsLeavesTheLogAsItWas) {
+    ScratchFolder scratch;
+    const std::string path = scratch.path("history.tsv");
+    const std::string log =
+        history_line(cut_off(812), 0) + history_line(report(Outcome::crashed, 9), 0);
+    write_file(path, log);
+    const posix_io::Syscalls saved = posix_io::syscalls();
+    posix_io::syscalls().write = write_half_then_fail;
+    const std::string problem = replace_cut_off(
+        path, cut_off(812), "", history_line(report(Outcome::returned_home, 4207, "MOSKVA", 1), 0));
+    posix_io::syscalls() = saved;
+    EXPECT_NE(problem.find("No space left on device"), std::string::npos) << problem;
+    EXPECT_EQ(read_history(path).text, log);
 }
 
 }  // namespace

@@ -273,6 +273,53 @@ TEST(KeptGames, ACutGameIsResumedWhereItStopped) {
     EXPECT_EQ(again.err, none);
 }
 
+// A mission cut off by a terminal gone away (its hang-up ignored, as under nohup, so the
+// game sees its input end) is written down as cut off; resumed and ended, it is one line,
+// its ending in the cut-off's place.
+TEST(KeptGames, ACutOffMissionIsOneLineOnceResumed) {
+    ScratchFolder home;
+    const Golden game = golden("crash_after_airburst");
+    std::string keys = game.keys;
+    ASSERT_TRUE(keys.ends_with("n\n"));
+    keys.replace(keys.size() - 2, 2, "y\n");  // a second mission begins
+    const std::string cut_at = run_piped(in_home(home, game.args), keys).out;
+    std::vector<std::string> ignoring_hangups = {"/bin/sh", "-c", "trap '' HUP; exec \"$@\"", "sh"};
+    const std::vector<std::string> command = in_home(home, game.args);
+    ignoring_hangups.insert(ignoring_hangups.end(), command.begin(), command.end());
+    {
+        PtyChild child(ignoring_hangups);
+        child.send("\r");
+        ASSERT_TRUE(child.read_until("ORBITING OVER THE ARCTIC"));
+        child.send(typed(keys.substr(1)));
+        ASSERT_TRUE(child.read_until_transcript(cut_at));
+        child.hang_up();
+        EXPECT_EQ(child.wait_end().signal, 0);  // it ended by itself, its output failing
+    }
+    const std::string log = state_of(home) + "/history.tsv";
+    std::vector<std::string> missions = lines_of(read_file(log));
+    ASSERT_EQ(missions.size(), 3u) << read_file(log);
+    EXPECT_NE(missions[0].find("\tARKHANGELSK\tcrashed\t1570\t\t0"), std::string::npos);
+    EXPECT_NE(missions[1].find("\tcut off\t"), std::string::npos) << missions[1];
+    EXPECT_NE(run_piped(in_home(home, {"--history"}), "").out.find(" cut off "), std::string::npos);
+
+    PtyChild resumed(in_home(home, {"--resume"}));
+    // At the second mission's prompt: a key typed while the replay runs would only skip a
+    // wait of it.
+    ASSERT_TRUE(resumed.read_until_output([](const std::string& out) {
+        const ScreenModel model(out);
+        return count_of(out, "GOOD LUCK!") == 2 &&
+               model.row(model.cursor_row()).starts_with("COMMAND?");
+    }));
+    resumed.send("qu\ry");
+    EXPECT_TRUE(exited_cleanly(resumed));
+    missions = lines_of(read_file(log));
+    ASSERT_EQ(missions.size(), 3u) << read_file(log);
+    EXPECT_NE(missions[0].find("\tARKHANGELSK\tcrashed\t1570\t\t0"), std::string::npos);
+    EXPECT_NE(missions[1].find("\tquit\t"), std::string::npos) << missions[1];
+    const std::string listed = run_piped(in_home(home, {"--history"}), "").out;
+    EXPECT_NE(listed.find("\n2 missions, 0 landed"), std::string::npos) << listed;
+}
+
 // With --record-dir every game is a new file in the folder, on pipes too, and each replays
 // to its game; a folder that cannot take games is refused before anything is played.
 // With --record-dir every game is a new file in the folder, on pipes and at a terminal, and
