@@ -66,13 +66,44 @@ std::string padded(std::string_view text, std::size_t width, bool right = false)
     return right ? blanks + std::string(text) : std::string(text) + blanks;
 }
 
-// A row of the list, 77 columns: when the mission ended, to the minute, the target, how it
-// ended, the mission time, the city bombed and the complexes destroyed.
-std::string history_row(std::string_view when, std::string_view target, std::string_view ending,
-                        std::string_view time, std::string_view bombed,
+// The columns of the list, from the left: when the mission ended, to the minute, the
+// target, how it ended, the mission time, the city bombed and the complexes destroyed.
+// A narrow terminal gets fewer: the rightmost go first, then the year, then the time it
+// ended; the target, the ending and the mission time always stay.
+struct Layout {
+    bool complexes = true;
+    bool bombed = true;
+    bool year = true;
+    bool ended = true;
+};
+constexpr std::size_t full_width = 77;
+
+// The widest layout whose rows fit in fewer than `columns` (0: any width).
+Layout layout_for(std::size_t columns) {
+    Layout layout;
+    if (columns == 0 || columns > full_width) return layout;
+    layout.complexes = false;  // 68 columns
+    if (columns > 68) return layout;
+    layout.bombed = false;  // 53
+    if (columns > 53) return layout;
+    layout.year = false;  // 48
+    if (columns > 48) return layout;
+    layout.ended = false;  // 35
+    return layout;
+}
+
+std::string history_row(const Layout& layout, std::string_view when, std::string_view target,
+                        std::string_view ending, std::string_view time, std::string_view bombed,
                         std::string_view complexes) {
-    return padded(when, 18) + padded(target, 13) + padded(ending, 10) + padded(time, 12, true) +
-           "  " + padded(bombed, 13) + padded(complexes, 9, true) + "\n";
+    std::string row;
+    // "2026-12-24 23:59" without its year is "12-24 23:59".
+    const bool whole = layout.year || when.size() < when_shown;
+    if (layout.ended) row += padded(whole ? when : when.substr(5), layout.year ? 18 : 13);
+    row += padded(target, 13) + padded(ending, 10) + padded(time, 12, true);
+    if (layout.bombed) row += "  " + padded(bombed, 13);
+    if (layout.complexes) row += padded(complexes, 9, true);
+    while (row.ends_with(' ')) row.pop_back();
+    return row + "\n";
 }
 
 std::string plural(std::size_t n, std::string_view one, std::string_view many) {
@@ -152,7 +183,8 @@ std::optional<std::size_t> find_cut_off_line(std::string_view log, const Mission
     return found;
 }
 
-std::string list_history(std::string_view log, std::string_view folder) {
+std::string list_history(std::string_view log, std::string_view folder, std::size_t columns) {
+    const Layout layout = layout_for(columns);
     std::string out;
     std::size_t missions = 0, landed = 0, destroyed = 0, unread = 0;
     std::string_view game;  // the recording of the row listed last
@@ -168,7 +200,8 @@ std::string list_history(std::string_view log, std::string_view folder) {
             continue;
         }
         if (missions == 0) {
-            out += history_row("ENDED", "TARGET", "ENDING", "MISSION TIME", "BOMBED", "COMPLEXES");
+            out += history_row(layout, "ENDED", "TARGET", "ENDING", "MISSION TIME", "BOMBED",
+                               "COMPLEXES");
         }
         if (!row->recording.empty() && row->recording != game) {
             out += "game " + std::string(row->recording) + "\n";
@@ -178,7 +211,7 @@ std::string list_history(std::string_view log, std::string_view folder) {
         ++missions;
         landed += row->ending == ending_name(Outcome::returned_home);
         destroyed += !row->destroyed.empty();
-        out += history_row(row->when.substr(0, when_shown), row->target, row->ending,
+        out += history_row(layout, row->when.substr(0, when_shown), row->target, row->ending,
                            std::string(row->seconds) + " s",
                            row->destroyed.empty() ? "-" : row->destroyed, row->complexes);
     }

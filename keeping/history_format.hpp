@@ -54,6 +54,9 @@ std::optional<HistoryEntry> read_history_line(std::string_view line);
 // The list of missions that `--history` shows, newest last, with the totals, from the text
 // of a log in `folder`; lines that are not a mission's are left out and counted. Each game
 // recorded beside the log is named above its first mission, so that its maps can be drawn.
-std::string list_history(std::string_view log, std::string_view folder = {});
+// Its rows fit in fewer than `columns` where they can (0: as wide as they come, 77
+// columns): on a narrow terminal the columns at the right go first.
+std::string list_history(std::string_view log, std::string_view folder = {},
+                         std::size_t columns = 0);
 
 }  // namespace x7

@@ -79,6 +79,47 @@ TEST(MissionHistory, TheListOfALog) {
     EXPECT_EQ(list_history(""), "No missions played yet.\n");
 }
 
+// On a narrow terminal the list keeps within its width: the columns at the right go first,
+// then the year, then the time it ended; the target, the ending and the time stay.
+TEST(MissionHistory, TheListFitsTheTerminalsWidth) {
+    const std::string log = history_line(report(Outcome::returned_home, 6849, "MOSKVA", 1), 0);
+    struct Case {
+        std::size_t columns;
+        std::size_t date;     // bytes of the date before the target: 16, 11 (no year) or none
+        std::string heading;  // the heading from TARGET on
+        std::string row;      // the mission's row from its target on
+    };
+    const std::string heading = "TARGET       ENDING    MISSION TIME";
+    const std::string row = "ARKHANGELSK  landed          6849 s";
+    const Case cases[] = {
+        {0, 16, heading + "  BOMBED       COMPLEXES", row + "  MOSKVA               1"},
+        {80, 16, heading + "  BOMBED       COMPLEXES", row + "  MOSKVA               1"},
+        {78, 16, heading + "  BOMBED       COMPLEXES", row + "  MOSKVA               1"},
+        {77, 16, heading + "  BOMBED", row + "  MOSKVA"},
+        {69, 16, heading + "  BOMBED", row + "  MOSKVA"},
+        {68, 16, heading, row},
+        {60, 16, heading, row},
+        {53, 11, heading, row},
+        {49, 11, heading, row},
+        {48, 0, heading, row},
+        {20, 0, heading, row},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        const std::vector<std::string> rows = lines_of(list_history(log, {}, c.columns));
+        ASSERT_EQ(rows.size(), 5u);
+        const std::string ended = c.date == 0 ? "" : "ENDED" + std::string(c.date - 3, ' ');
+        EXPECT_EQ(rows[0], ended + c.heading);
+        EXPECT_EQ(rows[1].substr(c.date), (c.date == 0 ? "" : "  ") + c.row);
+        if (c.date == 11) {
+            EXPECT_EQ(rows[1][2], '-') << rows[1];  // the month and day, without the year
+        }
+        if (c.columns >= 36) {
+            for (const std::string& line : rows) EXPECT_LT(line.size(), c.columns) << line;
+        }
+    }
+}
+
 // Lines that are no mission's (a cut line, an edit, bytes that would be terminal commands)
 // are left out and counted; nothing of them is shown.
 // The count of complexes has two digits at most: there are twenty.

@@ -2,6 +2,7 @@
 // listed by --history and resumed by --resume; every game into the folder of --record-dir;
 // nothing at all from a game on pipes.
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "tests/support/child_process.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/terminal_checks.hpp"
+#include "tests/support/tmux_session.hpp"
 
 namespace x7::test {
 namespace {
@@ -154,6 +156,27 @@ TEST(KeptGames, AReplayIsKeptOnceThePlayerTakesOver) {
     // Its missions are written down once, as played: here the one that ended after the
     // hand-over.
     EXPECT_EQ(count_of(read_file(state_of(home) + "/history.tsv"), "\n"), 1u);
+}
+
+// --history on a terminal 60 columns wide: each mission a row of its own, within the width.
+TEST(KeptGames, TheHistoryFitsANarrowTerminal) {
+    ASSERT_FALSE(tmux_program().empty()) << "tmux is not installed";
+    ScratchFolder home;
+    std::filesystem::create_directories(state_of(home));
+    write_file(state_of(home) + "/history.tsv",
+               "2026-12-24 23:59:01\tARKHANGELSK\tcrashed\t1570\t\t0\n"
+               "2026-12-25 00:30:00\tLENINGRAD\tlanded\t6849\tLENINGRAD\t1\n");
+    std::vector<std::string> command = {"/bin/sh", "-c", "\"$@\"; echo DONE; sleep 30", "sh"};
+    const std::vector<std::string> history = in_home(home, {"--history"});
+    command.insert(command.end(), history.begin(), history.end());
+    TmuxSession terminal(60, 24, command);
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.wait_for("DONE"));
+    const std::vector<std::string> rows = terminal.rows();
+    ASSERT_GE(rows.size(), 5u);
+    EXPECT_EQ(rows[1], "2026-12-24 23:59  ARKHANGELSK  crashed         1570 s");
+    EXPECT_EQ(rows[2], "2026-12-25 00:30  LENINGRAD    landed          6849 s");
+    EXPECT_EQ(rows[4], "2 missions, 1 landed, 1 target destroyed.");
 }
 
 // A game on pipes is a transcript and nothing more: no folder is made, nothing is kept.
