@@ -27,7 +27,11 @@ void play_missions(Console& console, MissionState& s, const MissionReported& rep
         Outcome outcome = Outcome::prompt;
         while (outcome == Outcome::prompt) outcome = command_prompt(console, s);
         if (s.observer) tell_mission_ended(s, outcome);
-        if (reported) reported(report_mission(s, outcome));
+        if (reported) {
+            MissionReport report = report_mission(s, outcome);
+            report.cut_off = outcome == Outcome::program_over && console.cut_off();
+            reported(report);
+        }
         if (outcome == Outcome::program_over) return;
         // Y starts the next mission without clearing the screen or waiting for a key.
         if (end_mission(console, s, outcome) != Answer::yes) return;

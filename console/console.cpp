@@ -113,15 +113,16 @@ float Console::seconds_since_midnight() {
 // Flushes, then asks the device; nullopt, and halted from then on, once the output has
 // failed or the input has ended.
 std::optional<KeyPoll> Console::take_key(KeyCall call) {
-    if (halted_ || device_.output_failed()) {
-        halted_ = true;
+    if (halted_) return std::nullopt;
+    if (device_.output_failed()) {
+        halted_ = cut_off_ = true;
         return std::nullopt;
     }
     device_.flush();
     const KeyPoll poll = call_for_key(device_, call);
     if (poll.status == KeyPoll::Status::ended ||
         (call != KeyCall::poll && poll.status != KeyPoll::Status::key)) {
-        halted_ = true;
+        halted_ = cut_off_ = true;
         return std::nullopt;
     }
     return poll;

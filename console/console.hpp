@@ -55,6 +55,9 @@ public:
 
     // True once the program must end; every later wait for a key returns nullopt at once.
     bool halted() const { return halted_; }
+    // True when it ended so because its input ended or its output failed (a closed window,
+    // a lost connection), not by a Ctrl-C: the game was cut off where it stood.
+    bool cut_off() const { return cut_off_; }
 
     // --- numbers ---------------------------------------------------------------------------
     float random_unit() { return generator_.random_unit(); }
@@ -78,6 +81,7 @@ private:
     RandomGenerator generator_;
     int column_ = 1;
     bool halted_ = false;
+    bool cut_off_ = false;
 };
 
 }  // namespace x7

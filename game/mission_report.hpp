@@ -12,8 +12,9 @@ namespace x7 {
 
 struct MissionReport {
     // One of the four endings, or program_over: the game was stopped during the mission
-    // (QU and Y, or Ctrl-C).
+    // (QU and Y, or Ctrl-C), or cut off.
     Outcome ending = Outcome::program_over;
+    bool cut_off = false;         // program_over because the input ended or the output failed
     std::string target;           // the primary target's name
     std::string destroyed;        // the name of the city the bomb destroyed, "" for none
     float mission_time = 0;       // s, when the mission ended

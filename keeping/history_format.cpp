@@ -1,5 +1,6 @@
 #include "keeping/history_format.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -19,6 +20,9 @@ constexpr EndingName ending_names[] = {
     {Outcome::destroyed, "destroyed"},  {Outcome::out_of_fuel, "fuel"},
     {Outcome::program_over, "quit"},
 };
+// A mission cut off where it stood (its input ended, its output failed), which a resume
+// may take up again.
+constexpr std::string_view cut_off_name = "cut off";
 constexpr std::size_t longest_name = 20;  // a site's name, in bytes
 constexpr std::size_t longest_time = 40;  // the largest single, in whole seconds
 constexpr std::size_t longest_count = 2;  // at most 20 complexes
@@ -49,6 +53,7 @@ bool is_file_name_char(char c) { return is_printable(c) && c != '/' && c != '\\'
 constexpr std::size_t longest_file_name = 80;
 
 bool known_ending(std::string_view name) {
+    if (name == cut_off_name) return true;
     for (const EndingName& ending : ending_names) {
         if (ending.name == name) return true;
     }
@@ -61,13 +66,44 @@ std::string padded(std::string_view text, std::size_t width, bool right = false)
     return right ? blanks + std::string(text) : std::string(text) + blanks;
 }
 
-// A row of the list, 77 columns: when the mission ended, to the minute, the target, how it
-// ended, the mission time, the city bombed and the complexes destroyed.
-std::string history_row(std::string_view when, std::string_view target, std::string_view ending,
-                        std::string_view time, std::string_view bombed,
+// The columns of the list, from the left: when the mission ended, to the minute, the
+// target, how it ended, the mission time, the city bombed and the complexes destroyed.
+// A narrow terminal gets fewer: the rightmost go first, then the year, then the time it
+// ended; the target, the ending and the mission time always stay.
+struct Layout {
+    bool complexes = true;
+    bool bombed = true;
+    bool year = true;
+    bool ended = true;
+};
+constexpr std::size_t full_width = 77;
+
+// The widest layout whose rows fit in fewer than `columns` (0: any width).
+Layout layout_for(std::size_t columns) {
+    Layout layout;
+    if (columns == 0 || columns > full_width) return layout;
+    layout.complexes = false;  // 68 columns
+    if (columns > 68) return layout;
+    layout.bombed = false;  // 53
+    if (columns > 53) return layout;
+    layout.year = false;  // 48
+    if (columns > 48) return layout;
+    layout.ended = false;  // 35
+    return layout;
+}
+
+std::string history_row(const Layout& layout, std::string_view when, std::string_view target,
+                        std::string_view ending, std::string_view time, std::string_view bombed,
                         std::string_view complexes) {
-    return padded(when, 18) + padded(target, 13) + padded(ending, 10) + padded(time, 12, true) +
-           "  " + padded(bombed, 13) + padded(complexes, 9, true) + "\n";
+    std::string row;
+    // "2026-12-24 23:59" without its year is "12-24 23:59".
+    const bool whole = layout.year || when.size() < when_shown;
+    if (layout.ended) row += padded(whole ? when : when.substr(5), layout.year ? 18 : 13);
+    row += padded(target, 13) + padded(ending, 10) + padded(time, 12, true);
+    if (layout.bombed) row += "  " + padded(bombed, 13);
+    if (layout.complexes) row += padded(complexes, 9, true);
+    while (row.ends_with(' ')) row.pop_back();
+    return row + "\n";
 }
 
 std::string plural(std::size_t n, std::string_view one, std::string_view many) {
@@ -83,12 +119,10 @@ std::string_view ending_name(Outcome ending) {
     return "quit";
 }
 
-std::string history_line(const MissionReport& report, std::time_t when,
-                         std::string_view recording) {
-    char stamp[32] = "1970-01-01 00:00:00";
-    if (const std::tm* t = std::localtime(&when)) {
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", t);
-    }
+namespace {
+
+// The mission time in whole seconds, as the log writes it.
+std::string seconds_field(const MissionReport& report) {
     // The autopilot can take a mission to any time a single holds; beyond that, and for a
     // time that is not a number, the field holds the largest of them.
     const double seconds = std::isfinite(report.mission_time) && report.mission_time >= 0
@@ -96,9 +130,21 @@ std::string history_line(const MissionReport& report, std::time_t when,
                                : std::numeric_limits<float>::max();
     char time_field[64];
     std::snprintf(time_field, sizeof time_field, "%.0f", seconds);
-    return std::string(stamp) + "\t" + report.target + "\t" +
-           std::string(ending_name(report.ending)) + "\t" + time_field + "\t" + report.destroyed +
-           "\t" + std::to_string(report.complexes_destroyed) +
+    return time_field;
+}
+
+}  // namespace
+
+std::string history_line(const MissionReport& report, std::time_t when,
+                         std::string_view recording) {
+    char stamp[32] = "1970-01-01 00:00:00";
+    if (const std::tm* t = std::localtime(&when)) {
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", t);
+    }
+    const std::string_view ending = report.cut_off ? cut_off_name : ending_name(report.ending);
+    return std::string(stamp) + "\t" + report.target + "\t" + std::string(ending) + "\t" +
+           seconds_field(report) + "\t" + report.destroyed + "\t" +
+           std::to_string(report.complexes_destroyed) +
            (recording.empty() ? "" : "\t" + std::string(recording)) + "\n";
 }
 
@@ -121,7 +167,24 @@ std::optional<HistoryEntry> read_history_line(std::string_view line) {
     return HistoryEntry{f[0], f[1], f[2], f[3], f[4], f[5], recording};
 }
 
-std::string list_history(std::string_view log, std::string_view folder) {
+std::optional<std::size_t> find_cut_off_line(std::string_view log, const MissionReport& cut,
+                                             std::string_view recording) {
+    const std::string seconds = seconds_field(cut);
+    std::optional<std::size_t> found;
+    for (std::size_t start = 0; start < log.size();) {
+        const std::size_t end = std::min(log.find('\n', start), log.size());
+        const std::optional<HistoryEntry> row = read_history_line(log.substr(start, end - start));
+        if (row && row->ending == cut_off_name && row->target == cut.target &&
+            row->seconds == seconds && (row->recording.empty() || row->recording == recording)) {
+            found = start;
+        }
+        start = end + 1;
+    }
+    return found;
+}
+
+std::string list_history(std::string_view log, std::string_view folder, std::size_t columns) {
+    const Layout layout = layout_for(columns);
     std::string out;
     std::size_t missions = 0, landed = 0, destroyed = 0, unread = 0;
     std::string_view game;  // the recording of the row listed last
@@ -137,7 +200,8 @@ std::string list_history(std::string_view log, std::string_view folder) {
             continue;
         }
         if (missions == 0) {
-            out += history_row("ENDED", "TARGET", "ENDING", "MISSION TIME", "BOMBED", "COMPLEXES");
+            out += history_row(layout, "ENDED", "TARGET", "ENDING", "MISSION TIME", "BOMBED",
+                               "COMPLEXES");
         }
         if (!row->recording.empty() && row->recording != game) {
             out += "game " + std::string(row->recording) + "\n";
@@ -147,7 +211,7 @@ std::string list_history(std::string_view log, std::string_view folder) {
         ++missions;
         landed += row->ending == ending_name(Outcome::returned_home);
         destroyed += !row->destroyed.empty();
-        out += history_row(row->when.substr(0, when_shown), row->target, row->ending,
+        out += history_row(layout, row->when.substr(0, when_shown), row->target, row->ending,
                            std::string(row->seconds) + " s",
                            row->destroyed.empty() ? "-" : row->destroyed, row->complexes);
     }

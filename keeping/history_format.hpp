@@ -5,7 +5,8 @@
 //   2026-12-24T22-40-12Z-4711.x7rec
 //
 // the local date and time the mission ended, the primary target, how it ended (landed,
-// crashed, destroyed, fuel, quit), the mission time in whole seconds, the city the bomb
+// crashed, destroyed, fuel, quit, or "cut off": its input ended or its output failed, a
+// closed window or a lost connection), the mission time in whole seconds, the city the bomb
 // destroyed (empty for none), the number of defense complexes destroyed (at most two
 // digits) and the name of the file the mission's game is recorded into, in the log's folder. Pure
 // text: the files are keeping/mission_history's, and the page reads the same lines by the same
@@ -29,6 +30,13 @@ std::string history_line(const MissionReport& report, std::time_t when,
 // The name of an ending in the log: any ending without one of its own (a quit) is "quit".
 std::string_view ending_name(Outcome ending);
 
+// Where in the log the line of a mission cut off at `cut` begins (its target, "cut off", and
+// its time in whole seconds, and the recording `recording` when the line names one), the
+// last such line when there are several; nullopt for none. A resumed game that ends that
+// mission writes its ending there, in place of the cut-off.
+std::optional<std::size_t> find_cut_off_line(std::string_view log, const MissionReport& cut,
+                                             std::string_view recording);
+
 // A line of the log, its fields as written; nullopt for a line that is not a mission's (a
 // field missing or too long, an ending without a name, a time or count that is not digits,
 // or a byte outside printable ASCII). A CR before the line end is taken off.
@@ -46,6 +54,9 @@ std::optional<HistoryEntry> read_history_line(std::string_view line);
 // The list of missions that `--history` shows, newest last, with the totals, from the text
 // of a log in `folder`; lines that are not a mission's are left out and counted. Each game
 // recorded beside the log is named above its first mission, so that its maps can be drawn.
-std::string list_history(std::string_view log, std::string_view folder = {});
+// Its rows fit in fewer than `columns` where they can (0: as wide as they come, 77
+// columns): on a narrow terminal the columns at the right go first.
+std::string list_history(std::string_view log, std::string_view folder = {},
+                         std::size_t columns = 0);
 
 }  // namespace x7

@@ -1,34 +1,128 @@
 #include "keeping/mission_history.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include <fcntl.h>
+#if !defined(_WIN32) && !defined(__wasi__)
+#include <sys/file.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "devices/posix_io.hpp"
+#include "keeping/history_format.hpp"
 
 namespace x7 {
 
-std::string append_history(const std::string& path, const std::string& line) {
+namespace {
+
+int open_log(const std::string& path, int access) {
 #if defined(_WIN32)
-    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT;
+    return posix_io::open_file(path.c_str(), access | O_CREAT | O_BINARY, 0600);
 #else
-    constexpr int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY;
+    return posix_io::open_file(path.c_str(), access | O_CREAT | O_NOCTTY, 0600);
 #endif
-    const int fd = posix_io::open_file(path.c_str(), flags, 0600);
-    if (fd < 0) return "cannot open the log of missions '" + path + "': " + std::strerror(errno);
+}
+
+// The log at `path`, open and held by this writer alone while it writes: a line written in
+// place of another (by a new log put in the old one's place) then never loses a line that
+// another game adds meanwhile. A log replaced while this one waited for it is opened anew.
+// Windows and WASI have no such lock, and no other game writing the same log.
+int open_held_log(const std::string& path, int access) {
+    for (;;) {
+        const int fd = open_log(path, access);
+#if defined(_WIN32) || defined(__wasi__)
+        return fd;
+#else
+        if (fd < 0) return fd;
+        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+        }
+        struct stat held {
+        }, named{};
+        if (::fstat(fd, &held) != 0 || ::stat(path.c_str(), &named) != 0 ||
+            (held.st_dev == named.st_dev && held.st_ino == named.st_ino)) {
+            return fd;
+        }
+        ::close(fd);
+#endif
+    }
+}
+
+std::string cannot_open(const std::string& path) {
+    return "cannot open the log of missions '" + path + "': " + std::strerror(errno);
+}
+
+std::string write_failed(const std::string& path, int error) {
+    return "writing the log of missions '" + path + "' failed: " + std::strerror(error);
+}
+
+// Adds the line at the end of the held log at fd; 0, else the errno.
+int add_line(int fd, const std::string& line) {
     struct stat status {};
     const bool sized = ::fstat(fd, &status) == 0;
     const int error = posix_io::write_all(fd, line);
     // A line written in part (a full disk) is taken back, so that the next one does not run
     // on from it and the log keeps only whole lines.
     if (error != 0 && sized) posix_io::cut_file(fd, status.st_size);
+    return error;
+}
+
+}  // namespace
+
+std::string append_history(const std::string& path, const std::string& line) {
+    const int fd = open_held_log(path, O_WRONLY | O_APPEND);
+    if (fd < 0) return cannot_open(path);
+    const int error = add_line(fd, line);
     ::close(fd);
-    if (error != 0)
-        return "writing the log of missions '" + path + "' failed: " + std::strerror(error);
-    return {};
+    return error != 0 ? write_failed(path, error) : std::string();
+}
+
+std::string replace_cut_off(const std::string& path, const MissionReport& cut,
+                            std::string_view recording, const std::string& line) {
+    const int fd = open_held_log(path, O_RDWR | O_APPEND);
+    if (fd < 0) return cannot_open(path);
+    std::string log;
+    char buffer[65536];
+    for (;;) {
+        const posix_io::ReadResult read = posix_io::read_some(fd, buffer, sizeof buffer);
+        if (read.status == posix_io::ReadResult::Status::ended) break;
+        if (read.status != posix_io::ReadResult::Status::data) {
+            ::close(fd);  // a log not read whole is not written over
+            return "cannot read the log of missions '" + path + "': " + std::strerror(read.error);
+        }
+        log.append(buffer, read.size);
+    }
+    const std::optional<std::size_t> start = find_cut_off_line(log, cut, recording);
+    if (!start) {
+        const int error = add_line(fd, line);
+        ::close(fd);
+        return error != 0 ? write_failed(path, error) : std::string();
+    }
+    // The new log is written whole beside the old one and then put in its place, so that a
+    // failure (a full disk) leaves the old one as it was.
+    const std::size_t end = log.find('\n', *start);
+    const std::string replaced =
+        log.substr(0, *start) + line + (end == log.npos ? std::string() : log.substr(end + 1));
+    const std::string fresh = path + ".new";
+    ::unlink(fresh.c_str());  // left by a writer that was killed
+    int error = 0;
+    const int out = open_log(fresh, O_WRONLY | O_EXCL);
+    if (out < 0) {
+        error = errno;
+    } else {
+        error = posix_io::write_all(out, replaced);
+        if (::close(out) != 0 && error == 0) error = errno;
+    }
+#if defined(_WIN32)
+    if (error == 0) ::unlink(path.c_str());  // rename replaces no file there
+#endif
+    if (error == 0 && std::rename(fresh.c_str(), path.c_str()) != 0) error = errno;
+    if (error != 0) ::unlink(fresh.c_str());
+    ::close(fd);
+    return error != 0 ? write_failed(path, error) : std::string();
 }
 
 HistoryText read_history(const std::string& path) {

@@ -2,7 +2,8 @@
 // --seed, then the replay (of --replay, or of the kept game --resume goes on with), then the
 // recording and the kept copy (which so record what the game took, replayed or not). The
 // game reports each mission's end, which goes to the log of missions. Every file is opened
-// and checked before the terminal is touched.
+// and checked before the terminal is touched, but the kept copy of a replay, which is made
+// when the player takes over.
 #include <cstring>
 #include <ctime>
 #include <limits>
@@ -68,6 +69,24 @@ std::optional<UnendedGame> find_unended_game(const std::optional<std::string>& r
     return game;
 }
 
+// The player takes over a replay: its game is kept from here, in a new file of the state
+// folder that begins with the replayed part, read again from the recording at `path`.
+void keep_from_here(GameKeeping& keeping, RecordingDevice& kept, const std::string& path,
+                    Session& session) {
+    // Read before the folder is pruned, which may remove the very game replayed.
+    LoadedRecording again = load_recording(path);
+    if (!again.problem.empty()) {
+        // Changed since the replay began: a copy of it would not be this game.
+        keeping.problem = again.problem;
+        return;
+    }
+    keeping = prepare_keeping(std::nullopt, true);
+    if (keeping.game.fd < 0) return;
+    session.close_at_end(keeping.game.fd);
+    kept.start_file(keeping.game.fd, RecordingDevice::VersionLine::written,
+                    read_as_taken(*again.file));
+}
+
 int play_on(const CommandLine& line, Replayed* replayed) {
     Session session;
     if (replayed) session.close_at_end(replayed->hold_fd);
@@ -77,7 +96,12 @@ int play_on(const CommandLine& line, Replayed* replayed) {
         if (record.fd < 0) return refuse(record.problem);
         session.close_at_end(record.fd);
     }
-    GameKeeping keeping = prepare_keeping(line.record_dir, line.keep && person_at_terminal());
+    const bool kept_wanted = line.keep && person_at_terminal();
+    // A replay watched is no new game of the player's: the state folder keeps it only once
+    // the player takes over, and then the whole of it.
+    const bool kept_when_live = replayed && !line.resume && !line.record_dir && kept_wanted;
+    GameKeeping keeping;
+    if (!kept_when_live) keeping = prepare_keeping(line.record_dir, kept_wanted);
     if (!keeping.refusal.empty()) return refuse(keeping.refusal);
     session.close_at_end(keeping.game.fd);
 
@@ -86,32 +110,40 @@ int play_on(const CommandLine& line, Replayed* replayed) {
     LiveClock live;
     RecordingDevice* kept = nullptr;
     ReplayDevice* replaying = nullptr;
+    MissionState state;
+    std::optional<MissionReport> cut_at;  // a resumed game: where it was cut off
     if (replayed) {
         // A resumed game is replayed at once, and on a terminal the player then goes on.
         const long speed =
             line.resume ? std::numeric_limits<long>::max() : line.speed_percent.value_or(100);
         // A resumed game is kept whole in the new file: the old one goes once the new one
-        // holds all of it, which is when the game goes on beyond it.
-        const auto resumed_in_new_file = [&] {
+        // holds all of it, which is when the game goes on beyond it. A replay is kept from
+        // then on, its replayed part read again from its recording.
+        const auto gone_live = [&] {
+            if (line.resume) cut_at = report_mission(state, Outcome::program_over);
             if (line.resume && kept && kept->write_error() == 0) ::unlink(replayed->path.c_str());
+            if (kept_when_live && kept) keep_from_here(keeping, *kept, replayed->path, session);
         };
         replaying = &session.wrap<ReplayDevice>(
             read_as_taken(*replayed->recording.file),
             play.terminal ? ReplayPace::timed(speed) : ReplayPace::at_once(play.person), live,
-            resumed_in_new_file);
+            gone_live);
     }
     GameClock& clock = replaying ? static_cast<GameClock&>(*replaying) : live;
     RecordingDevice* recording = nullptr;
     // Both files were made with their version line (create_recording).
     constexpr auto made = RecordingDevice::VersionLine::written;
     if (line.record_path) recording = &session.wrap<RecordingDevice>(record.fd, clock, made);
-    if (keeping.game.fd >= 0) kept = &session.wrap<RecordingDevice>(keeping.game.fd, clock, made);
+    if (keeping.game.fd >= 0 || kept_when_live) {
+        kept = &session.wrap<RecordingDevice>(keeping.game.fd, clock, made);
+    }
 
     Console console(session.top());
-    MissionState state;
     std::string history_problem;
     // Only the missions played here are written down: one that ended within a replay was
-    // played before (and written down then, when it was a game kept here).
+    // played before (and written down then, when it was a game kept here). The first one
+    // that a resumed game ends is the one it was cut off in: its line takes the cut-off's
+    // place.
     const auto write_down = [&](const MissionReport& report) {
         if (keeping.history.empty() || !history_problem.empty()) return;
         if (replaying && !replaying->live()) return;
@@ -119,8 +151,15 @@ int play_on(const CommandLine& line, Replayed* replayed) {
         const std::string& game = keeping.game.path;
         const std::string game_file =
             keeping.game.fd < 0 ? "" : game.substr(game.find_last_of("/\\") + 1);
-        history_problem =
-            append_history(keeping.history, history_line(report, std::time(nullptr), game_file));
+        const std::string mission = history_line(report, std::time(nullptr), game_file);
+        if (cut_at) {
+            const std::string& resumed = replayed->path;
+            history_problem = replace_cut_off(
+                keeping.history, *cut_at, resumed.substr(resumed.find_last_of("/\\") + 1), mission);
+            cut_at.reset();
+            return;
+        }
+        history_problem = append_history(keeping.history, mission);
     };
     play_game(console, state, write_down);
     session.stop_device();

@@ -12,12 +12,27 @@ std::int64_t LiveClock::milliseconds() { return posix_io::monotonic_ms() - start
 
 RecordingDevice::RecordingDevice(Device& inner, int fd, GameClock& clock, VersionLine version)
     : ForwardingDevice(inner), fd_(fd), clock_(clock) {
+    if (fd_ >= 0) begin_file(version);
+}
+
+void RecordingDevice::begin_file(VersionLine version) {
     if (version == VersionLine::write) {
         write_line(recording_header());
         return;
     }
     lines_ = 1;
     written_ = static_cast<std::int64_t>(recording_header().size());
+}
+
+void RecordingDevice::start_file(int fd, VersionLine version, RecordedEvents earlier) {
+    fd_ = fd;
+    begin_file(version);
+    for (; unwritten_ > 0; --unwritten_) {
+        const std::optional<RecordedEvent> event = earlier();
+        if (!event) break;
+        write_line(format_event(*event));
+    }
+    unwritten_ = 0;
 }
 
 KeyPoll RecordingDevice::noted(KeyPoll poll) {
@@ -36,6 +51,10 @@ long RecordingDevice::hundredths_since_midnight() {
 }
 
 void RecordingDevice::write_line(const std::string& line) {
+    if (fd_ < 0) {
+        ++unwritten_;
+        return;
+    }
     if (write_error_ != 0) return;
     write_error_ = posix_io::write_all(fd_, line);
     if (write_error_ != 0) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "devices/forwarding_device.hpp"
+#include "recordings/event_source.hpp"
 #include "recordings/recording_format.hpp"
 
 namespace x7 {
@@ -39,8 +40,14 @@ private:
 class RecordingDevice final : public ForwardingDevice {
 public:
     enum class VersionLine { write, written };
+    // A negative fd: nothing is written, not even the version line, until start_file()
+    // gives the file; meanwhile the events that pass are counted.
     RecordingDevice(Device& inner, int fd, GameClock& clock,
                     VersionLine version = VersionLine::write);
+
+    // From here on the recording goes into fd, beginning with the events that passed while
+    // it had no file, as `earlier` gives them again (the recording they came from).
+    void start_file(int fd, VersionLine version, RecordedEvents earlier);
 
     KeyPoll poll_key() override { return noted(inner_.poll_key()); }
     KeyPoll wait_key() override { return noted(inner_.wait_key()); }
@@ -56,9 +63,11 @@ public:
 private:
     KeyPoll noted(KeyPoll poll);
     void write_line(const std::string& line);
+    void begin_file(VersionLine version);  // the version line, unless the file has it
 
     int fd_;
     GameClock& clock_;
+    std::size_t unwritten_ = 0;  // events that passed while there was no file
     int write_error_ = 0;
     std::size_t lines_ = 0;     // lines written in full, the version line included
     std::int64_t written_ = 0;  // bytes of those lines: where the file is cut back to

@@ -81,7 +81,7 @@ export function dueAtOnce(text, count) {
 }
 
 // How a mission ended, as the log names it.
-export const ENDINGS = ['landed', 'crashed', 'destroyed', 'fuel', 'quit'];
+export const ENDINGS = ['landed', 'crashed', 'destroyed', 'fuel', 'quit', 'cut off'];
 
 const printable = (text, longest) => text.length <= longest && /^[ -~]*$/.test(text);
 

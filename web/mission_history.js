@@ -10,6 +10,7 @@ const ENDINGS = {
   destroyed: 'destroyed',
   fuel: 'ran out of fuel',
   quit: 'quit',
+  'cut off': 'cut off',
 };
 
 const cell = (row, text, header = false) => {

@@ -30,6 +30,8 @@ TEST(HistoryFormat, ALineIsAMissionsWhenEveryFieldReads) {
         {"a whole line", good, true},
         {"with a CR", good + "\r", true},
         {"no city bombed", "2026-12-24 23:59:01\tMOSCOW\tquit\t0\t\t0", true},
+        {"a mission cut off", "2026-12-24 23:59:01\tMOSCOW\tcut off\t27\t\t0", true},
+        {"cut off without its blank", "2026-12-24 23:59:01\tMOSCOW\tcutoff\t27\t\t0", false},
         {"twenty complexes", "2026-12-24 23:59:01\tMOSCOW\tfuel\t9\t\t20", true},
         {"a count of three digits", "2026-12-24 23:59:01\tMOSCOW\tfuel\t9\t\t100", false},
         {"no count", "2026-12-24 23:59:01\tMOSCOW\tfuel\t9\t\t", false},

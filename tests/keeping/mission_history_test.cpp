@@ -28,6 +28,13 @@ MissionReport report(Outcome ending, float seconds, std::string bombed = "", int
     return r;
 }
 
+// A mission whose input ended (a closed window) at `seconds`.
+MissionReport cut_off(float seconds) {
+    MissionReport r = report(Outcome::program_over, seconds);
+    r.cut_off = true;
+    return r;
+}
+
 // The date and time are local: what follows them is the same everywhere.
 std::string fields_after_time(const MissionReport& r) {
     const std::string line = history_line(r, 0);
@@ -47,6 +54,7 @@ TEST(MissionHistory, ALineForEachEnding) {
         {report(Outcome::destroyed, 12), "\tARKHANGELSK\tdestroyed\t12\t\t0\n"},
         {report(Outcome::out_of_fuel, 9000), "\tARKHANGELSK\tfuel\t9000\t\t0\n"},
         {report(Outcome::program_over, 0), "\tARKHANGELSK\tquit\t0\t\t0\n"},
+        {cut_off(812.6f), "\tARKHANGELSK\tcut off\t812\t\t0\n"},
         // A time that is no finite number: the largest single, written out in full.
         {report(Outcome::crashed, std::numeric_limits<float>::infinity()),
          "\tARKHANGELSK\tcrashed\t340282346638528859811704183484516925440\t\t0\n"},
@@ -69,6 +77,47 @@ TEST(MissionHistory, TheListOfALog) {
     EXPECT_EQ(rows[4], "");
     EXPECT_EQ(rows[5], "3 missions, 2 landed, 1 target destroyed.");
     EXPECT_EQ(list_history(""), "No missions played yet.\n");
+}
+
+// On a narrow terminal the list keeps within its width: the columns at the right go first,
+// then the year, then the time it ended; the target, the ending and the time stay.
+TEST(MissionHistory, TheListFitsTheTerminalsWidth) {
+    const std::string log = history_line(report(Outcome::returned_home, 6849, "MOSKVA", 1), 0);
+    struct Case {
+        std::size_t columns;
+        std::size_t date;     // bytes of the date before the target: 16, 11 (no year) or none
+        std::string heading;  // the heading from TARGET on
+        std::string row;      // the mission's row from its target on
+    };
+    const std::string heading = "TARGET       ENDING    MISSION TIME";
+    const std::string row = "ARKHANGELSK  landed          6849 s";
+    const Case cases[] = {
+        {0, 16, heading + "  BOMBED       COMPLEXES", row + "  MOSKVA               1"},
+        {80, 16, heading + "  BOMBED       COMPLEXES", row + "  MOSKVA               1"},
+        {78, 16, heading + "  BOMBED       COMPLEXES", row + "  MOSKVA               1"},
+        {77, 16, heading + "  BOMBED", row + "  MOSKVA"},
+        {69, 16, heading + "  BOMBED", row + "  MOSKVA"},
+        {68, 16, heading, row},
+        {60, 16, heading, row},
+        {53, 11, heading, row},
+        {49, 11, heading, row},
+        {48, 0, heading, row},
+        {20, 0, heading, row},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.columns);
+        const std::vector<std::string> rows = lines_of(list_history(log, {}, c.columns));
+        ASSERT_EQ(rows.size(), 5u);
+        const std::string ended = c.date == 0 ? "" : "ENDED" + std::string(c.date - 3, ' ');
+        EXPECT_EQ(rows[0], ended + c.heading);
+        EXPECT_EQ(rows[1].substr(c.date), (c.date == 0 ? "" : "  ") + c.row);
+        if (c.date == 11) {
+            EXPECT_EQ(rows[1][2], '-') << rows[1];  // the month and day, without the year
+        }
+        if (c.columns >= 36) {
+            for (const std::string& line : rows) EXPECT_LT(line.size(), c.columns) << line;
+        }
+    }
 }
 
 // Lines that are no mission's (a cut line, an edit, bytes that would be terminal commands)
@@ -126,6 +175,54 @@ TEST(MissionHistory, ALineWrittenInPartIsTakenBack) {
     EXPECT_EQ(read_history(path).text, "one\n");
     ASSERT_EQ(append_history(path, "two\n"), "");
     EXPECT_EQ(read_history(path).text, "one\ntwo\n");
+}
+
+// A resumed game's mission is one line: its ending takes the place of the line of the
+// mission cut off at that target and time (the last such), and the lines after it stay.
+TEST(MissionHistory, AResumedMissionTakesTheCutOffsPlace) {
+    ScratchFolder scratch;
+    const std::string path = scratch.path("history.tsv");
+    const std::string before = history_line(report(Outcome::crashed, 1570), 0);
+    const std::string other_target = "2026-12-24 10:00:00\tMOSKVA\tcut off\t812\t\t0\n";
+    const std::string other_time = history_line(cut_off(813), 0);
+    const std::string older = history_line(cut_off(812), 0);
+    const std::string after = history_line(report(Outcome::destroyed, 99), 0);
+    const std::string cut = "2026-12-24 11:00:00\tARKHANGELSK\tcut off\t812\t\t0\n";
+    write_file(path, before + older + other_target + cut + other_time + after);
+    const std::string ended = history_line(report(Outcome::returned_home, 4207, "MOSKVA", 1), 0);
+    EXPECT_EQ(replace_cut_off(path, cut_off(812.9f), "", ended), "");
+    EXPECT_EQ(read_history(path).text, before + older + other_target + ended + other_time + after);
+    // Cut off again, and resumed again: the line moves on with it.
+    EXPECT_EQ(replace_cut_off(path, cut_off(813), "", history_line(cut_off(990), 0)), "");
+    EXPECT_EQ(read_history(path).text,
+              before + older + other_target + ended + history_line(cut_off(990), 0) + after);
+    // No such line (the cut-off was a kill, which writes none): the ending is added.
+    EXPECT_EQ(replace_cut_off(path, cut_off(5), "", after), "");
+    EXPECT_EQ(read_history(path).text, before + older + other_target + ended +
+                                           history_line(cut_off(990), 0) + after + after);
+    EXPECT_EQ(replace_cut_off(scratch.path("new.tsv"), cut_off(5), "", after), "");
+    EXPECT_EQ(read_history(scratch.path("new.tsv")).text, after);
+    // A line that names its game's recording is that game's only.
+    const std::string theirs = history_line(cut_off(812), 0, "theirs.x7rec");
+    const std::string mine = history_line(cut_off(812), 0, "mine.x7rec");
+    write_file(path, mine + theirs);
+    EXPECT_EQ(replace_cut_off(path, cut_off(812), "mine.x7rec", ended), "");
+    EXPECT_EQ(read_history(path).text, ended + theirs);
+}
+
+TEST(MissionHistory, AReplacementThatFailsLeavesTheLogAsItWas) {
+    ScratchFolder scratch;
+    const std::string path = scratch.path("history.tsv");
+    const std::string log =
+        history_line(cut_off(812), 0) + history_line(report(Outcome::crashed, 9), 0);
+    write_file(path, log);
+    const posix_io::Syscalls saved = posix_io::syscalls();
+    posix_io::syscalls().write = write_half_then_fail;
+    const std::string problem = replace_cut_off(
+        path, cut_off(812), "", history_line(report(Outcome::returned_home, 4207, "MOSKVA", 1), 0));
+    posix_io::syscalls() = saved;
+    EXPECT_NE(problem.find("No space left on device"), std::string::npos) << problem;
+    EXPECT_EQ(read_history(path).text, log);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // listed by --history and resumed by --resume; every game into the folder of --record-dir;
 // nothing at all from a game on pipes.
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +16,7 @@
 #include "tests/support/child_process.hpp"
 #include "tests/support/files.hpp"
 #include "tests/support/terminal_checks.hpp"
+#include "tests/support/tmux_session.hpp"
 
 namespace x7::test {
 namespace {
@@ -118,11 +120,63 @@ TEST(KeptGames, TwoGamesAtATerminalAreKeptAndListed) {
               "'x7bomber --replay FILE --map map.svg' draws the maps of a game's missions.");
     for (const std::string& line : lines) EXPECT_LE(line.size(), 79u) << line;
 
-    // Watching a game again plays no mission: the log stays as it was.
+    // Watching a game again plays no mission and keeps no game: the log and the folder stay
+    // as they were.
     const std::string log = read_file(state_of(home) + "/history.tsv");
     PtyChild watched(in_home(home, {"--replay", games[0], "--speed", "10000"}));
     EXPECT_TRUE(exited_cleanly(watched));
     EXPECT_EQ(read_file(state_of(home) + "/history.tsv"), log);
+    EXPECT_EQ(recordings_in(state_of(home)), games);
+}
+
+// A replay that the player takes over is kept from then on, and as the whole game: the kept
+// file replays to the game's transcript from its first key, the replayed part included.
+TEST(KeptGames, AReplayIsKeptOnceThePlayerTakesOver) {
+    ScratchFolder home;
+    const Golden game = golden("strike_and_return");
+    std::size_t cut = 0;
+    for (int lines = 0; lines < 12; ++lines) cut = game.keys.find('\n', cut) + 1;
+    const std::string first_part = game.keys.substr(0, cut);
+    const std::string part = home.path("part.x7rec");
+    std::vector<std::string> record = game.args;
+    record.insert(record.end(), {"--record", part});
+    record.insert(record.begin(), binary);
+    const PipedRun recorded = run_piped(record, first_part);
+    ASSERT_EQ(recorded.ending.exit_code, 0);
+    ASSERT_TRUE(game.out.starts_with(recorded.out));
+
+    PtyChild child(in_home(home, {"--replay", part, "--speed", "10000"}));
+    ASSERT_TRUE(child.read_until_transcript(recorded.out));
+    EXPECT_EQ(recordings_in(state_of(home)), std::vector<std::string>{});  // only watched yet
+    child.send(typed(game.keys.substr(cut)));
+    EXPECT_TRUE(exited_cleanly(child));
+    const std::vector<std::string> kept = recordings_in(state_of(home));
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(run_piped({binary, "--replay", kept[0]}, "").out, game.out);
+    // Its missions are written down once, as played: here the one that ended after the
+    // hand-over.
+    EXPECT_EQ(count_of(read_file(state_of(home) + "/history.tsv"), "\n"), 1u);
+}
+
+// --history on a terminal 60 columns wide: each mission a row of its own, within the width.
+TEST(KeptGames, TheHistoryFitsANarrowTerminal) {
+    ASSERT_FALSE(tmux_program().empty()) << "tmux is not installed";
+    ScratchFolder home;
+    std::filesystem::create_directories(state_of(home));
+    write_file(state_of(home) + "/history.tsv",
+               "2026-12-24 23:59:01\tARKHANGELSK\tcrashed\t1570\t\t0\n"
+               "2026-12-25 00:30:00\tLENINGRAD\tlanded\t6849\tLENINGRAD\t1\n");
+    std::vector<std::string> command = {"/bin/sh", "-c", "\"$@\"; echo DONE; sleep 30", "sh"};
+    const std::vector<std::string> history = in_home(home, {"--history"});
+    command.insert(command.end(), history.begin(), history.end());
+    TmuxSession terminal(60, 24, command);
+    ASSERT_TRUE(terminal.started());
+    ASSERT_TRUE(terminal.wait_for("DONE"));
+    const std::vector<std::string> rows = terminal.rows();
+    ASSERT_GE(rows.size(), 5u);
+    EXPECT_EQ(rows[1], "2026-12-24 23:59  ARKHANGELSK  crashed         1570 s");
+    EXPECT_EQ(rows[2], "2026-12-25 00:30  LENINGRAD    landed          6849 s");
+    EXPECT_EQ(rows[4], "2 missions, 1 landed, 1 target destroyed.");
 }
 
 // A game on pipes is a transcript and nothing more: no folder is made, nothing is kept.
@@ -240,6 +294,53 @@ TEST(KeptGames, ACutGameIsResumedWhereItStopped) {
     const PipedRun again = run_piped(in_home(home, {"--resume"}), "");
     EXPECT_EQ(again.ending.exit_code, 1);
     EXPECT_EQ(again.err, none);
+}
+
+// A mission cut off by a terminal gone away (its hang-up ignored, as under nohup, so the
+// game sees its input end) is written down as cut off; resumed and ended, it is one line,
+// its ending in the cut-off's place.
+TEST(KeptGames, ACutOffMissionIsOneLineOnceResumed) {
+    ScratchFolder home;
+    const Golden game = golden("crash_after_airburst");
+    std::string keys = game.keys;
+    ASSERT_TRUE(keys.ends_with("n\n"));
+    keys.replace(keys.size() - 2, 2, "y\n");  // a second mission begins
+    const std::string cut_at = run_piped(in_home(home, game.args), keys).out;
+    std::vector<std::string> ignoring_hangups = {"/bin/sh", "-c", "trap '' HUP; exec \"$@\"", "sh"};
+    const std::vector<std::string> command = in_home(home, game.args);
+    ignoring_hangups.insert(ignoring_hangups.end(), command.begin(), command.end());
+    {
+        PtyChild child(ignoring_hangups);
+        child.send("\r");
+        ASSERT_TRUE(child.read_until("ORBITING OVER THE ARCTIC"));
+        child.send(typed(keys.substr(1)));
+        ASSERT_TRUE(child.read_until_transcript(cut_at));
+        child.hang_up();
+        EXPECT_EQ(child.wait_end().signal, 0);  // it ended by itself, its output failing
+    }
+    const std::string log = state_of(home) + "/history.tsv";
+    std::vector<std::string> missions = lines_of(read_file(log));
+    ASSERT_EQ(missions.size(), 3u) << read_file(log);
+    EXPECT_NE(missions[0].find("\tARKHANGELSK\tcrashed\t1570\t\t0"), std::string::npos);
+    EXPECT_NE(missions[1].find("\tcut off\t"), std::string::npos) << missions[1];
+    EXPECT_NE(run_piped(in_home(home, {"--history"}), "").out.find(" cut off "), std::string::npos);
+
+    PtyChild resumed(in_home(home, {"--resume"}));
+    // At the second mission's prompt: a key typed while the replay runs would only skip a
+    // wait of it.
+    ASSERT_TRUE(resumed.read_until_output([](const std::string& out) {
+        const ScreenModel model(out);
+        return count_of(out, "GOOD LUCK!") == 2 &&
+               model.row(model.cursor_row()).starts_with("COMMAND?");
+    }));
+    resumed.send("qu\ry");
+    EXPECT_TRUE(exited_cleanly(resumed));
+    missions = lines_of(read_file(log));
+    ASSERT_EQ(missions.size(), 3u) << read_file(log);
+    EXPECT_NE(missions[0].find("\tARKHANGELSK\tcrashed\t1570\t\t0"), std::string::npos);
+    EXPECT_NE(missions[1].find("\tquit\t"), std::string::npos) << missions[1];
+    const std::string listed = run_piped(in_home(home, {"--history"}), "").out;
+    EXPECT_NE(listed.find("\n2 missions, 0 landed"), std::string::npos) << listed;
 }
 
 // With --record-dir every game is a new file in the folder, on pipes too, and each replays
