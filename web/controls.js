@@ -1,5 +1,5 @@
-// The controls below the game, which act on it (game.js) and give the focus back to it: New
-// game, Save recording, Save the game before, Open recording…, the replay's bar (its progress,
+// The controls below the game, which act on it (game.js) and give the focus back to it: Go on
+// (a game stopped by Ctrl-C, from before the break), New game, Save recording, Save the game before, Open recording…, the replay's bar (its progress,
 // its speed, To the end), and the two links (the whole game; a new mission with the seed of
 // the game's last one). showGame() draws what they show of the game.
 import { MAX_RECORDING_BYTES, lastSeed } from './formats.js';
@@ -31,10 +31,11 @@ function download(bytes, name) {
   setTimeout(() => URL.revokeObjectURL(url), 60_000);
 }
 
-// The controls as the game stands: New game once it has ended, the replay's bar while one
+// The controls as the game stands: New game once it has ended, and Go on when Ctrl-C ended it, the replay's bar while one
 // plays at its pace, Save the game before while there is one.
 export function showGame(game) {
   element('new-game').hidden = game.phase !== Phase.ended;
+  element('go-on').hidden = game.phase !== Phase.ended || game.beforeBreak === null;
   element('save-previous').hidden = game.previous === null;
   const bar = element('replay');
   bar.hidden = game.phase !== Phase.replaying;
@@ -62,6 +63,10 @@ export function connectControls(game, views, notes) {
       notes.tell('');
       game.start();
     }),
+  );
+  element('go-on').addEventListener(
+    'click',
+    after(() => game.goOn()),
   );
   const save = (text, what) => {
     download(encoder.encode(text), recordingName(new Date()));

@@ -7,6 +7,7 @@ import { describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import {
+  beforeBreak,
   dueAtOnce,
   eventCount,
   lastSeed,
@@ -110,6 +111,23 @@ describe('a recording replayed from where it was', () => {
       assert.equal(dueAtOnce(text, 1), text);
     }
   });
+});
+
+describe('a game stopped by Ctrl-C, as it stood before', () => {
+  const game = 'x7bomber recording 1\n0 key Enter\n5 clock 45296.78\n90 key r\n95 key a\n';
+  const cases = [
+    { text: `${game}99 key Ctrl-C\n`, before: game },
+    { text: `${game}99 key Ctrl-C\r\n`, before: game },
+    { text: 'x7bomber recording 1\n7 key Ctrl-C\n', before: 'x7bomber recording 1\n' },
+    { text: game, before: null },
+    { text: `${game}99 key Ctrl-C\n100 key Enter\n`, before: null },
+    { text: `${game}99 key Ctrl-C`, before: null },
+    { text: 'x7bomber recording 1\n', before: null },
+    { text: '', before: null },
+  ];
+  for (const c of cases) {
+    test(JSON.stringify(c.text.slice(-16)), () => assert.equal(beforeBreak(c.text), c.before));
+  }
 });
 
 describe('a recording the program would not take', () => {

@@ -11,7 +11,7 @@
 //   { name, bytes, events, speed, shown }
 // the recording's name and bytes, its number of events, the speed of its pace (null: at
 // once), and the events already shown before this run, which it takes at once.
-import { dueAtOnce, eventCount, lineEnds } from './formats.js';
+import { beforeBreak, dueAtOnce, eventCount, lineEnds } from './formats.js';
 import { GameKeeping, keepPreviousGame, previousGame } from './game_keeping.js';
 import { GameSession, tryProgram } from './game_session.js';
 import { MemoryFile } from './wasi_host.js';
@@ -27,6 +27,9 @@ export const Phase = Object.freeze({
 const RECORD_PATH = '/x7bomber.x7rec';
 const HISTORY_PATH = '/missions.tsv';
 const AT_ONCE = '10000'; // the program's fastest pace
+// Said once Ctrl-C at a line entry has ended the game, the game's own way.
+export const BROKEN_OFF =
+  'Ctrl+C stopped the game (*Break*): Go on takes it up again from before the break.';
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
@@ -69,6 +72,7 @@ export class Game {
     this.recording = null; // the MemoryFile it records into, once it has made it
     this.lines = 0; // the line ends written to it
     this.events = 0; // the events it holds
+    this.beforeBreak = null; // an ended game stopped by Ctrl-C: its recording before it
     this.previous = previousGame(); // the recording of the game before, as text
     this.games = 0; // the games started on the page
     views.send = (bytes) => this.session?.send(bytes);
@@ -122,6 +126,7 @@ export class Game {
     this.views.reset();
     this.notes.status('');
     this.replay = replay;
+    this.beforeBreak = null;
     this.phase =
       replay === null ? Phase.live : replay.speed === null ? Phase.catchingUp : Phase.replaying;
     this.keeping.begin(keepFrom);
@@ -156,8 +161,10 @@ export class Game {
       output: (bytes) => this.views.output(bytes),
       ended: (text) => {
         if (session !== this.session) return;
+        const live = this.phase === Phase.live;
         this.phase = Phase.ended;
-        this.notes.status(text);
+        this.beforeBreak = live ? beforeBreak(this.recordingText()) : null;
+        this.notes.status(this.beforeBreak === null ? text : BROKEN_OFF);
         this.views.end();
         this.changed();
       },
@@ -203,6 +210,13 @@ export class Game {
       : replayOf('kept.x7rec', encoder.encode(this.recordingText()));
     if (source.events === 0) this.start(null, { same: true });
     else this.start({ ...source, speed: null, shown: 0 }, { same: true });
+  }
+
+  // The game stopped by Ctrl-C taken up again where it stood before the break, as the
+  // player's: its recording replayed at once without the key that stopped it.
+  goOn() {
+    if (this.beforeBreak === null) return;
+    this.start(replayOf('kept.x7rec', encoder.encode(this.beforeBreak), null), { same: true });
   }
 
   // The replay being watched at another speed from where it is, or at once (null) to its

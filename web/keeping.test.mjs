@@ -335,8 +335,39 @@ for (const kind of ['chromium', 'firefox']) {
       for (const key of ['Enter', 'y', 'Enter', 'x']) await page.press(key);
       await waitForIdle(page);
       assert.equal(await shownText(page), ended);
-      assert.equal(await statusText(page), 'The game has ended.');
+      assert.match(await statusText(page), /^Ctrl\+C stopped the game \(\*Break\*\): Go on /);
       assert.equal(await terminalHasFocus(page), true);
+      await closeClean(page);
+    });
+
+    test('a game stopped by Ctrl+C goes on from before the break, the break forgotten', async () => {
+      const page = await gameAtStatus(browser(), forms[0].url());
+      const before = await shownText(page);
+      const shown = (id) => page.evaluate((i) => !document.getElementById(i).hidden, id);
+      assert.equal(await shown('go-on'), false);
+      await page.type('ra');
+      await chord(page, ['Control'], 'c');
+      await waitForEnd(page);
+      assert.equal(await shown('go-on'), true);
+      assert.equal(await shown('new-game'), true);
+      await click(page, 'go-on');
+      await waitForIdle(page);
+      assert.equal(await page.evaluate(() => window.x7web.ended), false);
+      assert.equal(await shownText(page), `${before}ra`, 'the entry as it stood');
+      assert.equal(await statusText(page), '');
+      assert.equal(await shown('go-on'), false);
+      assert.equal(await terminalHasFocus(page), true);
+      await page.press('Enter');
+      await waitForText(page, 'CONTACTS:');
+      assert.ok((await shownText(page)).startsWith(`${before}ra\n`));
+      const recording = await page.evaluate(() => window.x7web.recording);
+      assert.doesNotMatch(recording, /Ctrl-C/);
+      await page.waitFor(() => localStorage.getItem('x7bomber.game') === window.x7web.recording);
+      // A game that ends its own way offers no going on.
+      await quitGame(page);
+      assert.equal(await shown('go-on'), false);
+      assert.equal(await statusText(page), 'The game has ended.');
+      await forgetAll(page);
       await closeClean(page);
     });
 
