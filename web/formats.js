@@ -67,6 +67,23 @@ export function lastSeed(text) {
   return seeds.length === 0 ? null : seeds[seeds.length - 1].seed;
 }
 
+// What tells the recording's last mission from any other: the events up to the clock
+// reading that began it, without their times (a game replayed at any pace records the same
+// events), as their number, the reading and a digest (FNV-1a) of the rest; null before the
+// first mission.
+export function missionKey(text) {
+  const events = readRecording(text).events ?? [];
+  const start = events.findLastIndex((e) => e.seed !== null);
+  if (start < 0) return null;
+  let digest = 0x811c9dc5;
+  for (const event of events.slice(0, start)) {
+    for (const c of `${event.seed ?? ''} ${event.key ?? ''}\n`) {
+      digest = Math.imul(digest ^ c.charCodeAt(0), 0x01000193) >>> 0;
+    }
+  }
+  return `${start + 1} ${events[start].seed} ${digest.toString(16).padStart(8, '0')}`;
+}
+
 // A game its player stopped with Ctrl-C at a line entry (the one key that ends a game
 // there) as it stood just before: its recording without that last key; null for a recording
 // that does not end with it.

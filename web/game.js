@@ -11,7 +11,7 @@
 //   { name, bytes, events, speed, shown }
 // the recording's name and bytes, its number of events, the speed of its pace (null: at
 // once), and the events already shown before this run, which it takes at once.
-import { beforeBreak, dueAtOnce, eventCount, lineEnds } from './formats.js';
+import { beforeBreak, dueAtOnce, eventCount, lineEnds, missionKey } from './formats.js';
 import { GameKeeping, keepPreviousGame, previousGame } from './game_keeping.js';
 import { GameSession, tryProgram } from './game_session.js';
 import { MemoryFile } from './wasi_host.js';
@@ -35,14 +35,13 @@ const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
 // A replay of the recording `bytes` named `name`, at `speed` (null: at once), from its start
-// or with its first `shown` events at once.
-export const replayOf = (name, bytes, speed, shown = 0) => ({
-  name,
-  bytes,
-  events: eventCount(decoder.decode(bytes)),
-  speed,
-  shown,
-});
+// or with its first `shown` events at once. Its events are those the game takes: the Ctrl-C
+// that stopped a recorded game is where the replay hands the game over.
+export function replayOf(name, bytes, speed, shown = 0) {
+  const text = decoder.decode(bytes);
+  const events = eventCount(text) - (beforeBreak(text) === null ? 0 : 1);
+  return { name, bytes, events, speed, shown };
+}
 
 // The name under which a recording the player opens is given to the program: the file's
 // own name, with no directory in it.
@@ -192,7 +191,12 @@ export class Game {
   // The missions a replay ends were flown when it was recorded: only those that end once
   // the player has taken over go into the history.
   missionEnded(bytes) {
-    if (this.events > (this.replay?.events ?? 0)) this.history.add(decoder.decode(bytes));
+    if (this.events <= (this.replay?.events ?? 0)) return;
+    const text = this.recordingText();
+    this.history.add(decoder.decode(bytes), {
+      mission: missionKey(text),
+      cutOff: beforeBreak(text) !== null,
+    });
   }
 
   keepPrevious(text) {

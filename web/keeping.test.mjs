@@ -350,6 +350,13 @@ for (const kind of ['chromium', 'firefox']) {
       await waitForEnd(page);
       assert.equal(await shown('go-on'), true);
       assert.equal(await shown('new-game'), true);
+      const endings = () =>
+        page.evaluate(() =>
+          [...document.querySelectorAll('#history-missions tr')].map(
+            (tr) => tr.cells[2].textContent,
+          ),
+        );
+      assert.deepEqual(await endings(), ['cut off (Ctrl+C)']);
       await click(page, 'go-on');
       await waitForIdle(page);
       assert.equal(await page.evaluate(() => window.x7web.ended), false);
@@ -363,10 +370,11 @@ for (const kind of ['chromium', 'firefox']) {
       const recording = await page.evaluate(() => window.x7web.recording);
       assert.doesNotMatch(recording, /Ctrl-C/);
       await page.waitFor(() => localStorage.getItem('x7bomber.game') === window.x7web.recording);
-      // A game that ends its own way offers no going on.
+      // A game that ends its own way offers no going on; its mission is listed once.
       await quitGame(page);
       assert.equal(await shown('go-on'), false);
       assert.equal(await statusText(page), 'The game has ended.');
+      assert.deepEqual(await endings(), ['quit']);
       await forgetAll(page);
       await closeClean(page);
     });
