@@ -29,6 +29,7 @@ import {
   TITLE,
   terminalHasFocus,
   typeLine,
+  waitForCursorLine,
   waitForEnd,
   waitForIdle,
   waitForText,
@@ -337,6 +338,24 @@ for (const kind of ['chromium', 'firefox']) {
       assert.equal(await shownText(page), ended);
       assert.match(await statusText(page), /^Ctrl\+C stopped the game \(\*Break\*\): Go on /);
       assert.equal(await terminalHasFocus(page), true);
+      await closeClean(page);
+    });
+
+    test('Ctrl+V pastes the text copied; Ctrl+Alt+V types the key Ctrl-V', async () => {
+      const page = await gameAtStatus(browser(), forms[0].url());
+      if (kind === 'chromium') {
+        await page.raw.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+      }
+      await page.evaluate(() => navigator.clipboard.writeText('ra'));
+      await chord(page, ['Control'], 'v');
+      await waitForCursorLine(page, 'COMMAND? ra');
+      await chord(page, ['Control', 'Alt'], 'v');
+      await waitForCursorLine(page, 'COMMAND? ra\u25ac');
+      await page.press('Backspace');
+      await page.press('Enter');
+      await waitForText(page, 'CONTACTS:');
+      assert.match(await page.evaluate(() => window.x7web.recording), /key r\n\d+ key a\n/);
+      await forgetAll(page);
       await closeClean(page);
     });
 
