@@ -116,15 +116,21 @@ export function connectControls(game, views, notes) {
   });
 
   const here = () => location.href.replace(/[?#].*$/, '');
-  const share = async (link, what) => {
+  // A page opened from disk gives a link to its own file: what replays the game in any copy of
+  // the page is the part from the # on.
+  const fromDisk = () =>
+    location.protocol === 'file:'
+      ? ' This page is a file on this computer: put the part from # on after the address of any copy of the page.'
+      : '';
+  const share = async (link, what, anywhere = '') => {
     const field = element('link');
     field.value = link;
     try {
       await navigator.clipboard.writeText(link);
-      notes.status(`${what} copied.`);
+      notes.status(`${what} copied.${anywhere}`);
       element('link-box').hidden = true;
     } catch {
-      notes.status(`${what} is below, to copy.`);
+      notes.status(`${what} is below, to copy.${anywhere}`);
       element('link-box').hidden = false;
       field.select();
     }
@@ -135,7 +141,7 @@ export function connectControls(game, views, notes) {
       const text = game.recordingText();
       if (text === '') return;
       const packed = await packLink(encoder.encode(text));
-      await share(`${here()}#${LINK_KEY}=${packed}`, 'A link that replays this game');
+      await share(`${here()}#${LINK_KEY}=${packed}`, 'A link that replays this game', fromDisk());
     }),
   );
   element('copy-seed-link').addEventListener(

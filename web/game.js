@@ -105,12 +105,21 @@ export class Game {
   async tryReplay(name, bytes) {
     const path = replayPath(name);
     const files = new Map([[path, new MemoryFile(bytes)]]);
-    const refused = await tryProgram(this.module, {
+    const { refused } = await tryProgram(this.module, {
       args: ['x7bomber', '--replay', path],
       files,
     });
-    if (refused === null) return null;
+    if (refused === undefined) return null;
     return refused.line === null ? refused.why : `line ${refused.line}: ${refused.why}`;
+  }
+
+  // Whether the recording `text` is of a game still in play: replayed, it waits for the
+  // player where it ends, rather than ending there.
+  async stillInPlay(text) {
+    const path = replayPath('kept.x7rec');
+    const files = new Map([[path, new MemoryFile(encoder.encode(text))]]);
+    const args = ['x7bomber', '--replay', path, '--speed', AT_ONCE];
+    return (await tryProgram(this.module, { args, files, terminal: true })).waits === true;
   }
 
   // A run: a fresh game, or one that replays `replay`. `same` when it goes on with the game

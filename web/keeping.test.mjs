@@ -398,6 +398,65 @@ for (const kind of ['chromium', 'firefox']) {
       await closeClean(page);
     });
 
+    test('a shared link asks before it replaces a game in play, also one pasted later', async () => {
+      const page = await gameAtStatus(browser(), forms[0].url());
+      await click(page, 'copy-link');
+      await page.waitFor(() => document.getElementById('link').value.includes('#game='));
+      const link = await page.evaluate(() => document.getElementById('link').value);
+      // The page is a file: its link says it opens in any copy of the page.
+      assert.match(await statusText(page), /copied\. This page is a file on this computer: /);
+      const fragment = link.slice(link.indexOf('#'));
+      const answer = (agree) =>
+        new Promise((resolve) => {
+          page.raw.once('dialog', async (dialog) => {
+            resolve(dialog.message());
+            await (agree ? dialog.accept() : dialog.dismiss());
+          });
+        });
+      const playing = await shownText(page);
+
+      // Pasted into the page's address: asked, and refused, nothing changes.
+      let asked = answer(false);
+      await page.evaluate((f) => (location.hash = f), `${fragment}&one=1`);
+      assert.equal(await asked, 'Replace the game in progress with the shared game?');
+      await waitForIdle(page);
+      assert.equal(await page.evaluate(() => window.x7web.games), 1);
+      assert.equal(await shownText(page), playing);
+      // An empty link holds no game.
+      await page.evaluate(() => (location.hash = '#game='));
+      await page.waitFor(() => !document.getElementById('problem').hidden);
+      assert.equal(
+        await problemText(page),
+        'The link cannot be replayed: it holds no game. Nothing has changed.',
+      );
+      // Agreed, the shared game is replayed.
+      asked = answer(true);
+      await page.evaluate((f) => (location.hash = f), `${fragment}&two=2`);
+      await asked;
+      await page.waitFor(() => window.x7web.games === 2);
+      await page.evaluate(() => localStorage.clear());
+      await closeClean(page);
+
+      // Opened with a game in play kept, the link asks first; refused, the kept game is back.
+      const kept = await gameAtStatus(browser(), forms[0].url());
+      const keptText = await shownText(kept);
+      await kept.waitFor(() => localStorage.getItem('x7bomber.game') === window.x7web.recording);
+      const tab = await browser().newTab(kept);
+      const refused = new Promise((resolve) => {
+        tab.raw.once('dialog', async (dialog) => {
+          resolve(dialog.message());
+          await dialog.dismiss();
+        });
+      });
+      await tab.goto(link.replace('#', '?test=1#'));
+      assert.equal(await refused, 'Replace the game in progress with the shared game?');
+      await tab.waitFor(() => window.x7web?.idle);
+      assert.equal(await shownText(tab), keptText);
+      await closeClean(tab);
+      await forgetAll(kept);
+      await closeClean(kept);
+    });
+
     test('a shared link replays its game, with its progress and To the end', async () => {
       const page = await gameAtStatus(browser(), forms[0].url());
       await typeLine(page, 'ra');
