@@ -1,5 +1,5 @@
-// The controls below the game, which act on it (game.js) and give the focus back to it: New
-// game, Save recording, Save the game before, Open recording…, the replay's bar (its progress,
+// The controls below the game, which act on it (game.js) and give the focus back to it: Go on
+// (a game stopped by Ctrl-C, from before the break), New game, Save recording, Save the game before, Open recording…, the replay's bar (its progress,
 // its speed, To the end), and the two links (the whole game; a new mission with the seed of
 // the game's last one). showGame() draws what they show of the game.
 import { MAX_RECORDING_BYTES, lastSeed } from './formats.js';
@@ -31,10 +31,11 @@ function download(bytes, name) {
   setTimeout(() => URL.revokeObjectURL(url), 60_000);
 }
 
-// The controls as the game stands: New game once it has ended, the replay's bar while one
+// The controls as the game stands: New game once it has ended, and Go on when Ctrl-C ended it, the replay's bar while one
 // plays at its pace, Save the game before while there is one.
 export function showGame(game) {
   element('new-game').hidden = game.phase !== Phase.ended;
+  element('go-on').hidden = game.phase !== Phase.ended || game.beforeBreak === null;
   element('save-previous').hidden = game.previous === null;
   const bar = element('replay');
   bar.hidden = game.phase !== Phase.replaying;
@@ -62,6 +63,10 @@ export function connectControls(game, views, notes) {
       notes.tell('');
       game.start();
     }),
+  );
+  element('go-on').addEventListener(
+    'click',
+    after(() => game.goOn()),
   );
   const save = (text, what) => {
     download(encoder.encode(text), recordingName(new Date()));
@@ -111,15 +116,21 @@ export function connectControls(game, views, notes) {
   });
 
   const here = () => location.href.replace(/[?#].*$/, '');
-  const share = async (link, what) => {
+  // A page opened from disk gives a link to its own file: what replays the game in any copy of
+  // the page is the part from the # on.
+  const fromDisk = () =>
+    location.protocol === 'file:'
+      ? ' This page is a file on this computer: put the part from # on after the address of any copy of the page.'
+      : '';
+  const share = async (link, what, anywhere = '') => {
     const field = element('link');
     field.value = link;
     try {
       await navigator.clipboard.writeText(link);
-      notes.status(`${what} copied.`);
+      notes.status(`${what} copied.${anywhere}`);
       element('link-box').hidden = true;
     } catch {
-      notes.status(`${what} is below, to copy.`);
+      notes.status(`${what} is below, to copy.${anywhere}`);
       element('link-box').hidden = false;
       field.select();
     }
@@ -130,7 +141,7 @@ export function connectControls(game, views, notes) {
       const text = game.recordingText();
       if (text === '') return;
       const packed = await packLink(encoder.encode(text));
-      await share(`${here()}#${LINK_KEY}=${packed}`, 'A link that replays this game');
+      await share(`${here()}#${LINK_KEY}=${packed}`, 'A link that replays this game', fromDisk());
     }),
   );
   element('copy-seed-link').addEventListener(

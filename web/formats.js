@@ -22,9 +22,9 @@ export const RECORDING_VERSION_LINE = 'x7bomber recording 1';
 export const MAX_RECORDING_BYTES = 32 * 1024 * 1024;
 const LONGEST_LINE = 255; // characters, the CR before the LF included
 
-// The events of a recording, each { ms, seed } (seed: the clock reading as --seed takes it,
-// "45296.78", or null for a key), or { refused } with the number of its first bad line
-// (1 for the version line).
+// The events of a recording, each { ms, seed, key } (seed: a clock reading as --seed takes
+// it, "45296.78"; key: a key's name as written, "Ctrl-C"; the other null), or { refused }
+// with the number of its first bad line (1 for the version line).
 export function readRecording(text) {
   const lines = text.split('\n');
   const last = lines.pop(); // not empty when the last line has no LF: it is cut off
@@ -50,12 +50,12 @@ function readEvent(line) {
   const value = rest.join(' ');
   const ms = number(time, 12);
   if (ms === null) return null;
-  if (word === 'key') return value === '' ? null : { ms, seed: null };
+  if (word === 'key') return value === '' ? null : { ms, seed: null, key: value };
   if (word !== 'clock') return null;
   const reading = /^(\d+)\.(\d\d)$/.exec(value);
   const seconds = reading === null ? null : number(reading[1], 5);
   if (seconds === null || seconds >= 86400) return null;
-  return { ms, seed: `${seconds}.${reading[2]}` };
+  return { ms, seed: `${seconds}.${reading[2]}`, key: null };
 }
 
 // The number of events of a recording the program has taken; 0 for one it would not.
@@ -65,6 +65,32 @@ export const eventCount = (text) => readRecording(text).events?.length ?? 0;
 export function lastSeed(text) {
   const seeds = (readRecording(text).events ?? []).filter((e) => e.seed !== null);
   return seeds.length === 0 ? null : seeds[seeds.length - 1].seed;
+}
+
+// What tells the recording's last mission from any other: the events up to the clock
+// reading that began it, without their times (a game replayed at any pace records the same
+// events), as their number, the reading and a digest (FNV-1a) of the rest; null before the
+// first mission.
+export function missionKey(text) {
+  const events = readRecording(text).events ?? [];
+  const start = events.findLastIndex((e) => e.seed !== null);
+  if (start < 0) return null;
+  let digest = 0x811c9dc5;
+  for (const event of events.slice(0, start)) {
+    for (const c of `${event.seed ?? ''} ${event.key ?? ''}\n`) {
+      digest = Math.imul(digest ^ c.charCodeAt(0), 0x01000193) >>> 0;
+    }
+  }
+  return `${start + 1} ${events[start].seed} ${digest.toString(16).padStart(8, '0')}`;
+}
+
+// A game its player stopped with Ctrl-C at a line entry (the one key that ends a game
+// there) as it stood just before: its recording without that last key; null for a recording
+// that does not end with it.
+export function beforeBreak(text) {
+  const events = readRecording(text).events ?? [];
+  if (events.at(-1)?.key !== 'Ctrl-C') return null;
+  return text.slice(0, text.lastIndexOf('\n', text.length - 2) + 1);
 }
 
 // The same recording with its first `count` events due at once and the rest as far after

@@ -7,7 +7,9 @@ import { describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import {
+  beforeBreak,
   dueAtOnce,
+  missionKey,
   eventCount,
   lastSeed,
   lineEnds,
@@ -116,6 +118,49 @@ describe('a recording replayed from where it was', () => {
     ]) {
       assert.equal(dueAtOnce(text, 1), text);
     }
+  });
+});
+
+describe('a game stopped by Ctrl-C, as it stood before', () => {
+  const game = 'x7bomber recording 1\n0 key Enter\n5 clock 45296.78\n90 key r\n95 key a\n';
+  const cases = [
+    { text: `${game}99 key Ctrl-C\n`, before: game },
+    { text: `${game}99 key Ctrl-C\r\n`, before: game },
+    { text: 'x7bomber recording 1\n7 key Ctrl-C\n', before: 'x7bomber recording 1\n' },
+    { text: game, before: null },
+    { text: `${game}99 key Ctrl-C\n100 key Enter\n`, before: null },
+    { text: `${game}99 key Ctrl-C`, before: null },
+    { text: 'x7bomber recording 1\n', before: null },
+    { text: '', before: null },
+  ];
+  for (const c of cases) {
+    test(JSON.stringify(c.text.slice(-16)), () => assert.equal(beforeBreak(c.text), c.before));
+  }
+});
+
+describe('the key of the last mission of a recording', () => {
+  const start = 'x7bomber recording 1\n0 key Enter\n5 clock 45296.78\n90 key r\n95 key a\n';
+  const key = missionKey(start);
+  test('is the same at any pace, and as the mission goes on', () => {
+    assert.match(key, /^2 45296\.78 [0-9a-f]{8}$/);
+    assert.equal(missionKey(dueAtOnce(start, 4)), key);
+    assert.equal(missionKey(start.replace(/^(\d+) /gm, '7$1 ')), key);
+    assert.equal(missionKey(`${start}99 key Ctrl-C\n`), key);
+  });
+  test('differs for another game, another reading or another mission', () => {
+    const others = [
+      start.replace('0 key Enter', '0 key Space'),
+      start.replace('45296.78', '45296.79'),
+      start.replace('0 key Enter\n', '0 key Enter\n1 key Enter\n'),
+      `${start}99 key y\n100 clock 45300.00\n`,
+      `x7bomber recording 1\n0 key Enter\n1 clock 1.00\n2 key y\n${start.slice(21)}`,
+    ];
+    const keys = new Set([key, ...others.map(missionKey)]);
+    assert.equal(keys.size, others.length + 1);
+  });
+  test('is null before the first mission', () => {
+    assert.equal(missionKey('x7bomber recording 1\n0 key Enter\n'), null);
+    assert.equal(missionKey('x7bomber recording 1\n'), null);
   });
 });
 

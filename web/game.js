@@ -11,7 +11,7 @@
 //   { name, bytes, events, speed, shown }
 // the recording's name and bytes, its number of events, the speed of its pace (null: at
 // once), and the events already shown before this run, which it takes at once.
-import { dueAtOnce, eventCount, lineEnds } from './formats.js';
+import { beforeBreak, dueAtOnce, eventCount, lineEnds, missionKey } from './formats.js';
 import { GameKeeping, keepPreviousGame, previousGame } from './game_keeping.js';
 import { GameSession, tryProgram } from './game_session.js';
 import { MemoryFile } from './wasi_host.js';
@@ -27,19 +27,21 @@ export const Phase = Object.freeze({
 const RECORD_PATH = '/x7bomber.x7rec';
 const HISTORY_PATH = '/missions.tsv';
 const AT_ONCE = '10000'; // the program's fastest pace
+// Said once Ctrl-C at a line entry has ended the game, the game's own way.
+export const BROKEN_OFF =
+  'Ctrl+C stopped the game (*Break*): Go on takes it up again from before the break.';
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
 
 // A replay of the recording `bytes` named `name`, at `speed` (null: at once), from its start
-// or with its first `shown` events at once.
-export const replayOf = (name, bytes, speed, shown = 0) => ({
-  name,
-  bytes,
-  events: eventCount(decoder.decode(bytes)),
-  speed,
-  shown,
-});
+// or with its first `shown` events at once. Its events are those the game takes: the Ctrl-C
+// that stopped a recorded game is where the replay hands the game over.
+export function replayOf(name, bytes, speed, shown = 0) {
+  const text = decoder.decode(bytes);
+  const events = eventCount(text) - (beforeBreak(text) === null ? 0 : 1);
+  return { name, bytes, events, speed, shown };
+}
 
 // The name under which a recording the player opens is given to the program: the file's
 // own name, with no directory in it.
@@ -69,6 +71,7 @@ export class Game {
     this.recording = null; // the MemoryFile it records into, once it has made it
     this.lines = 0; // the line ends written to it
     this.events = 0; // the events it holds
+    this.beforeBreak = null; // an ended game stopped by Ctrl-C: its recording before it
     this.previous = previousGame(); // the recording of the game before, as text
     this.games = 0; // the games started on the page
     views.send = (bytes) => this.session?.send(bytes);
@@ -102,12 +105,21 @@ export class Game {
   async tryReplay(name, bytes) {
     const path = replayPath(name);
     const files = new Map([[path, new MemoryFile(bytes)]]);
-    const refused = await tryProgram(this.module, {
+    const { refused } = await tryProgram(this.module, {
       args: ['x7bomber', '--replay', path],
       files,
     });
-    if (refused === null) return null;
+    if (refused === undefined) return null;
     return refused.line === null ? refused.why : `line ${refused.line}: ${refused.why}`;
+  }
+
+  // Whether the recording `text` is of a game still in play: replayed, it waits for the
+  // player where it ends, rather than ending there.
+  async stillInPlay(text) {
+    const path = replayPath('kept.x7rec');
+    const files = new Map([[path, new MemoryFile(encoder.encode(text))]]);
+    const args = ['x7bomber', '--replay', path, '--speed', AT_ONCE];
+    return (await tryProgram(this.module, { args, files, terminal: true })).waits === true;
   }
 
   // A run: a fresh game, or one that replays `replay`. `same` when it goes on with the game
@@ -122,6 +134,7 @@ export class Game {
     this.views.reset();
     this.notes.status('');
     this.replay = replay;
+    this.beforeBreak = null;
     this.phase =
       replay === null ? Phase.live : replay.speed === null ? Phase.catchingUp : Phase.replaying;
     this.keeping.begin(keepFrom);
@@ -156,8 +169,10 @@ export class Game {
       output: (bytes) => this.views.output(bytes),
       ended: (text) => {
         if (session !== this.session) return;
+        const live = this.phase === Phase.live;
         this.phase = Phase.ended;
-        this.notes.status(text);
+        this.beforeBreak = live ? beforeBreak(this.recordingText()) : null;
+        this.notes.status(this.beforeBreak === null ? text : BROKEN_OFF);
         this.views.end();
         this.changed();
       },
@@ -185,7 +200,12 @@ export class Game {
   // The missions a replay ends were flown when it was recorded: only those that end once
   // the player has taken over go into the history.
   missionEnded(bytes) {
-    if (this.events > (this.replay?.events ?? 0)) this.history.add(decoder.decode(bytes));
+    if (this.events <= (this.replay?.events ?? 0)) return;
+    const text = this.recordingText();
+    this.history.add(decoder.decode(bytes), {
+      mission: missionKey(text),
+      cutOff: beforeBreak(text) !== null,
+    });
   }
 
   keepPrevious(text) {
@@ -203,6 +223,13 @@ export class Game {
       : replayOf('kept.x7rec', encoder.encode(this.recordingText()));
     if (source.events === 0) this.start(null, { same: true });
     else this.start({ ...source, speed: null, shown: 0 }, { same: true });
+  }
+
+  // The game stopped by Ctrl-C taken up again where it stood before the break, as the
+  // player's: its recording replayed at once without the key that stopped it.
+  goOn() {
+    if (this.beforeBreak === null) return;
+    this.start(replayOf('kept.x7rec', encoder.encode(this.beforeBreak), null), { same: true });
   }
 
   // The replay being watched at another speed from where it is, or at once (null) to its

@@ -39,9 +39,10 @@ async function compile(response) {
 // Where the program tells its host why it refused a run.
 const REFUSAL_PATH = '/x7bomber-refusal.tsv';
 
-// What the program makes of `args` and `files` (a Map) before the game begins: resolves to
-// null once it waits for its first key (it took them), or to what it refused when it ended
-// at once ({ what, line, why }, formats.js). Nothing is shown and no key is sent.
+// What the program makes of `args` and `files` (a Map) before the game begins, nothing shown
+// and no key sent. Resolves to { waits: true } once it waits for a key (it took them), to
+// { ended: true } when it ran to its end, or to { refused } with what it refused ({ what,
+// line, why }, formats.js) when it would not start.
 export function tryProgram(module, { args, files, terminal = false }) {
   return new Promise((resolve, reject) => {
     runProgram(module, {
@@ -51,12 +52,18 @@ export function tryProgram(module, { args, files, terminal = false }) {
       files,
       keys: new KeyQueue(),
       output: () => {},
-      waiting: () => resolve(null),
+      waiting: () => resolve({ waits: true }),
     }).then((status) => {
-      if (status === 0) return resolve(null);
+      if (status === 0) return resolve({ ended: true });
       const told = files.get(REFUSAL_PATH);
       const refused = told && readRefusal(new TextDecoder().decode(told.bytes()));
-      resolve(refused ?? { what: 'run', line: null, why: `the game ended with status ${status}` });
+      resolve({
+        refused: refused ?? {
+          what: 'run',
+          line: null,
+          why: `the game ended with status ${status}`,
+        },
+      });
     }, reject);
   });
 }

@@ -29,6 +29,7 @@ import {
   TITLE,
   terminalHasFocus,
   typeLine,
+  waitForCursorLine,
   waitForEnd,
   waitForIdle,
   waitForText,
@@ -335,9 +336,125 @@ for (const kind of ['chromium', 'firefox']) {
       for (const key of ['Enter', 'y', 'Enter', 'x']) await page.press(key);
       await waitForIdle(page);
       assert.equal(await shownText(page), ended);
-      assert.equal(await statusText(page), 'The game has ended.');
+      assert.match(await statusText(page), /^Ctrl\+C stopped the game \(\*Break\*\): Go on /);
       assert.equal(await terminalHasFocus(page), true);
       await closeClean(page);
+    });
+
+    test('Ctrl+V pastes the text copied; Ctrl+Alt+V types the key Ctrl-V', async () => {
+      const page = await gameAtStatus(browser(), forms[0].url());
+      if (kind === 'chromium') {
+        await page.raw.context().grantPermissions(['clipboard-read', 'clipboard-write']);
+      }
+      await page.evaluate(() => navigator.clipboard.writeText('ra'));
+      await chord(page, ['Control'], 'v');
+      await waitForCursorLine(page, 'COMMAND? ra');
+      await chord(page, ['Control', 'Alt'], 'v');
+      await waitForCursorLine(page, 'COMMAND? ra\u25ac');
+      await page.press('Backspace');
+      await page.press('Enter');
+      await waitForText(page, 'CONTACTS:');
+      assert.match(await page.evaluate(() => window.x7web.recording), /key r\n\d+ key a\n/);
+      await forgetAll(page);
+      await closeClean(page);
+    });
+
+    test('a game stopped by Ctrl+C goes on from before the break, the break forgotten', async () => {
+      const page = await gameAtStatus(browser(), forms[0].url());
+      const before = await shownText(page);
+      const shown = (id) => page.evaluate((i) => !document.getElementById(i).hidden, id);
+      assert.equal(await shown('go-on'), false);
+      await page.type('ra');
+      await chord(page, ['Control'], 'c');
+      await waitForEnd(page);
+      assert.equal(await shown('go-on'), true);
+      assert.equal(await shown('new-game'), true);
+      const endings = () =>
+        page.evaluate(() =>
+          [...document.querySelectorAll('#history-missions tr')].map(
+            (tr) => tr.cells[2].textContent,
+          ),
+        );
+      assert.deepEqual(await endings(), ['cut off (Ctrl+C)']);
+      await click(page, 'go-on');
+      await waitForIdle(page);
+      assert.equal(await page.evaluate(() => window.x7web.ended), false);
+      assert.equal(await shownText(page), `${before}ra`, 'the entry as it stood');
+      assert.equal(await statusText(page), '');
+      assert.equal(await shown('go-on'), false);
+      assert.equal(await terminalHasFocus(page), true);
+      await page.press('Enter');
+      await waitForText(page, 'CONTACTS:');
+      assert.ok((await shownText(page)).startsWith(`${before}ra\n`));
+      const recording = await page.evaluate(() => window.x7web.recording);
+      assert.doesNotMatch(recording, /Ctrl-C/);
+      await page.waitFor(() => localStorage.getItem('x7bomber.game') === window.x7web.recording);
+      // A game that ends its own way offers no going on; its mission is listed once.
+      await quitGame(page);
+      assert.equal(await shown('go-on'), false);
+      assert.equal(await statusText(page), 'The game has ended.');
+      assert.deepEqual(await endings(), ['quit']);
+      await forgetAll(page);
+      await closeClean(page);
+    });
+
+    test('a shared link asks before it replaces a game in play, also one pasted later', async () => {
+      const page = await gameAtStatus(browser(), forms[0].url());
+      await click(page, 'copy-link');
+      await page.waitFor(() => document.getElementById('link').value.includes('#game='));
+      const link = await page.evaluate(() => document.getElementById('link').value);
+      // The page is a file: its link says it opens in any copy of the page.
+      assert.match(await statusText(page), /copied\. This page is a file on this computer: /);
+      const fragment = link.slice(link.indexOf('#'));
+      const answer = (agree) =>
+        new Promise((resolve) => {
+          page.raw.once('dialog', async (dialog) => {
+            resolve(dialog.message());
+            await (agree ? dialog.accept() : dialog.dismiss());
+          });
+        });
+      const playing = await shownText(page);
+
+      // Pasted into the page's address: asked, and refused, nothing changes.
+      let asked = answer(false);
+      await page.evaluate((f) => (location.hash = f), `${fragment}&one=1`);
+      assert.equal(await asked, 'Replace the game in progress with the shared game?');
+      await waitForIdle(page);
+      assert.equal(await page.evaluate(() => window.x7web.games), 1);
+      assert.equal(await shownText(page), playing);
+      // An empty link holds no game.
+      await page.evaluate(() => (location.hash = '#game='));
+      await page.waitFor(() => !document.getElementById('problem').hidden);
+      assert.equal(
+        await problemText(page),
+        'The link cannot be replayed: it holds no game. Nothing has changed.',
+      );
+      // Agreed, the shared game is replayed.
+      asked = answer(true);
+      await page.evaluate((f) => (location.hash = f), `${fragment}&two=2`);
+      await asked;
+      await page.waitFor(() => window.x7web.games === 2);
+      await page.evaluate(() => localStorage.clear());
+      await closeClean(page);
+
+      // Opened with a game in play kept, the link asks first; refused, the kept game is back.
+      const kept = await gameAtStatus(browser(), forms[0].url());
+      const keptText = await shownText(kept);
+      await kept.waitFor(() => localStorage.getItem('x7bomber.game') === window.x7web.recording);
+      const tab = await browser().newTab(kept);
+      const refused = new Promise((resolve) => {
+        tab.raw.once('dialog', async (dialog) => {
+          resolve(dialog.message());
+          await dialog.dismiss();
+        });
+      });
+      await tab.goto(link.replace('#', '?test=1#'));
+      assert.equal(await refused, 'Replace the game in progress with the shared game?');
+      await tab.waitFor(() => window.x7web?.idle);
+      assert.equal(await shownText(tab), keptText);
+      await closeClean(tab);
+      await forgetAll(kept);
+      await closeClean(kept);
     });
 
     test('a shared link replays its game, with its progress and To the end', async () => {

@@ -1,7 +1,7 @@
 // The page's own history of missions, beside the game: the log lines the program writes as
 // each mission ends (the file named by X7_HISTORY_FILE, read by formats.js), kept in the
 // browser's storage with the page's own local time of each end, and shown as a table with
-// the totals.
+// the totals. A mission stopped by Ctrl-C is listed as cut off until it goes on and ends.
 import { missionOf } from './formats.js';
 
 const ENDINGS = {
@@ -32,17 +32,19 @@ function localTime(milliseconds) {
 
 const plural = (n, one, many) => `${n} ${n === 1 ? one : many}`;
 
-// The missions of both lists, each once, oldest first.
-function merged(ours, theirs) {
+// The missions of both lists, each once, oldest first. A mission cut off by Ctrl-C that has
+// gone on since and ended (the same mission, ended later) is listed by its ending alone.
+export function merged(ours, theirs) {
   const seen = new Set();
-  return [...ours, ...theirs]
-    .filter((mission) => {
-      const key = JSON.stringify(mission);
-      if (seen.has(key)) return false;
-      seen.add(key);
-      return true;
-    })
-    .sort((a, b) => a.ended - b.ended);
+  const all = [...ours, ...theirs].filter((mission) => {
+    const key = JSON.stringify(mission);
+    if (seen.has(key)) return false;
+    seen.add(key);
+    return true;
+  });
+  const goneOn = (m) =>
+    m.cutOff && all.some((n) => n !== m && n.mission === m.mission && n.ended >= m.ended);
+  return all.filter((m) => !goneOn(m)).sort((a, b) => a.ended - b.ended);
 }
 
 export class MissionHistory {
@@ -62,14 +64,15 @@ export class MissionHistory {
     this.show();
   }
 
-  // The lines of the log that a mission's end added, ended now.
-  add(text) {
+  // The lines of the log that a mission's end added, ended now: the mission `mission`
+  // (formats.js's missionKey), `cutOff` when Ctrl-C stopped it, which it may go on from.
+  add(text, { mission, cutOff }) {
     const now = Date.now();
     const added = text
       .split('\n')
       .map(missionOf)
-      .filter((mission) => mission !== null)
-      .map((mission) => ({ ended: now, ...mission }));
+      .filter((m) => m !== null)
+      .map((m) => ({ ended: now, ...m, mission, cutOff }));
     if (added.length === 0) return;
     this.missions = merged(this.kept(), [...this.missions, ...added]);
     this.keep(this.missions);
@@ -89,7 +92,7 @@ export class MissionHistory {
       const row = document.createElement('tr');
       cell(row, localTime(m.ended), true);
       cell(row, m.target);
-      cell(row, ENDINGS[m.ending]);
+      cell(row, m.cutOff ? 'cut off (Ctrl+C)' : ENDINGS[m.ending]);
       cell(row, `${m.seconds} s`);
       cell(row, m.bombed === '' ? '—' : m.bombed);
       cell(row, String(m.complexes));

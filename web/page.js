@@ -198,37 +198,70 @@ function addressAsks() {
   return true;
 }
 
-// The first game of the visit: the one the address asks for, or the kept one, or a new one.
-async function startGame(game) {
-  const asks = addressAsks();
-  const kept = keptGame();
-  if (asks && kept !== null && eventCount(kept) > 0) {
+// The address asks for `what` (a shared game, a seed): asked first when the kept game is one
+// still in play, which stays if the player says no. The kept game is put aside as the game
+// before; the address's game is watched, or its seed taken, or a new game starts.
+async function takeAddress(game, kept, what) {
+  if (kept !== null && eventCount(kept) > 0) {
+    if (
+      (await game.stillInPlay(kept)) &&
+      !window.confirm(`Replace the game in progress with ${what}?`)
+    ) {
+      await game.resume(kept);
+      return;
+    }
     game.keepPrevious(kept);
     showGame(game);
   }
-  if (asks) {
-    let shared = null;
-    try {
-      shared = await unpackLink(location.hash);
-    } catch (error) {
-      notes.tell(`The link's game is damaged (${error.message ?? error}); a new game starts.`);
+  let shared = null;
+  try {
+    shared = await unpackLink(location.hash);
+  } catch (error) {
+    notes.tell(`The link cannot be replayed: ${error.message}; a new game starts.`);
+  }
+  if (shared !== null && (await game.watch('the shared game', shared, chosenSpeed()))) return;
+  if (params.has('seed')) {
+    const { refused } = await tryProgram(game.module, {
+      args: ['x7bomber', '--seed', params.get('seed')],
+      files: new Map(),
+    });
+    if (refused !== undefined) {
+      notes.tell(`The address's seed is not one the game takes: ${refused.why}.`);
+      game.seed = null;
     }
-    if (shared !== null && (await game.watch('the shared game', shared, chosenSpeed()))) return;
-    if (params.has('seed')) {
-      const refused = await tryProgram(game.module, {
-        args: ['x7bomber', '--seed', params.get('seed')],
-        files: new Map(),
-      });
-      if (refused !== null) {
-        notes.tell(`The address's seed is not one the game takes: ${refused.why}.`);
-        game.seed = null;
-      }
-    }
+  }
+  game.start();
+}
+
+// The first game of the visit: the one the address asks for, or the kept one, or a new one.
+async function startGame(game) {
+  const kept = keptGame();
+  if (addressAsks()) {
+    const linked = new URLSearchParams(location.hash.slice(1)).has(LINK_KEY);
+    await takeAddress(
+      game,
+      kept,
+      linked ? 'the shared game' : `a new game of the seed ${params.get('seed')}`,
+    );
+  } else if (kept !== null && eventCount(kept) > 0) {
+    await game.resume(kept);
+  } else {
     game.start();
+  }
+}
+
+// A link pasted into the address of the page already open: its game replayed, once the player
+// agrees to replace a game in progress, as Open recording asks.
+async function followLink(game) {
+  if (!new URLSearchParams(location.hash.slice(1)).has(LINK_KEY) || !addressAsks()) return;
+  let shared;
+  try {
+    shared = await unpackLink(location.hash);
+  } catch (error) {
+    notes.tell(`The link cannot be replayed: ${error.message}. Nothing has changed.`);
     return;
   }
-  if (kept !== null && eventCount(kept) > 0) await game.resume(kept);
-  else game.start();
+  await game.watch('the shared game', shared, chosenSpeed());
 }
 
 async function main() {
@@ -305,6 +338,7 @@ async function main() {
   });
   connectControls(game, views, notes);
   await startGame(game);
+  window.addEventListener('hashchange', () => followLink(game));
   // For the tests: the terminal's text once the first game has started, which the next
   // frame draws.
   if (window.x7web) {

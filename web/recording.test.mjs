@@ -198,6 +198,40 @@ describe('chromium: recordings', () => {
       await closeClean(page);
     });
 
+    test(`${form.name}: a game stopped by Ctrl+C, saved and opened, goes on as one mission`, async () => {
+      const page = await openAtTitle(browser(), form.url());
+      await page.evaluate(() => localStorage.removeItem('x7bomber.missions'));
+      await page.press('Enter');
+      await waitForText(page, 'COMMAND?');
+      await typeLine(page, 'st');
+      await waitForText(page, 'PRIMARY TARGET:');
+      await page.type('ra');
+      await page.raw.keyboard.down('Control');
+      await page.press('c');
+      await page.raw.keyboard.up('Control');
+      await page.waitFor(() => window.x7web.ended && window.x7web.idle);
+      const file = path.join(scratch, `${form.name.replace(/\W/g, '-')}-broken.x7rec`);
+      await saveRecording(page, file);
+      assert.match(fs.readFileSync(file, 'utf8'), /key Ctrl-C\n$/);
+
+      await page.evaluate(() => {
+        document.getElementById('replay-speed').value = '10';
+      });
+      await openRecording(page, file);
+      // The replay hands over where Ctrl+C stopped the game, with the entry as it stood.
+      await page.waitFor(() => !window.x7web.replaying && window.x7web.idle);
+      assert.match(await shownText(page), /COMMAND\? ra$/);
+      assert.equal(await statusText(page), 'The replay has ended: play on from here.');
+      await page.press('Enter');
+      await waitForText(page, 'CONTACTS:');
+      await quitGame(page);
+      const endings = await page.evaluate(() =>
+        [...document.querySelectorAll('#history-missions tr')].map((tr) => tr.cells[2].textContent),
+      );
+      assert.deepEqual(endings, ['quit']);
+      await closeClean(page);
+    });
+
     test(`${form.name}: a native recording replays on the page, then the player plays on`, async () => {
       // The first half of the golden game's lines, recorded on pipes.
       const lines = golden.keys.split(/(?<=\n)/);

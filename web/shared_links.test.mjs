@@ -43,13 +43,22 @@ describe('a game in a link', () => {
   test('a damaged link is refused', async () => {
     const packed = await packLink(encode(recording));
     for (const damaged of [packed.slice(0, -6), `${packed}%%`, 'AAAA']) {
-      await assert.rejects(unpackLink(`#${LINK_KEY}=${damaged}`), damaged);
+      await assert.rejects(unpackLink(`#${LINK_KEY}=${damaged}`), /^Error: it is damaged \(.+\)$/);
+    }
+  });
+
+  test('an empty link holds no game', async () => {
+    for (const hash of ['#game=', '#game=&x=1']) {
+      await assert.rejects(unpackLink(hash), /^Error: it holds no game$/, hash);
     }
   });
 
   test('a link that unpacks to more than any game is refused before it is all unpacked', async () => {
     const packed = await packLink(new Uint8Array(MAX_RECORDING_BYTES + 1));
-    await assert.rejects(unpackLink(`#${LINK_KEY}=${packed}`), /more than any game/);
+    await assert.rejects(
+      unpackLink(`#${LINK_KEY}=${packed}`),
+      /^RangeError: it holds more than any game$/,
+    );
     const most = await packLink(new Uint8Array(MAX_RECORDING_BYTES));
     assert.equal((await unpackLink(`#${LINK_KEY}=${most}`)).length, MAX_RECORDING_BYTES);
   });

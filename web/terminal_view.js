@@ -5,8 +5,9 @@
 // reset, focus, and the keys typed given to `send`.
 //
 // Ctrl+C, Ctrl+Shift+C, Ctrl+Insert and Cmd+C copy the text selected, and without a selection
-// Ctrl+C is the game's key; Shift-Tab leaves the terminal; a tap gives it the focus, which
-// brings up a phone's keyboard, and a drag of a finger scrolls its history.
+// Ctrl+C is the game's key; Ctrl+V, Ctrl+Shift+V and Cmd+V paste, and Ctrl+Alt+V types the
+// game's Ctrl-V; Shift-Tab leaves the terminal; a tap gives it the focus, which brings up a
+// phone's keyboard, and a drag of a finger scrolls its history.
 import { Terminal } from './xterm/xterm.mjs';
 
 const encoder = new TextEncoder();
@@ -18,6 +19,10 @@ export const READABLE_SIZE = 12; // the smallest font the game's text is ever sh
 const isCopyKey = (event) =>
   (event.key === 'Insert' && event.ctrlKey) ||
   ((event.key === 'c' || event.key === 'C') && (event.ctrlKey || event.metaKey));
+
+// Paste: Ctrl+V, Cmd+V; with Alt, the key Ctrl-V itself. Ctrl+Shift+V is the browser's.
+const isPasteKey = (event) =>
+  (event.key === 'v' || event.key === 'V') && (event.ctrlKey || event.metaKey) && !event.shiftKey;
 
 export class TerminalView {
   // container: the element the widget is drawn in; keyRow: the element the row of keys goes
@@ -45,6 +50,15 @@ export class TerminalView {
       // Shift-Tab (a key the game has no use for) leaves the terminal for the controls
       // before it, so that the keyboard is never caught in it.
       if (event.key === 'Tab' && event.shiftKey) return false;
+      // Ctrl+V and Cmd+V paste, as the terminal widgets players know do: the browser's own
+      // paste, which the widget takes as typed. Ctrl+Alt+V types the game's key Ctrl-V.
+      if (isPasteKey(event)) {
+        if (event.altKey) {
+          if (event.type === 'keydown') this.terminal.input('\x16', true);
+          event.preventDefault();
+        }
+        return false;
+      }
       // With text selected, the copy keys copy it and the game never sees them; without a
       // selection Ctrl+C is the game's own.
       if (isCopyKey(event) && this.terminal.hasSelection()) {
