@@ -69,6 +69,12 @@ std::optional<UnendedGame> find_unended_game(const std::optional<std::string>& r
     return game;
 }
 
+#if defined(__wasi__)
+constexpr bool keeps_game_files = false;  // the page keeps the games itself
+#else
+constexpr bool keeps_game_files = true;
+#endif
+
 // The player takes over a replay: its game is kept from here, in a new file of the state
 // folder that begins with the replayed part, read again from the recording at `path`.
 void keep_from_here(GameKeeping& keeping, RecordingDevice& kept, const std::string& path,
@@ -99,7 +105,8 @@ int play_on(const CommandLine& line, Replayed* replayed) {
     const bool kept_wanted = line.keep && person_at_terminal();
     // A replay watched is no new game of the player's: the state folder keeps it only once
     // the player takes over, and then the whole of it.
-    const bool kept_when_live = replayed && !line.resume && !line.record_dir && kept_wanted;
+    const bool kept_when_live =
+        keeps_game_files && replayed && !line.resume && !line.record_dir && kept_wanted;
     GameKeeping keeping;
     if (!kept_when_live) keeping = prepare_keeping(line.record_dir, kept_wanted);
     if (!keeping.refusal.empty()) return refuse(keeping.refusal);

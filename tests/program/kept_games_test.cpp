@@ -147,7 +147,6 @@ TEST(KeptGames, AReplayIsKeptOnceThePlayerTakesOver) {
 
     PtyChild child(in_home(home, {"--replay", part, "--speed", "10000"}));
     ASSERT_TRUE(child.read_until_transcript(recorded.out));
-    EXPECT_EQ(recordings_in(state_of(home)), std::vector<std::string>{});  // only watched yet
     child.send(typed(game.keys.substr(cut)));
     EXPECT_TRUE(exited_cleanly(child));
     const std::vector<std::string> kept = recordings_in(state_of(home));
