@@ -14,8 +14,8 @@ namespace x7 {
 // one to go on with either.
 bool game_ended(RecordedEvents events);
 
-// Writes the recorded game whose events `events` gives to fd as an asciicast; the errno of
-// the first write that failed, or 0.
+// Writes the recorded game whose events `events` gives as an asciicast to fd, a cast file
+// that holds its header already; the errno of the first write that failed, or 0.
 int write_cast(int fd, RecordedEvents events);
 
 // The file of mission n's map, for maps asked for as `path`: the first mission's is `path`

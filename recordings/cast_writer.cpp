@@ -1,7 +1,5 @@
 #include "recordings/cast_writer.hpp"
 
-#include <unistd.h>
-
 #include "devices/posix_io.hpp"
 
 namespace x7 {
@@ -9,14 +7,9 @@ namespace x7 {
 std::string cast_header() { return "{\"version\": 2, \"width\": 80, \"height\": 25}\n"; }
 
 CastScreen::CastScreen(int fd)
-    : AnsiScreen([this](std::string_view bytes) { return write_event(bytes); }), fd_(fd) {
-    const off_t at = ::lseek(fd_, 0, SEEK_CUR);
-    if (at > 0) {
-        written_ = at;  // a file made with its header
-        return;
-    }
-    write_line(cast_header());
-}
+    : AnsiScreen([this](std::string_view bytes) { return write_event(bytes); }),
+      fd_(fd),
+      written_(static_cast<std::int64_t>(cast_header().size())) {}
 
 int CastScreen::write_event(std::string_view bytes) {
     const long long ms = replay_ ? replay_->recorded_now() : 0;

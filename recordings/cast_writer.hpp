@@ -27,7 +27,7 @@ std::string cast_header();
 // cut back off the file, and nothing is written after it.
 class CastScreen final : public AnsiScreen {
 public:
-    // Writes the header, unless the file holds it already (one made with it).
+    // fd: a cast file made with its header (create_new_file with cast_header()).
     explicit CastScreen(int fd);
 
     // Each flush at the time of the recorded game that `replay` plays on this screen.
