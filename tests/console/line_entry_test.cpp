@@ -156,6 +156,20 @@ TEST(LineEntry, WordMoves) {
     });
 }
 
+// A word is a run of ASCII letters and digits: each end of the three ranges joins X and Y
+// into one word, and the characters just outside them part it.
+TEST(LineEntry, WordsAreLettersAndDigits) {
+    const auto cursor_after_word_left = [](char c) {
+        LineEntry entry;
+        for (const char typed : {'X', c, 'Y'})
+            entry.press(char_key(static_cast<unsigned char>(typed)));
+        entry.press(extended_key(scan::ctrl_left));
+        return entry.cursor();
+    };
+    for (const char c : std::string_view("AZaz09")) EXPECT_EQ(cursor_after_word_left(c), 0u) << c;
+    for (const char c : std::string_view("@[`{/:")) EXPECT_EQ(cursor_after_word_left(c), 2u) << c;
+}
+
 TEST(LineEntry, TabEntersBlanksToTheNextMultipleOfEight) {
     check({
         {"\t", {"        ", 8, ovr, 0}},
