@@ -99,6 +99,7 @@ TEST(LineEntry, Deleting) {
         {"ABC\b", {"AB", 2, ovr, 0}},
         {"ABC{L}\b", {"AC", 1, ovr, 0}},
         {"ABC{H}\b", {"BC", 0, ovr, 0}},  // at the start: the character under the cursor
+        {"AB{H}{R}\b", {"B", 0, ovr, 0}},
         {"\b", {"", 0, ovr, 0}},
         {"ABC{I}\b", {"AB", 2, ins, 0}},
         {"ABC{H}{X}", {"BC", 0, ovr, 0}},
@@ -119,6 +120,7 @@ TEST(LineEntry, CursorMoves) {
         {"{L}", {"", 0, ovr, 0}},
         {"AB{I}{L}", {"AB", 1, ovr, 0}},
         {"AB{H}{R}X", {"AX", 2, ovr, 0}},
+        {"AB{H}{R}{L}X", {"XB", 1, ovr, 0}},
         {"A{R}", {"A ", 2, ovr, 0}},  // Right at the end appends a blank
         {"A\x1c\x1c"
          "B",
