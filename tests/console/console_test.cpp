@@ -42,6 +42,7 @@ TEST(ConsoleOutput, LineFitRuleAndDeferredWrap) {
         {81, "X", false, "\nX", 2},
         {75, "ABCDEF", false, "ABCDEF", 81},  // 74 + 6 = 80 fits
         {75, "ABCDEFG", false, "\nABCDEFG", 8},
+        {80, "X", false, "X", 81},  // the 80th column is the line's own
         {1, std::string(100, 'x'), false, std::string(80, 'x') + "\n" + std::string(20, 'x'), 21},
         {2, dots80, false, "\n" + dots80, 81},
         {1, "", true, "\n", 1},

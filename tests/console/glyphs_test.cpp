@@ -29,7 +29,8 @@ TEST(Glyphs, KnownGlyphs) {
 }
 
 TEST(Glyphs, CharactersOutsideTheSet) {
-    for (char32_t u : {U'€', U'β', U'ő', U'\u00ad', U'\U0001F600', char32_t{0x110000}}) {
+    for (char32_t u :
+         {U'€', U'β', U'ő', U'\u00ad', U'\U0001F600', char32_t{0x110000}, char32_t{0x80}}) {
         EXPECT_EQ(unicode_to_cp437(u), -1) << "U+" << std::hex << static_cast<unsigned>(u);
     }
 }

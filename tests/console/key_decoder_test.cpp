@@ -116,6 +116,15 @@ const std::vector<Case> sequences = {
     {{"\x1b[[Z"}, "drop end"},
     {{"\x1b[123456789012345~"}, "drop end"},
     {{"\x1bO5~"}, "drop end"},
+    // The ends of each range of the grammar: ? the last parameter byte, / the last
+    // intermediate, @ the first final; and finals that name no key after ESC [, ESC O, ESC [ [.
+    {{"\x1b[?25h"}, "drop end"},
+    {{"\x1b[/A"}, "drop end"},
+    {{"\x1b[@"}, "drop end"},
+    {{"\x1b[P"}, "drop end"},
+    {{"\x1bOE\x1bOT"}, "drop drop end"},
+    {{"\x1b[[@"}, "drop end"},
+    {{"\x1bO[A"}, "drop c65 end"},
     // Cut off by a byte outside the grammar, which is then a key of its own.
     {{"\x1b[1\x01"}, "drop c1 end"},
     {{"\x1b[ 1A"}, "drop c49 c65 end"},
@@ -150,6 +159,7 @@ TEST(KeyDecoderStream, LineEndsAndBytes) {
                                 {{"\r\x1b[A"}, "c13 x72 end"},
                                 {{"\x1b[\r\n"}, "drop c13 end"},
                                 {{"\x7f\x08"}, "c127 c8 end"},
+                                {{"\x1b[\x7f"}, "drop c127 end"},  // 127 is no final byte
                                 {{"\x80\xc3\xa9\xff"}, "c128 c195 c169 c255 end"},
                                 {{"\x01\x03\x1a"}, "c1 c3 c26 end"},
                             });

@@ -118,6 +118,12 @@ const std::vector<Case> cases = {
     {"Alt-0", {true, 0x30, 0x0B, u'0', left_alt}, "x129"},
     {"Alt-=", {true, 0xBB, 0x0D, u'=', left_alt}, "x131"},
     {"Alt-semicolon", {true, 0xBA, 0x27, u';', left_alt}, "press"},
+    // The ends of the letter rows and the keys beside them.
+    {"Alt-P", {true, 0x50, 0x19, u'p', left_alt}, "x25"},
+    {"Alt-Z", {true, 0x5A, 0x2C, u'z', left_alt}, "x44"},
+    {"Alt-[", {true, 0xDB, 0x1A, u'[', left_alt}, "press"},
+    {"Alt-backslash", {true, 0xDC, 0x2B, u'\\', left_alt}, "press"},
+    {"Alt-comma", {true, 0xBC, 0x33, u',', left_alt}, "press"},
     {"Alt-Enter", {true, 0x0D, 0x1C, u'\r', left_alt}, "press"},
     {"Alt with keypad 1", {true, 0x61, 0x4F, 0, left_alt | 0x20}, "press"},
     {"Alt released after keypad 1 3 0", {false, 0x12, 0x38, u'\u00E9', 0}, "c130"},

@@ -99,6 +99,7 @@ TEST(LineEntry, Deleting) {
         {"ABC\b", {"AB", 2, ovr, 0}},
         {"ABC{L}\b", {"AC", 1, ovr, 0}},
         {"ABC{H}\b", {"BC", 0, ovr, 0}},  // at the start: the character under the cursor
+        {"AB{H}{R}\b", {"B", 0, ovr, 0}},
         {"\b", {"", 0, ovr, 0}},
         {"ABC{I}\b", {"AB", 2, ins, 0}},
         {"ABC{H}{X}", {"BC", 0, ovr, 0}},
@@ -119,6 +120,7 @@ TEST(LineEntry, CursorMoves) {
         {"{L}", {"", 0, ovr, 0}},
         {"AB{I}{L}", {"AB", 1, ovr, 0}},
         {"AB{H}{R}X", {"AX", 2, ovr, 0}},
+        {"AB{H}{R}{L}X", {"XB", 1, ovr, 0}},
         {"A{R}", {"A ", 2, ovr, 0}},  // Right at the end appends a blank
         {"A\x1c\x1c"
          "B",
@@ -154,6 +156,20 @@ TEST(LineEntry, WordMoves) {
         {"AB{H}{I}{CR}", {"AB", 2, ovr, 0}},
         {"AB{I}{CL}", {"AB", 0, ovr, 0}},
     });
+}
+
+// A word is a run of ASCII letters and digits: each end of the three ranges joins X and Y
+// into one word, and the characters just outside them part it.
+TEST(LineEntry, WordsAreLettersAndDigits) {
+    const auto cursor_after_word_left = [](char c) {
+        LineEntry entry;
+        for (const char typed : {'X', c, 'Y'})
+            entry.press(char_key(static_cast<unsigned char>(typed)));
+        entry.press(extended_key(scan::ctrl_left));
+        return entry.cursor();
+    };
+    for (const char c : std::string_view("AZaz09")) EXPECT_EQ(cursor_after_word_left(c), 0u) << c;
+    for (const char c : std::string_view("@[`{/:")) EXPECT_EQ(cursor_after_word_left(c), 2u) << c;
 }
 
 TEST(LineEntry, TabEntersBlanksToTheNextMultipleOfEight) {

@@ -151,7 +151,8 @@ TEST(NumberField, AcceptsOnlyANumberAndBlanks) {
         {"&H1G", refused},  {"&8", refused},     {"&H10%", 16.0f}, {"&H10% ", 16.0f},
         {"12!", 12.0f},     {"12 %", 12.0f},     {"1.5#", 1.5f},   {"12!!", refused},
         {"1D3", 1000.0f},   {"E", 0.0f},         {"!", refused},   {"1 2 3 E 1 #  ", 1230.0f},
-        {"1\0"s, refused},
+        {"1\0"s, refused},  {"12&", 12.0f},      {"12@", 12.0f},   {"&H9A", 154.0f},
+        {"&Ha0", 160.0f},   {"&H9f", 159.0f},
     };
     for (const auto& c : cases) {
         const std::optional<float> value = number_field(c.entry);

@@ -3,6 +3,7 @@
 #include "sim/sites.hpp"
 
 #include <cmath>
+#include <cstdint>
 
 #include <gtest/gtest.h>
 
@@ -16,13 +17,10 @@ constexpr SiteStatus quiet = SiteStatus::quiet, announced = SiteStatus::announce
                      destroyed = SiteStatus::destroyed;
 constexpr int moskva = 5, pechenga = 18, pinsk = 19;
 
-// Draws that make the next launch the SAM 4 or the MIG 25.
-bool sam_4(RandomGenerator& g) {
-    return g.random_unit() <= 0.5f && std::floor(g.random_unit() * 9.0 + 1) == 4;
-}
-bool mig_25(RandomGenerator& g) {
-    return g.random_unit() > 0.5f && std::floor(g.random_unit() * 7.0) * 2 + 21 == 25;
-}
+// Generator states whose two draws make the next launch the SAM 4 (.4223 not above .5: a
+// SAM; .4084 x 9 + 1 rounded down: 4) or the MIG 25 (.7641: a MIG; .3576 x 7 rounded down,
+// twice, plus 21: 25).
+constexpr std::uint32_t sam_4 = 0x20, mig_25 = 0;
 
 // A complex 437 km away, a bomber at 4500 KPH: the closing speed and the time to intercept
 // for the SAM (6500 KPH) and the MIG (5000 KPH) by the relative bearing.
@@ -50,7 +48,7 @@ TEST(Launch, WorkedExamplesOfTheInterceptTime) {
         if (row.where == south) m.place_near(pinsk, 0, -437);
         m.s.bomber.course = m.s.bomber.ordered_course = row.course;
         m.s.mission.time = 1000;
-        m.find_draws(row.sam ? sam_4 : mig_25);
+        m.set_state(row.sam ? sam_4 : mig_25);
         EXPECT_TRUE(launch_threat(m.console, m.s, pinsk));
         SCOPED_TRACE(testing::Message()
                      << (row.sam ? "SAM " : "MIG ") << row.where << " course " << row.course);
@@ -69,7 +67,7 @@ TEST(Launch, TakesTheHighestFreeSlotAndNothingWhenAllAreTaken) {
     m.place_near(pinsk, 0, 437);
     m.s.threats[10].designation = 7;
     m.s.threats[8].designation = 9;
-    m.find_draws(mig_25);
+    m.set_state(mig_25);
     launch_threat(m.console, m.s, pinsk);
     EXPECT_EQ(m.s.threats[9].designation, 25);
     EXPECT_EQ(m.s.threats[10].designation, 7);
@@ -99,12 +97,9 @@ TEST(Launch, TwoComplexesLaunchIntoSlotsTenThenNine) {
     m.place_bomber(8900, 5700);       // SYKTYVKAR 505 km, UKHTA 233 km, every other complex beyond
     m.s.bomber.detection_factor = 3;  // armed: every complex in reach launches
     m.s.mission.time = 500;
-    m.find_draws([](RandomGenerator& g) {
-        g.random_unit();
-        if (!sam_4(g)) return false;
-        g.random_unit();
-        return mig_25(g);
-    });
+    // .8761 SYKTYVKAR launches (its chance is above 1), .4355 a SAM, .3819 number 4; .1067
+    // UKHTA launches, .9273 a MIG, .4180 number 25.
+    m.set_state(0x16c);
     EXPECT_TRUE(scan_defense_complexes(m.console, m.s, 100));
     EXPECT_EQ(m.output(), "SYKTYVKAR LAUNCHES A SAM- 4 .\nUKHTA LAUNCHES A MIG- 25 .\n");
     EXPECT_EQ(m.s.threats[10].designation, 4);
