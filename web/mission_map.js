@@ -6,7 +6,7 @@
 //   x7map 3 hidden 0\n               the map so far is to be shown no more
 //
 // The panel shows an ended map, and a map so far only while the page replays a recording at
-// its pace: never in a game being played, which it would show what the game hides. It has a
+// its pace: never in a game being played, since it shows what the game hides. It has a
 // zoom, a button that saves the map as an SVG file, and the mission told in words (the SVG's
 // own description, one event a line), which the picture names as its description too.
 
