@@ -23,7 +23,9 @@ std::string host_map_file() {
 HostMaps::HostMaps(std::string path, std::function<bool()> replaying)
     : path_(std::move(path)),
       replaying_(std::move(replaying)),
-      mapper_([this](const MissionMap& map) { write_record(map, "ended"); }) {}
+      mapper_([this](const MissionMap& map) {
+          write_record(map, map.ending == Outcome::program_over ? "stopped" : "ended");
+      }) {}
 
 void HostMaps::write_record(const MissionMap& map, const char* state) {
     const std::string svg = std::string(state) == "hidden"

@@ -4,12 +4,15 @@
 // written, has the latest map of the mission at hand:
 //
 //   x7map 2 ended 48213\n<svg ...>...</svg>\n    mission 2's map once the mission ended
+//   x7map 4 stopped 40112\n<svg ...>...</svg>\n  mission 4's map when the game stopped in it
 //   x7map 3 flying 30110\n<svg ...>...</svg>\n   mission 3's map so far, while it is replayed
 //   x7map 3 hidden 0\n                          the map so far is to be shown no more
 //
 // The number after the state is the count of bytes of SVG that follow the header's line. A
 // mission's map so far is told only while a recorded game is replayed, never in play, since
-// it shows what the game hides; when the replay goes live mid-mission, it is hidden.
+// it shows what the game hides; when the replay goes live mid-mission, it is hidden. A game
+// stopped in a mission (a quit, Ctrl-C) may go on from before the stop: the host decides
+// whether its map may be shown.
 #pragma once
 
 #include <functional>

@@ -218,22 +218,28 @@ export class Game {
   // the player has taken over go into the history, each with its map, which the program
   // tells just before the mission's line.
   missionEnded(bytes) {
-    if (this.events <= (this.replay?.events ?? 0)) return;
     const text = this.recordingText();
+    const cutOff = beforeBreak(text) !== null;
+    // A mission stopped by Ctrl+C may go on: its map would show what its game hides.
+    const told = this.mapTold;
+    const map = told !== null && told.state !== 'flying' && !cutOff ? told : null;
+    if (map?.state === 'stopped') this.map.show(map);
+    if (this.events <= (this.replay?.events ?? 0)) return;
     this.history.add(decoder.decode(bytes), {
       mission: missionKey(text),
-      cutOff: beforeBreak(text) !== null,
-      map: this.mapTold?.state === 'ended' ? this.mapTold.svg : null,
+      cutOff,
+      map: map?.svg ?? null,
     });
   }
 
   // A record written to the map file, once it is whole: a mission's map so far is shown
-  // only while a recording is replayed at its pace, never in the player's own game.
+  // only while a recording is replayed at its pace, never in the player's own game; the map
+  // of a game stopped in its mission waits for the mission's line (missionEnded).
   mapWritten() {
     const record = readMapRecord(this.files.get(MAP_PATH).bytes());
     if (record === null) return;
     this.mapTold = record;
-    this.map.told(record, this.phase === Phase.replaying);
+    if (record.state !== 'stopped') this.map.told(record, this.phase === Phase.replaying);
   }
 
   keepPrevious(text) {

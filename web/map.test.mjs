@@ -155,6 +155,38 @@ for (const kind of ['chromium', 'firefox']) {
   });
 }
 
+describe('chromium: a game stopped in its mission', () => {
+  const browser = suiteBrowser('chromium');
+
+  // The golden game's first turns (its first key, NA LE, CO 140.9), then `stop`.
+  const stopped = async (stop) => {
+    const page = await openGame(browser(), forms[0].url(), `&seed=${seed}`, laptop);
+    await waitForIdle(page);
+    await page.evaluate((k) => window.x7web.input(k), '\rna\rle\rco\r140.9\r');
+    await waitForIdle(page);
+    await page.evaluate((k) => window.x7web.input(k), stop);
+    await waitForEnd(page);
+    return page;
+  };
+
+  test('by Ctrl+C, which it may go on from, shows no map; by a quit, its map', async () => {
+    const broken = await stopped('\x03');
+    assert.equal((await mapSeen(broken)).shown, false, 'no map of a game that may go on');
+    assert.equal(
+      await broken.evaluate(() => document.querySelectorAll('#history-missions button').length),
+      0,
+      'nor in the history',
+    );
+    await closeClean(broken);
+
+    const quit = await stopped('qu\ry');
+    const seen = await mapSeen(quit);
+    assert.equal(seen.shown, true);
+    assert.match(seen.title, /^Mission 1: stopped at /);
+    await closeClean(quit);
+  });
+});
+
 // A recording whose events come a tenth of a second apart: its replay at its pace takes
 // long enough to be seen.
 function spacedRecording() {

@@ -2,6 +2,8 @@
 // read from the file it writes each map into, a record at a time:
 //
 //   x7map 2 ended 48213\n<svg ...>   mission 2's map once it ended
+//   x7map 4 stopped 40112\n<svg ...> mission 4's map when the game stopped in it (a quit, or
+//                                    Ctrl+C, which it may go on from)
 //   x7map 3 flying 30110\n<svg ...>  mission 3's map so far, while a recorded game is replayed
 //   x7map 3 hidden 0\n               the map so far is to be shown no more
 //
@@ -20,7 +22,9 @@ export function readMapRecord(bytes) {
   const header = decoder.decode(bytes.subarray(0, end)).split(' ');
   if (header.length !== 4 || header[0] !== 'x7map') return null;
   const [, mission, state, length] = header;
-  if (!['ended', 'flying', 'hidden'].includes(state) || !/^\d+$/.test(length)) return null;
+  if (!['ended', 'stopped', 'flying', 'hidden'].includes(state) || !/^\d+$/.test(length)) {
+    return null;
+  }
   const svg = bytes.subarray(end + 1);
   if (svg.length < Number(length)) return null;
   return { mission: Number(mission), state, svg: decoder.decode(svg.subarray(0, Number(length))) };
@@ -73,7 +77,7 @@ export class MissionMap {
     view.replaceChildren(svg);
     const title = svg.querySelector('title')?.textContent ?? '';
     heading.textContent =
-      record.state === 'ended' ? `Map of the mission` : 'Map of the mission so far';
+      record.state === 'flying' ? 'Map of the mission so far' : 'Map of the mission';
     view.setAttribute('aria-label', title);
     const lines = (svg.querySelector('desc')?.textContent ?? '').split('\n').filter((l) => l);
     words.replaceChildren(

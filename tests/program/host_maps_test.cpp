@@ -47,7 +47,7 @@ TEST(HostMaps, InPlayOnlyTheEndedMapIsTold) {
     EXPECT_EQ(read_file(told.file), "") << "nothing before the end";
     told.maps.threat_ended(told.s, 10, ThreatFate::in_flight);
     told.maps.mission_ended(told.s, Outcome::program_over);
-    EXPECT_EQ(told.header(), "x7map 1 ended");
+    EXPECT_EQ(told.header(), "x7map 1 stopped") << "a game stopped in its mission";
     const std::string record = read_file(told.file);
     EXPECT_TRUE(record.substr(record.find('\n') + 1).starts_with("<svg "));
     EXPECT_EQ(told.maps.write_error(), 0);
