@@ -123,8 +123,8 @@ serve: web
 
 # Every web/*.test.mjs: the browser tests, the page for screen readers, recordings saved and
 # opened on the page, the games the page keeps, the module under Node.js's WASI on pipes
-# against the native program, the WASI host alone, make serve's server, and the page's
-# content security policy.
+# against the native program, the WASI host alone, the maps the module tells the host,
+# make serve's server, and the page's content security policy.
 # The tools come first, so that the page's build finds its widget in their install. No test
 # takes a minute; one that hangs fails after five, by its name, and the run goes on.
 web-test: web-tools

@@ -18,6 +18,7 @@
 #include "keeping/game_resume.hpp"
 #include "keeping/history_format.hpp"
 #include "keeping/mission_history.hpp"
+#include "program/host_maps.hpp"
 #include "program/messages.hpp"
 #include "program/modes.hpp"
 #include "program/session.hpp"
@@ -119,14 +120,22 @@ int play_on(const CommandLine& line, Replayed* replayed) {
     ReplayDevice* replaying = nullptr;
     MissionState state;
     std::optional<MissionReport> cut_at;  // a resumed game: where it was cut off
+    // The page's host is told each mission's map, and while a game is replayed its map so
+    // far (program/host_maps).
+    std::optional<HostMaps> maps;
+    if (const std::string map_file = host_map_file(); !map_file.empty()) {
+        maps.emplace(map_file, [&replaying] { return replaying && !replaying->live(); });
+    }
     if (replayed) {
         // A resumed game is replayed at once, and on a terminal the player then goes on.
         const long speed =
             line.resume ? std::numeric_limits<long>::max() : line.speed_percent.value_or(100);
         // A resumed game is kept whole in the new file: the old one goes once the new one
         // holds all of it, which is when the game goes on beyond it. A replay is kept from
-        // then on, its replayed part read again from its recording.
+        // then on, its replayed part read again from its recording; and the map so far of a
+        // replayed mission is hidden then.
         const auto gone_live = [&] {
+            if (maps) maps->gone_live();
             if (line.resume) cut_at = report_mission(state, Outcome::program_over);
             if (line.resume && kept && kept->write_error() == 0) ::unlink(replayed->path.c_str());
             if (kept_when_live && kept) keep_from_here(keeping, *kept, replayed->path, session);
@@ -168,7 +177,7 @@ int play_on(const CommandLine& line, Replayed* replayed) {
         }
         history_problem = append_history(keeping.history, mission);
     };
-    play_game(console, state, write_down);
+    play_game(console, state, write_down, maps ? &*maps : nullptr);
     session.stop_device();
 
     if (recording && recording->write_error() != 0) {
@@ -181,6 +190,11 @@ int play_on(const CommandLine& line, Replayed* replayed) {
     if (!keeping.problem.empty())
         session.report("this game was not kept: " + keeping.problem, false);
     if (!history_problem.empty()) session.report(history_problem, false);
+    if (maps && maps->write_error() != 0) {
+        session.report(std::string("the maps could not be written for the page: ") +
+                           std::strerror(maps->write_error()),
+                       false);
+    }
     if (replaying && replaying->mismatch_line()) {
         // On a terminal the player played on from there; on pipes the replay is all there is.
         session.report(replayed->path + ":" + std::to_string(*replaying->mismatch_line()) +

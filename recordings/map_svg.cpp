@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "recordings/map_text.hpp"
 
@@ -11,7 +13,8 @@ namespace x7 {
 
 namespace {
 
-constexpr int title_height = 44;       // px
+constexpr int title_line = 22;         // px, a line of the title band
+constexpr int title_fits = 58;         // characters of the title on one line
 constexpr int legend_row = 18;         // px
 constexpr double complex_reach = 750;  // km, where a complex can launch
 constexpr double drop_reach = 250;     // km, where the bomb can be released
@@ -403,8 +406,8 @@ void draw_thule(Drawing& d, const Box& box) {
 }
 
 // The north arrow and the scale bar, over the map's corners, in pixels.
-void draw_north_and_scale(Drawing& d, const Box& box, int map_height) {
-    const double right = map_width - 24, top = title_height + 14;
+void draw_north_and_scale(Drawing& d, const Box& box, int map_top, int map_height) {
+    const double right = map_width - 24, top = map_top + 14;
     d.out += "<g id=\"north\"><title>North is up</title>\n";
     d.polygon({{right, top}, {right + 8, top + 22}, {right, top + 17}, {right - 8, top + 22}},
               "#111", "#111", 1);
@@ -413,7 +416,7 @@ void draw_north_and_scale(Drawing& d, const Box& box, int map_height) {
 
     const double km = scale_length(box.width());
     const double length = km / box.width() * map_width;
-    const double x = 14, y = title_height + map_height - 18;
+    const double x = 14, y = map_top + map_height - 18;
     d.out += "<g id=\"scale\"><title>Scale</title>\n";
     d.out += "<rect x=\"" + number(x - 6) + "\" y=\"" + number(y - 20) + "\" width=\"" +
              number(length + 12) + "\" height=\"30\" fill=\"#fff\" fill-opacity=\"0.85\"/>\n";
@@ -427,7 +430,7 @@ void draw_north_and_scale(Drawing& d, const Box& box, int map_height) {
 // The legend, three columns below the map, then the key of the complexes' letters.
 int draw_legend(Drawing& d, const MissionMap& map, int top) {
     d.out += "<g id=\"legend\">\n";
-    const double columns[] = {14, 254, 494};
+    const double columns[] = {14, 212, 404};
     double y = top + 20;
     d.text(columns[0], y, "Route, by altitude", 13, " font-weight=\"bold\"");
     d.text(columns[1], y, "Sites", 13, " font-weight=\"bold\"");
@@ -463,7 +466,7 @@ int draw_legend(Drawing& d, const MissionMap& map, int top) {
             d.burst_mark(x, yy);
             d.city_mark(x, yy, false);
         },
-        "city destroyed by the bomb");
+        "city bombed");
     entry(
         columns[1], [&](double x, double yy) { d.complex_mark(x, yy, true); }, "defense complex");
     entry(
@@ -477,19 +480,19 @@ int draw_legend(Drawing& d, const MissionMap& map, int top) {
         },
         "its 750 km reach");
     entry(
-        columns[1], [&](double x, double yy) { d.home_mark(x, yy); }, "Thule AFB, the landing");
+        columns[1], [&](double x, double yy) { d.home_mark(x, yy); }, "Thule, the landing");
     rows = std::max(rows, row);
 
     row = y;
     entry(
         columns[2], [&](double x, double yy) { d.line(x - 12, yy, x + 12, yy, sam_colour, 1.5); },
-        "SAM, from its complex");
+        "SAM from its complex");
     entry(
         columns[2],
         [&](double x, double yy) {
             d.line(x - 12, yy, x + 12, yy, mig_colour, 1.5, " stroke-dasharray=\"6 3\"");
         },
-        "MIG, from its complex");
+        "MIG from its complex");
     const ThreatFate fates[] = {ThreatFate::burst, ThreatFate::phoenix, ThreatFate::jammed,
                                 ThreatFate::shaken_off, ThreatFate::in_flight};
     const char* fate_legend[] = {"burst at the X7", "destroyed by a Phoenix", "jammed by ECM",
@@ -499,8 +502,7 @@ int draw_legend(Drawing& d, const MissionMap& map, int top) {
             columns[2], [&](double x, double yy) { d.fate_mark(x, yy, fates[i]); }, fate_legend[i]);
     }
     entry(
-        columns[2], [&](double x, double yy) { d.drop_mark(x, yy); },
-        "bomb released, 250 km reach");
+        columns[2], [&](double x, double yy) { d.drop_mark(x, yy); }, "bomb drop, 250 km reach");
     entry(
         columns[2],
         [&](double x, double yy) {
@@ -515,9 +517,9 @@ int draw_legend(Drawing& d, const MissionMap& map, int top) {
     d.text(columns[0], row, "Complexes:", 12, " font-weight=\"bold\"");
     for (int i = target_count + 1; i <= site_count; ++i) {
         const int n = i - target_count - 1;
-        if (n % 4 == 0 && n > 0) row += 16;
+        if (n % 3 == 0 && n > 0) row += 16;
         const std::string& name = map.world.sites[i].name;
-        d.text(columns[0] + 84 + (n % 4) * 152, row, name.substr(0, 2) + " " + name);
+        d.text(columns[0] + 84 + (n % 3) * 168, row, name.substr(0, 2) + " " + name);
     }
     if (map.threats_left_out > 0) {
         row += legend_row;
@@ -567,9 +569,19 @@ std::string write_map_svg(const MissionMap& map, std::string_view id) {
     draw_drop_and_end(map_part, map);
     draw_thule(map_part, box);
 
+    // A long title goes on two lines, the second from its "; ".
+    std::vector<std::string> title_lines = {title};
+    if (const std::size_t cut = title.find("; "); title.size() > title_fits && cut != title.npos) {
+        title_lines = {title.substr(0, cut + 1), title.substr(cut + 2)};
+    }
+    const int map_top = title_line * int(title_lines.size()) + 22;
+
     Drawing bands;
-    draw_north_and_scale(bands, box, map_height);
-    const int height = draw_legend(bands, map, title_height + map_height);
+    for (std::size_t i = 0; i < title_lines.size(); ++i) {
+        bands.text(14, 28 + title_line * double(i), title_lines[i], 16, " font-weight=\"bold\"");
+    }
+    draw_north_and_scale(bands, box, map_top, map_height);
+    const int height = draw_legend(bands, map, map_top + map_height);
 
     std::string description;
     for (const std::string& line : map_event_lines(map)) description += line + "\n";
@@ -583,19 +595,15 @@ std::string write_map_svg(const MissionMap& map, std::string_view id) {
     svg += "<title id=\"" + ids + "-title\">" + escaped(title) + "</title>\n";
     svg += "<desc id=\"" + ids + "-desc\">" + escaped(description) + "</desc>\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
-    svg +=
-        "<text x=\"14\" y=\"28\" font-family=\"sans-serif\" font-size=\"16\" "
-        "font-weight=\"bold\" fill=\"#111\">" +
-        escaped(title) + "</text>\n";
-    svg += "<svg id=\"" + ids + "-map\" x=\"0\" y=\"" + std::to_string(title_height) +
-           "\" width=\"" + std::to_string(map_width) + "\" height=\"" + std::to_string(map_height) +
+    svg += "<svg id=\"" + ids + "-map\" x=\"0\" y=\"" + std::to_string(map_top) + "\" width=\"" +
+           std::to_string(map_width) + "\" height=\"" + std::to_string(map_height) +
            "\" viewBox=\"" + number(box.left) + " " + number(box.top) + " " + number(box.width()) +
            " " + number(box.height()) + "\" preserveAspectRatio=\"none\">\n";
     svg += "<rect x=\"" + number(box.left) + "\" y=\"" + number(box.top) + "\" width=\"" +
            number(box.width()) + "\" height=\"" + number(box.height()) + "\" fill=\"#eef3f7\"/>\n";
     svg += map_part.out;
     svg += "</svg>\n";
-    svg += "<rect x=\"0.5\" y=\"" + std::to_string(title_height) + ".5\" width=\"" +
+    svg += "<rect x=\"0.5\" y=\"" + std::to_string(map_top) + ".5\" width=\"" +
            std::to_string(map_width - 1) + "\" height=\"" + std::to_string(map_height - 1) +
            "\" fill=\"none\" stroke=\"#111\" stroke-width=\"1\"/>\n";
     svg += bands.out;

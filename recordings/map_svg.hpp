@@ -25,7 +25,7 @@
 
 namespace x7 {
 
-constexpr int map_width = 720;  // px
+constexpr int map_width = 600;  // px, so that it stands beside the game's screen
 
 // `id` starts every id in the document, so that several maps can stand in one page.
 std::string write_map_svg(const MissionMap& map, std::string_view id);

@@ -18,8 +18,8 @@ function recordingName(date) {
   );
 }
 
-function download(bytes, name) {
-  const url = URL.createObjectURL(new Blob([bytes], { type: 'text/plain' }));
+export function download(bytes, name, type = 'text/plain') {
+  const url = URL.createObjectURL(new Blob([bytes], { type }));
   const link = document.createElement('a');
   link.href = url;
   link.download = name;

@@ -24,6 +24,7 @@ export default [
       'game_keeping.js',
       'game_session.js',
       'mission_history.js',
+      'mission_map.js',
       'reader_view.js',
       'shared_links.js',
       'storage.js',

@@ -14,6 +14,7 @@
 import { beforeBreak, dueAtOnce, eventCount, lineEnds, missionKey } from './formats.js';
 import { GameKeeping, keepPreviousGame, previousGame } from './game_keeping.js';
 import { GameSession, tryProgram } from './game_session.js';
+import { readMapRecord } from './mission_map.js';
 import { MemoryFile } from './wasi_host.js';
 
 export const Phase = Object.freeze({
@@ -23,9 +24,11 @@ export const Phase = Object.freeze({
   ended: 'ended',
 });
 
-// Where the program writes the game's recording, and its log of missions, in its files.
+// Where the program writes the game's recording, its log of missions and its missions' maps
+// (mission_map.js), in its files.
 const RECORD_PATH = '/x7bomber.x7rec';
 const HISTORY_PATH = '/missions.tsv';
+const MAP_PATH = '/missions.map';
 const AT_ONCE = '10000'; // the program's fastest pace
 // Said once Ctrl-C at a line entry has ended the game, the game's own way.
 export const BROKEN_OFF =
@@ -53,13 +56,16 @@ function replayPath(fileName) {
 
 export class Game {
   // views: the page's views (page.js); history: the MissionHistory that the missions flown
-  // here go into; notes: { status(text), tell(text), told() } beside the game; seed: the
-  // seed of every new game, or null; changed(): called when what the controls show of the
-  // game has changed (its phase, its replay's progress, the game before).
-  constructor(module, { views, history, notes, seed, changed }) {
+  // here go into; map: the MissionMap that shows a mission's map; notes: { status(text),
+  // tell(text), told() } beside the game; seed: the seed of every new game, or null;
+  // changed(): called when what the controls show of the game has changed (its phase, its
+  // replay's progress, the game before).
+  constructor(module, { views, history, map, notes, seed, changed }) {
     this.module = module;
     this.views = views;
     this.history = history;
+    this.map = map;
+    this.mapTold = null; // the last map the program told, { mission, state, svg }
     this.notes = notes;
     this.seed = seed;
     this.changed = changed;
@@ -141,7 +147,14 @@ export class Game {
     this.recording = null;
     this.lines = 0;
     this.events = 0;
-    const files = new Map([[HISTORY_PATH, new MemoryFile()]]);
+    // A run's maps are told afresh: a game brought back tells the maps of its ended missions
+    // again as it catches up.
+    this.mapTold = null;
+    this.map.hide();
+    const files = new Map([
+      [HISTORY_PATH, new MemoryFile()],
+      [MAP_PATH, new MemoryFile()],
+    ]);
     let path = null;
     if (replay !== null) {
       path = replayPath(replay.name);
@@ -161,10 +174,12 @@ export class Game {
         if (files !== this.files) return;
         if (name === RECORD_PATH) this.recorded(bytes);
         else if (name === HISTORY_PATH) this.missionEnded(bytes);
+        else if (name === MAP_PATH) this.mapWritten();
       },
       env: {
         X7_UTC_OFFSET_MINUTES: String(-new Date().getTimezoneOffset()),
         X7_HISTORY_FILE: HISTORY_PATH,
+        X7_MAP_FILE: MAP_PATH,
       },
       output: (bytes) => this.views.output(bytes),
       ended: (text) => {
@@ -191,6 +206,8 @@ export class Game {
     if (replaying || this.phase === Phase.catchingUp) {
       if (this.events >= this.replay.events) {
         this.phase = Phase.live;
+        // The player's own game now: a map so far goes.
+        if (this.map.shown?.state === 'flying') this.map.hide();
         if (replaying) this.notes.status('The replay has ended: play on from here.');
       }
       if (replaying) this.changed();
@@ -198,14 +215,31 @@ export class Game {
   }
 
   // The missions a replay ends were flown when it was recorded: only those that end once
-  // the player has taken over go into the history.
+  // the player has taken over go into the history, each with its map, which the program
+  // tells just before the mission's line.
   missionEnded(bytes) {
-    if (this.events <= (this.replay?.events ?? 0)) return;
     const text = this.recordingText();
+    const cutOff = beforeBreak(text) !== null;
+    // A mission stopped by Ctrl+C may go on: its map would show what its game hides.
+    const told = this.mapTold;
+    const map = told !== null && told.state !== 'flying' && !cutOff ? told : null;
+    if (map?.state === 'stopped') this.map.show(map);
+    if (this.events <= (this.replay?.events ?? 0)) return;
     this.history.add(decoder.decode(bytes), {
       mission: missionKey(text),
-      cutOff: beforeBreak(text) !== null,
+      cutOff,
+      map: map?.svg ?? null,
     });
+  }
+
+  // A record written to the map file, once it is whole: a mission's map so far is shown
+  // only while a recording is replayed at its pace, never in the player's own game; the map
+  // of a game stopped in its mission waits for the mission's line (missionEnded).
+  mapWritten() {
+    const record = readMapRecord(this.files.get(MAP_PATH).bytes());
+    if (record === null) return;
+    this.mapTold = record;
+    if (record.state !== 'stopped') this.map.told(record, this.phase === Phase.replaying);
   }
 
   keepPrevious(text) {

@@ -3,6 +3,7 @@
 // browser's storage with the page's own local time of each end, and shown as a table with
 // the totals. A mission stopped by Ctrl-C is listed as cut off until it goes on and ends.
 import { missionOf } from './formats.js';
+import { keepMap, keptMap } from './storage.js';
 
 const ENDINGS = {
   landed: 'landed at Thule',
@@ -53,7 +54,11 @@ export class MissionHistory {
   //
   // Another tab of the page may add missions to the storage meanwhile: they are read again
   // before each store, so that neither tab's missions replace the other's, and on refresh().
-  constructor({ table, body, totals, empty }, kept, keep) {
+  //
+  // openMap(svg) shows the map of a mission whose row has one (the newest missions' maps
+  // are kept).
+  constructor({ table, body, totals, empty }, kept, keep, openMap = () => {}) {
+    this.openMap = openMap;
     this.table = table;
     this.body = body;
     this.totals = totals;
@@ -65,8 +70,9 @@ export class MissionHistory {
   }
 
   // The lines of the log that a mission's end added, ended now: the mission `mission`
-  // (formats.js's missionKey), `cutOff` when Ctrl-C stopped it, which it may go on from.
-  add(text, { mission, cutOff }) {
+  // (formats.js's missionKey), `cutOff` when Ctrl-C stopped it, which it may go on from, and
+  // `map`, the mission's map (null for none).
+  add(text, { mission, cutOff, map = null }) {
     const now = Date.now();
     const added = text
       .split('\n')
@@ -74,6 +80,7 @@ export class MissionHistory {
       .filter((m) => m !== null)
       .map((m) => ({ ended: now, ...m, mission, cutOff }));
     if (added.length === 0) return;
+    if (map !== null) keepMap(now, map);
     this.missions = merged(this.kept(), [...this.missions, ...added]);
     this.keep(this.missions);
     this.show();
@@ -96,6 +103,17 @@ export class MissionHistory {
       cell(row, `${m.seconds} s`);
       cell(row, m.bombed === '' ? '—' : m.bombed);
       cell(row, String(m.complexes));
+      const map = keptMap(m.ended);
+      const mapCell = document.createElement('td');
+      if (map !== null) {
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.textContent = 'Map';
+        button.setAttribute('aria-label', `Map of the mission ended ${localTime(m.ended)}`);
+        button.addEventListener('click', () => this.openMap(map));
+        mapCell.append(button);
+      }
+      row.append(mapCell);
       return row;
     });
     this.body.replaceChildren(...rows.reverse());

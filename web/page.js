@@ -18,12 +18,13 @@
 // the program has ended or waits for a key with every key typed taken, `ended`, `games`,
 // the number of games started on the page, `replaying`, true while a replay is paced, and
 // `recording`, the text of the game's recording.
-import { connectControls, chosenSpeed, showGame } from './controls.js';
+import { connectControls, chosenSpeed, download, showGame } from './controls.js';
 import { eventCount } from './formats.js';
 import { Game, Phase } from './game.js';
 import { keptGame } from './game_keeping.js';
 import { tryProgram, loadModule } from './game_session.js';
 import { MissionHistory } from './mission_history.js';
+import { MissionMap } from './mission_map.js';
 import { ReaderView } from './reader_view.js';
 import { LINK_KEY, unpackLink } from './shared_links.js';
 import {
@@ -312,6 +313,19 @@ async function main() {
     views.terminal.write(`\x1b[1;31m${text}\x1b[0m\r\n`);
     return;
   }
+  const map = new MissionMap(
+    {
+      panel: element('mission-map'),
+      heading: element('map-heading'),
+      view: element('map-view'),
+      words: element('map-words'),
+      zoomOut: element('map-zoom-out'),
+      zoomIn: element('map-zoom-in'),
+      save: element('map-save'),
+      close: element('map-close'),
+    },
+    download,
+  );
   const history = new MissionHistory(
     {
       table: element('history-table'),
@@ -321,11 +335,16 @@ async function main() {
     },
     keptMissions,
     keepMissions,
+    (svg) => {
+      map.show({ mission: 0, state: 'ended', svg });
+      element('mission-map').scrollIntoView({ block: 'nearest' });
+    },
   );
   whenMissionsStoredElsewhere(() => history.refresh());
   game = new Game(module, {
     views,
     history,
+    map,
     notes,
     seed: params.get('seed'),
     changed: () => showGame(game),

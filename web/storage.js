@@ -71,4 +71,25 @@ export function keptMissions() {
 }
 
 export const keepMissions = (missions) => store('missions', JSON.stringify(missions));
+
+// The maps of the newest missions, by the time each ended: a map is some tens of kilobytes,
+// and the storage of a page a few megabytes, which the kept games need too.
+const MAPS_KEPT = 12;
+function keptMaps() {
+  try {
+    const maps = JSON.parse(stored('maps') ?? '{}');
+    return maps !== null && typeof maps === 'object' ? maps : {};
+  } catch {
+    return {};
+  }
+}
+export const keptMap = (ended) => keptMaps()[String(ended)] ?? null;
+export function keepMap(ended, svg) {
+  const maps = keptMaps();
+  maps[String(ended)] = svg;
+  const newest = Object.keys(maps)
+    .sort((a, b) => Number(b) - Number(a))
+    .slice(0, MAPS_KEPT);
+  store('maps', JSON.stringify(Object.fromEntries(newest.map((key) => [key, maps[key]]))));
+}
 export const whenMissionsStoredElsewhere = (changed) => whenStoredElsewhere('missions', changed);
