@@ -261,8 +261,9 @@ TEST_F(Door, NoShellNoTunnelNoFiles) {
     const PipedRun shell = run_piped(ssh(play_port, {"-T"}, {"bash"}), "echo x7-$((6*7))\n");
     EXPECT_EQ(shell.ending.exit_code, 1);
     EXPECT_EQ(shell.out, "");
-    EXPECT_TRUE(shell.err.starts_with("x7bomber: this game needs a terminal: ssh -t "))
-        << shell.err;
+    EXPECT_EQ(shell.err,
+              "x7bomber: this game needs a terminal (UTF-8, 80 columns wide): ssh -t "
+              "play@x7bomber.example.org\n");
 
     // The watch port's ForceCommand is the watcher's: a shell there gets nothing else.
     const PipedRun watch_shell = run_piped(ssh(watch_port, {"-T"}, {"sh", "-c", "id"}), "");
