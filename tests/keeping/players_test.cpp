@@ -1,0 +1,214 @@
+// The players' registry: keys read as sshd and ssh-keygen write them, the name rule, a name
+// taken once however many sessions race for it, a second key, and files that do not hold
+// what they should.
+#include "keeping/players.hpp"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/files.hpp"
+
+namespace x7::test {
+namespace {
+
+const std::string key1 =
+    "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIDqLL/zP414gnGaD1a66a8T9SuRXWIP0l7roI8Z89Zo/";
+const std::string key2 =
+    "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIDT3Bb/scHxQUKd94RROeGjdwT8El9kSWgaVWMSndVB4";
+const std::string key3 =
+    "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5AAAAIAMg3cd9UtAQkIqqUDlatC1v4mYVd4cEHjJWVn67mrEM";
+const std::string rsa_key =
+    "ssh-rsa AAAAB3NzaC1yc2EAAAADAQABAAAAgQDPtShpNZ5JX16sT+yjB9FL1DSuu0E0MO1IBGsBoK5Ukup/"
+    "RaUNTvmdGvFS5OQ57qajYspTpXnnJFdbP+/CjdYmWE9mFVoqxuplodG64eK2QzVtp8QCnA+8UC5DvriRExymmRTsNkjj"
+    "aijQTaNLUbVEMGuVmyVwEeYQ7djx/0b0BQ==";
+
+PublicKey key(const std::string& line) {
+    std::optional<PublicKey> parsed = parse_public_key(line);
+    EXPECT_TRUE(parsed) << line;
+    return parsed.value_or(PublicKey{});
+}
+
+TEST(PublicKeys, ReadAsOpenSshWritesThem) {
+    // The digest is the one `ssh-keygen -l` gives these keys (there in base64).
+    const PublicKey ed25519 = key(key1 + " p1@example");
+    EXPECT_EQ(ed25519.type, "ssh-ed25519");
+    EXPECT_EQ(key_id(ed25519), "1c2c8573af19cacd230a3742c8a8af3bbd722e08b4a273de100819440afff3cb");
+    EXPECT_EQ(key_id(key(rsa_key + " rsa")),
+              "22700c1ce132aab663b2fcde51eabe2c7d318242d4ed70a6c230fda11ee88172");
+    EXPECT_EQ(key_id(key(key1)), key_id(ed25519));  // the comment is no part of the key
+
+    const std::string blob1 = key1.substr(key1.find(' ') + 1);
+    const std::string refused[] = {
+        "",
+        "ssh-ed25519",
+        "ssh-rsa " + blob1,                          // the blob names another type
+        "ssh-ed25519 " + blob1.substr(0, 40),        // cut short
+        "ssh-ed25519 " + blob1.substr(0, 67) + "=",  // padding where a digit belongs
+        "ssh-ed25519 " + blob1.substr(0, 67) + "!",
+        "SSH-ED25519 " + blob1,
+        "restrict " + key1,                  // authorized_keys options are no key
+        "ssh-ed25519 AAAAC3NzaC1lZDI1NTE5",  // the type alone
+    };
+    for (const std::string& line : refused) EXPECT_FALSE(parse_public_key(line)) << line;
+}
+
+TEST(PublicKeys, TheSessionKeyIsTheOneSshdTook) {
+    const struct {
+        std::string auth_info;
+        std::optional<std::string> key;
+    } cases[] = {
+        {"publickey " + key1 + "\n", key1},
+        {"publickey " + key2, key2},
+        {"password\n", std::nullopt},
+        {"keyboard-interactive\n", std::nullopt},
+        {"", std::nullopt},
+        {"password\npublickey " + key3 + "\n", key3},
+        {"publickey " + key1 + "\npublickey " + key2 + "\n", key1},
+        {"publickeyx " + key1 + "\n", std::nullopt},
+    };
+    for (const auto& [auth_info, expected] : cases) {
+        const std::optional<PublicKey> found = session_key(auth_info);
+        ASSERT_EQ(found.has_value(), expected.has_value()) << auth_info;
+        if (expected) {
+            EXPECT_EQ(found->type + " " + found->base64, *expected);
+        }
+    }
+}
+
+TEST(PlayerNames, LettersAndDigitsFoldedToLowerCase) {
+    const struct {
+        const char* typed;
+        std::optional<std::string> name;
+    } cases[] = {
+        {"ace", "ace"},
+        {"Ace", "ace"},
+        {"ACE7", "ace7"},
+        {"ab", "ab"},
+        {"a", std::nullopt},
+        {"abcdefghijkl", "abcdefghijkl"},
+        {"abcdefghijklm", std::nullopt},
+        {"7ace", std::nullopt},
+        {"ace ", std::nullopt},
+        {"a.b", std::nullopt},
+        {"../x", std::nullopt},
+        {"guest", std::nullopt},
+        {"Guest", std::nullopt},
+        {"", std::nullopt},
+        {"\xc3\xa9t\xc3\xa9", std::nullopt},
+        {"ab\ncd", std::nullopt},
+    };
+    for (const auto& [typed, name] : cases) EXPECT_EQ(player_name(typed), name) << typed;
+}
+
+class Registry : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(prepare_players(dir.path()), ""); }
+    ScratchFolder dir;
+};
+
+TEST_F(Registry, ANameIsTakenOnceAndKnownByItsKey) {
+    EXPECT_EQ(name_of_key(dir.path(), key(key1)), std::nullopt);
+    const NameTaking first = take_name(dir.path(), key(key1), "Ace");
+    EXPECT_EQ(first.status, NameTaking::Status::taken) << first.problem;
+    EXPECT_EQ(first.name, "ace");
+    EXPECT_EQ(name_of_key(dir.path(), key(key1 + " another comment")), "ace");
+    EXPECT_EQ(read_file(dir.path("keys/" + key_id(key(key1)))), key1 + " ace\n");
+
+    EXPECT_EQ(take_name(dir.path(), key(key2), "ace").status, NameTaking::Status::name_in_use);
+    EXPECT_EQ(take_name(dir.path(), key(key2), "ACE").status, NameTaking::Status::name_in_use);
+    EXPECT_EQ(take_name(dir.path(), key(key2), "a/b").status, NameTaking::Status::not_a_name);
+    EXPECT_EQ(name_of_key(dir.path(), key(key2)), std::nullopt);
+
+    // The same key, from another session that asked before the first one answered.
+    const NameTaking again = take_name(dir.path(), key(key1), "bob");
+    EXPECT_EQ(again.status, NameTaking::Status::key_has_name);
+    EXPECT_EQ(again.name, "ace");
+    EXPECT_EQ(files_in(dir.path("players")), std::vector<std::string>{"ace"});
+}
+
+// Processes racing for one name, each with a key of its own, and for one key, each with a
+// name of its own: one name each way, and no folder left over.
+TEST_F(Registry, RacingSessionsGetOneNameEach) {
+    const auto race = [](const std::string& folder,
+                         const std::vector<std::pair<std::string, std::string>>& sessions) {
+        std::vector<pid_t> children;
+        for (const auto& [line, name] : sessions) {
+            const pid_t child = ::fork();
+            if (child == 0) {
+                const NameTaking taking = take_name(folder, key(line), name);
+                ::_exit(taking.status == NameTaking::Status::taken ? 0 : 1);
+            }
+            children.push_back(child);
+        }
+        int winners = 0;
+        for (pid_t child : children) {
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            winners += WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        return winners;
+    };
+    EXPECT_EQ(race(dir.path(), {{key1, "ace"}, {key2, "ace"}, {key3, "ace"}, {rsa_key, "ace"}}), 1);
+    const int named = (name_of_key(dir.path(), key(key1)) == "ace") +
+                      (name_of_key(dir.path(), key(key2)) == "ace") +
+                      (name_of_key(dir.path(), key(key3)) == "ace") +
+                      (name_of_key(dir.path(), key(rsa_key)) == "ace");
+    EXPECT_EQ(named, 1);
+
+    ScratchFolder other;
+    ASSERT_EQ(prepare_players(other.path()), "");
+    const std::string names[] = {"bob", "cy", "dee", "eve", "flo", "gus"};
+    std::vector<std::pair<std::string, std::string>> one_key;
+    for (const std::string& name : names) one_key.emplace_back(key2, name);
+    EXPECT_EQ(race(other.path(), one_key), 1);
+    const std::optional<std::string> name = name_of_key(other.path(), key(key2));
+    ASSERT_TRUE(name);
+    EXPECT_EQ(files_in(other.path() + "/players"), std::vector<std::string>{*name});
+    EXPECT_EQ(files_in(other.path() + "/keys"), std::vector<std::string>{key_id(key(key2))});
+}
+
+TEST_F(Registry, ASecondKeyFromASessionOfTheName) {
+    ASSERT_EQ(take_name(dir.path(), key(key1), "ace").status, NameTaking::Status::taken);
+    ASSERT_EQ(take_name(dir.path(), key(key3), "cy").status, NameTaking::Status::taken);
+    EXPECT_EQ(add_key(dir.path(), "ace", key(key2)).status, KeyAdding::Status::added);
+    EXPECT_EQ(name_of_key(dir.path(), key(key2)), "ace");
+    EXPECT_EQ(add_key(dir.path(), "ace", key(key2)).status, KeyAdding::Status::theirs);
+    EXPECT_EQ(add_key(dir.path(), "ace", key(key3)).status, KeyAdding::Status::another_player);
+    EXPECT_EQ(name_of_key(dir.path(), key(key3)), "cy");
+}
+
+TEST_F(Registry, AtMostSoManyKeysAName) {
+    ASSERT_EQ(take_name(dir.path(), key(key1), "ace").status, NameTaking::Status::taken);
+    // Keys of the right shape, each its own: the type's blob with a different tail.
+    const std::string base = key2.substr(0, key2.size() - 2);
+    const char tails[] = "ABCDEFGHIJKLMNOP";
+    int added = 0;
+    for (int i = 0; i < 12; ++i) {
+        const std::string line = base + tails[i] + "4";
+        added += add_key(dir.path(), "ace", key(line)).status == KeyAdding::Status::added;
+    }
+    EXPECT_EQ(added, static_cast<int>(keys_per_player) - 1);
+}
+
+// A key file that holds another key, or a name without its folder, names nobody.
+TEST_F(Registry, AKeyFileMustHoldItsKeyAndAName) {
+    ASSERT_EQ(take_name(dir.path(), key(key1), "ace").status, NameTaking::Status::taken);
+    const std::string file = dir.path("keys/" + key_id(key(key1)));
+    const std::string contents[] = {key2 + " ace\n", key1 + " ace",      key1 + " Ace\n",
+                                    key1 + " bob\n", key1 + " ../ace\n", ""};
+    for (const std::string& text : contents) {
+        write_file(file, text);
+        EXPECT_EQ(name_of_key(dir.path(), key(key1)), std::nullopt) << text;
+    }
+    write_file(file, key1 + " ace\n");
+    EXPECT_EQ(name_of_key(dir.path(), key(key1)), "ace");
+}
+
+}  // namespace
+}  // namespace x7::test
