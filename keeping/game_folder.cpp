@@ -145,24 +145,25 @@ std::string check_game_folder(const std::string& path) {
     return {};
 }
 
-std::string game_file_name(std::time_t utc, long process, int attempt) {
+std::string game_file_name(std::time_t utc, long process, int attempt, std::string_view player) {
     char stamp[32] = "1970-01-01T00-00-00Z";
     if (const std::tm* t = std::gmtime(&utc)) {
         std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H-%M-%SZ", t);
     }
     std::string name = std::string(stamp) + "-" + std::to_string(process);
     if (attempt > 1) name += "-" + std::to_string(attempt);
+    if (!player.empty()) name += "." + std::string(player);
     return name + std::string(game_suffix);
 }
 
-NewGameFile create_game_file(const std::string& folder) {
+NewGameFile create_game_file(const std::string& folder, std::string_view player) {
     NewGameFile game;
     const std::time_t now = std::time(nullptr);
     // Another game of this process, or of one before it with the same number, took the
     // name in this second: the next one is tried, up to a bound that only a folder full of
     // such names reaches.
     for (int attempt = 1; attempt <= 1000; ++attempt) {
-        game.path = in_folder(folder, game_file_name(now, process_id(), attempt));
+        game.path = in_folder(folder, game_file_name(now, process_id(), attempt, player));
         CreatedRecording created = create_recording(game.path);
         if (created.fd >= 0) {
             game.fd = created.fd;

@@ -5,6 +5,7 @@
 //
 //   2026-12-24T23-59-01Z-4711.x7rec       the game of process 4711
 //   2026-12-24T23-59-01Z-4711-2.x7rec     the next free name, when that one was taken
+//   2026-12-24T23-59-01Z-4711.ace.x7rec   on a host, the game of the player ace
 //
 // The names sort as the games began, and no name is ever taken from what a player types.
 #pragma once
@@ -40,8 +41,10 @@ std::string in_folder(const std::string& folder, std::string_view name);
 std::string check_game_folder(const std::string& path);
 
 // The name of a game begun at `utc`, for the process `process`, with the unique part
-// `attempt` (1 for the first try).
-std::string game_file_name(std::time_t utc, long process, int attempt);
+// `attempt` (1 for the first try), and the player's name when there is one (a name of
+// the registry's rule, never what was typed).
+std::string game_file_name(std::time_t utc, long process, int attempt,
+                           std::string_view player = {});
 
 struct NewGameFile {
     int fd = -1;          // open for writing, on the file made just now
@@ -52,7 +55,7 @@ struct NewGameFile {
 // Makes the file for a new game in `folder`, named for now; a name that is taken (by a game
 // begun in the same second) is never replaced, and the next unique part is tried. The file
 // is held (see hold_game) for as long as fd is open.
-NewGameFile create_game_file(const std::string& folder);
+NewGameFile create_game_file(const std::string& folder, std::string_view player = {});
 
 // The game file at `path` opened to be held or asked about (hold_game,
 // recording_in_progress); -1 when it cannot be opened.

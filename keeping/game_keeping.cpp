@@ -11,7 +11,8 @@ StateFolder games_folder(const std::optional<std::string>& record_dir) {
     return state_folder();
 }
 
-GameKeeping prepare_keeping(const std::optional<std::string>& record_dir, bool kept) {
+GameKeeping prepare_keeping(const std::optional<std::string>& record_dir, bool kept,
+                            const FolderKeeping& folder_keeping) {
     GameKeeping keeping;
 #if defined(__wasi__)
     // The page keeps the games itself; the log of missions is the file its host names.
@@ -21,7 +22,11 @@ GameKeeping prepare_keeping(const std::optional<std::string>& record_dir, bool k
     if (record_dir) {
         keeping.refusal = check_game_folder(*record_dir);
         if (keeping.refusal.empty()) {
-            keeping.game = create_game_file(*record_dir);
+            if (folder_keeping.newest) {
+                prune_games(*record_dir,
+                            *folder_keeping.newest > 0 ? *folder_keeping.newest - 1 : 0);
+            }
+            keeping.game = create_game_file(*record_dir, folder_keeping.player);
             keeping.refusal = keeping.game.problem;
         }
         if (!keeping.refusal.empty()) {

@@ -21,9 +21,17 @@ struct GameKeeping {
     std::string refusal;  // why the folder of --record-dir takes no game: the run is refused
 };
 
+// How a host keeps each game of --record-dir: the player's name in the file's name, and only
+// the newest games (with this one) when `newest` is set; by default every game is kept.
+struct FolderKeeping {
+    std::string player;
+    std::optional<std::size_t> newest;
+};
+
 // `kept` is true when the state folder keeps this run's game (a person at a terminal, and
 // not --no-keep).
-GameKeeping prepare_keeping(const std::optional<std::string>& record_dir, bool kept);
+GameKeeping prepare_keeping(const std::optional<std::string>& record_dir, bool kept,
+                            const FolderKeeping& folder = {});
 
 // The log of missions in a folder of games.
 std::string history_path(const std::string& folder);

@@ -1,19 +1,21 @@
 #include "keeping/players.hpp"
 
-// Hosts are POSIX systems: Windows and the web edition build none of this.
-#if !defined(_WIN32) && !defined(__wasi__)
-
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
+#include "keeping/sha256.hpp"
+
+// The registry's files are a host's, and hosts are POSIX systems: Windows and the web
+// edition read keys and names only.
+#if !defined(_WIN32) && !defined(__wasi__)
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "devices/posix_io.hpp"
-#include "keeping/sha256.hpp"
+#endif
 
 namespace x7 {
 
@@ -82,8 +84,10 @@ std::string in(const std::string& folder, std::string_view name) {
     return folder + "/" + std::string(name);
 }
 
-std::string keys_folder(const std::string& dir) { return in(dir, "keys"); }
 std::string players_folder(const std::string& dir) { return in(dir, "players"); }
+
+#if !defined(_WIN32) && !defined(__wasi__)
+std::string keys_folder(const std::string& dir) { return in(dir, "keys"); }
 
 std::string failure(const std::string& what, const std::string& path) {
     return what + " '" + path + "': " + std::strerror(errno);
@@ -175,6 +179,8 @@ Linked publish_key(const std::string& dir, const PublicKey& key, const std::stri
     return Linked::failed;
 }
 
+#endif
+
 }  // namespace
 
 std::optional<PublicKey> parse_public_key(std::string_view line) {
@@ -235,6 +241,7 @@ std::string player_folder(const std::string& dir, const std::string& name) {
 
 std::string guests_folder(const std::string& dir) { return in(dir, "guests"); }
 
+#if !defined(_WIN32) && !defined(__wasi__)
 std::string prepare_players(const std::string& dir) {
     // The keys are for the program alone; the games are for the watchers too (the umask of
     // the host's forced command decides how far).
@@ -329,6 +336,6 @@ KeyAdding add_key(const std::string& dir, const std::string& name, const PublicK
     return adding;
 }
 
-}  // namespace x7
-
 #endif
+
+}  // namespace x7

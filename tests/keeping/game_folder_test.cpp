@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "keeping/game_keeping.hpp"
 #include "recordings/recording_file.hpp"
 #include "recordings/recording_format.hpp"
 #include "tests/support/files.hpp"
@@ -79,6 +80,8 @@ TEST(StateFolder, IsMadeWithTheFoldersAboveIt) {
 TEST(GameFiles, NamesSortAsTheGamesBegan) {
     EXPECT_EQ(game_file_name(0, 4711, 1), "1970-01-01T00-00-00Z-4711.x7rec");
     EXPECT_EQ(game_file_name(1798156741, 12, 2), "2026-12-24T23-59-01Z-12-2.x7rec");
+    EXPECT_EQ(game_file_name(1798156741, 12, 1, "ace"), "2026-12-24T23-59-01Z-12.ace.x7rec");
+    EXPECT_EQ(game_file_name(1798156741, 12, 3, "ace"), "2026-12-24T23-59-01Z-12-3.ace.x7rec");
 
     ScratchFolder scratch;
     // Written in another order than they began, with files that are no games among them.
@@ -149,6 +152,27 @@ TEST(GameFiles, PruningKeepsTheNewestAndWhatIsNoGame) {
     EXPECT_EQ(files_in(scratch.path()),
               (std::vector<std::string>{game_file_name(1003, 1, 1), game_file_name(1004, 1, 1),
                                         game_file_name(1005, 1, 1), "history.tsv"}));
+}
+
+// A host's game of --record-dir: named for its player, and only the newest games kept,
+// this one among them; with no number given, every game stays.
+TEST(GameFiles, AHostKeepsEachPlayersNewestGames) {
+    ScratchFolder scratch;
+    for (int i = 0; i < 5; ++i) write_file(scratch.path(game_file_name(1000 + i, 1, 1, "ace")), "");
+    GameKeeping keeping = prepare_keeping(scratch.path(), false, FolderKeeping{"ace", 3});
+    ASSERT_EQ(keeping.refusal, "");
+    ASSERT_GE(keeping.game.fd, 0);
+    ::close(keeping.game.fd);
+    EXPECT_TRUE(keeping.game.path.ends_with("-" + std::to_string(::getpid()) + ".ace.x7rec"))
+        << keeping.game.path;
+    EXPECT_EQ(kept_games(scratch.path()),
+              (std::vector<std::string>{scratch.path(game_file_name(1003, 1, 1, "ace")),
+                                        scratch.path(game_file_name(1004, 1, 1, "ace")),
+                                        keeping.game.path}));
+    keeping = prepare_keeping(scratch.path(), false);
+    ASSERT_GE(keeping.game.fd, 0);
+    ::close(keeping.game.fd);
+    EXPECT_EQ(kept_games(scratch.path()).size(), 4u);
 }
 
 }  // namespace
