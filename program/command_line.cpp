@@ -1,10 +1,13 @@
 #include "program/command_line.hpp"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "console/device.hpp"
+#include "keeping/players.hpp"
 
 namespace x7 {
 
@@ -42,6 +45,19 @@ const char* const usage =
     "  --plain          plain lines on a terminal, as on a pipe, with the terminal's\n"
     "                   own line editing: for screen readers and braille displays\n"
     "                   (also when TERM is dumb or unset)\n"
+    "\n"
+    "For a host serving players over SSH (the host's guide says how):\n"
+    "  --host DIR       the lobby of the players in DIR, known by their SSH key\n"
+    "  --hall-of-fame   with --host, list the best missions and players, and exit\n"
+    "  --web OUT        with --host, write the hall of fame and the recent missions\n"
+    "                   as web pages into the folder OUT, and exit\n"
+    "  --idle-limit S   end a game or lobby that waits S seconds for a key, as a\n"
+    "                   dropped connection does (the host's default: 1800)\n"
+    "  --record-cap KIB end a game whose recording grows to KIB kilobytes\n"
+    "                   (the host's default: 8192)\n"
+    "  --keep-games N   keep the newest N games of each player (default 100)\n"
+    "  --player NAME    with --record-dir, the player's name in the game's file\n"
+    "                   name and in its lines of the log of missions\n"
     "  -h, --help       show this text and exit\n"
     "  -V, --version    show the version, the licence and where to report bugs\n";
 
@@ -175,8 +191,15 @@ CommandLine read_command_line(int argc, char** argv) {
             name = arg.substr(0, equals);
             value = arg.substr(equals + 1);
         }
-        if (name != "--seed" && name != "--record" && name != "--replay" && name != "--speed" &&
-            name != "--record-dir" && name != "--cast" && name != "--map" && name != "--watch") {
+        if (arg == "--hall-of-fame") {
+            line.hall_of_fame = true;
+            continue;
+        }
+        constexpr std::string_view valued[] = {
+            "--seed",   "--record",     "--replay",     "--speed",     "--record-dir",
+            "--cast",   "--map",        "--watch",      "--host",      "--web",
+            "--player", "--idle-limit", "--record-cap", "--keep-games"};
+        if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued)) {
             return refuse("unknown option '" + std::string(arg) + "'");
         }
         if (!value) {
@@ -196,6 +219,24 @@ CommandLine read_command_line(int argc, char** argv) {
                               "' (a number above 0 up to 10000, at most two decimals)");
             }
             line.speed_percent = *speed;
+        } else if (name == "--idle-limit" || name == "--record-cap" || name == "--keep-games") {
+            // Whole numbers in a range a host would set, without sign or fraction.
+            const long most = name == "--idle-limit" ? 7 * 86400L : 1L << 30;
+            const std::optional<long> n = parse_hundredths(*value, (most + 1) * 100);
+            if (!n || *n % 100 != 0 || *n == 0 || value->find('.') != value->npos) {
+                return refuse("invalid " + std::string(name.substr(2)) + " '" +
+                              std::string(*value) + "' (a whole number 1 to " +
+                              std::to_string(most) + ")");
+            }
+            (name == "--idle-limit"   ? line.idle_seconds
+             : name == "--record-cap" ? line.record_cap_kib
+                                      : line.keep_games) = *n / 100;
+        } else if (name == "--player") {
+            if (!player_name(*value) || *player_name(*value) != *value) {
+                return refuse("invalid player name '" + std::string(*value) +
+                              "' (2 to 12 lower-case letters and digits, the first a letter)");
+            }
+            line.player = std::string(*value);
         } else if (value->empty()) {
             return refuse("option '" + std::string(name) + "' needs a file name");
         } else if (name == "--record-dir") {
@@ -206,6 +247,10 @@ CommandLine read_command_line(int argc, char** argv) {
             line.map_path = std::string(*value);
         } else if (name == "--watch") {
             line.watch_path = std::string(*value);
+        } else if (name == "--host") {
+            line.host_dir = std::string(*value);
+        } else if (name == "--web") {
+            line.web_path = std::string(*value);
         } else {
             (name == "--record" ? line.record_path : line.replay_path) = std::string(*value);
         }
@@ -227,6 +272,42 @@ CommandLine read_command_line(int argc, char** argv) {
                               "': it shows a game played elsewhere");
             }
         }
+    }
+    if (line.host_dir) {
+        // The lobby starts each game itself, with the player's own folder.
+        const std::pair<bool, const char*> own_choice[] = {
+            {line.seed_hundredths.has_value(), "--seed"},
+            {line.record_path.has_value(), "--record"},
+            {line.replay_path.has_value(), "--replay"},
+            {line.watch_path.has_value(), "--watch"},
+            {line.record_dir.has_value(), "--record-dir"},
+            {line.cast_path.has_value(), "--cast"},
+            {line.player.has_value(), "--player"},
+            {!line.keep, "--no-keep"},
+            {line.resume, "--resume"},
+            {line.action == CommandLine::Action::history, "--history"},
+        };
+        for (const auto& [given, option] : own_choice) {
+            if (given) {
+                return refuse("'--host' takes no '" + std::string(option) +
+                              "': its players choose in the lobby");
+            }
+        }
+        if (line.hall_of_fame && line.web_path) {
+            return refuse("'--hall-of-fame' and '--web' exclude each other");
+        }
+        return line;
+    }
+    if (line.hall_of_fame || line.web_path) {
+        return refuse(std::string("option '") + (line.hall_of_fame ? "--hall-of-fame" : "--web") +
+                      "' lists the missions of a host's players and needs '--host'");
+    }
+    if ((line.player || line.keep_games || line.record_cap_kib) && !line.record_dir) {
+        return refuse(std::string("option '") +
+                      (line.player       ? "--player"
+                       : line.keep_games ? "--keep-games"
+                                         : "--record-cap") +
+                      "' is for the games of '--record-dir' and needs it");
     }
     if (line.replay_path && line.seed_hundredths) {
         return refuse(

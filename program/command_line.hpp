@@ -24,7 +24,15 @@ struct CommandLine {
     std::optional<std::string> map_path;     // --map FILE: the replay's missions as SVG maps
     bool keep = true;                        // false for --no-keep: nothing kept this run
     bool resume = false;                     // --resume: the newest game that did not end
-    std::string problem;                     // what is wrong, when refused
+    // A host's: its folder of players and games, the lobby's or the child game's limits.
+    std::optional<std::string> host_dir;  // --host DIR: the lobby of a host's players
+    bool hall_of_fame = false;            // --hall-of-fame: with --host, the list shown
+    std::optional<std::string> web_path;  // --web OUT: with --host, the folder of pages
+    std::optional<std::string> player;    // --player NAME: in the game's file and log lines
+    std::optional<long> idle_seconds;     // --idle-limit S: the longest wait for a key
+    std::optional<long> record_cap_kib;   // --record-cap KIB: the largest recording
+    std::optional<long> keep_games;       // --keep-games N: the newest N games kept
+    std::string problem;                  // what is wrong, when refused
 };
 
 // The first option that decides acts (--help, --version or a refused one); a repeated

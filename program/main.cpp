@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
         case x7::CommandLine::Action::history: return x7::mode::history(line);
         case x7::CommandLine::Action::play: break;
     }
+    if (line.host_dir) return x7::mode::host(line);
     if (line.watch_path) return x7::mode::watch(line);
     if (line.cast_path) return x7::mode::cast(line);
     if (line.map_path) return x7::mode::map(line);

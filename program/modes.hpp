@@ -32,4 +32,7 @@ int map(const CommandLine& line);
 // listed on standard output.
 int history(const CommandLine& line);
 
+// --host: the lobby of a host's players, its hall of fame or its web pages (program/host).
+int host(const CommandLine& line);
+
 }  // namespace x7::mode

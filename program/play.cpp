@@ -18,6 +18,7 @@
 #include "keeping/game_resume.hpp"
 #include "keeping/history_format.hpp"
 #include "keeping/mission_history.hpp"
+#include "program/host_limits.hpp"
 #include "program/host_maps.hpp"
 #include "program/messages.hpp"
 #include "program/modes.hpp"
@@ -108,8 +109,10 @@ int play_on(const CommandLine& line, Replayed* replayed) {
     // the player takes over, and then the whole of it.
     const bool kept_when_live =
         keeps_game_files && replayed && !line.resume && !line.record_dir && kept_wanted;
+    FolderKeeping folder_keeping{line.player.value_or(""), std::nullopt};
+    if (line.keep_games) folder_keeping.newest = static_cast<std::size_t>(*line.keep_games);
     GameKeeping keeping;
-    if (!kept_when_live) keeping = prepare_keeping(line.record_dir, kept_wanted);
+    if (!kept_when_live) keeping = prepare_keeping(line.record_dir, kept_wanted, folder_keeping);
     if (!keeping.refusal.empty()) return refuse(keeping.refusal);
     session.close_at_end(keeping.game.fd);
 
@@ -153,6 +156,12 @@ int play_on(const CommandLine& line, Replayed* replayed) {
     if (keeping.game.fd >= 0 || kept_when_live) {
         kept = &session.wrap<RecordingDevice>(keeping.game.fd, clock, made);
     }
+    // A host's limits, above what records: the keys they hold back are never recorded.
+    if (line.idle_seconds) session.wrap<IdleLimitDevice>(*line.idle_seconds);
+    RecordingCapDevice* cap = nullptr;
+    if (line.record_cap_kib && keeping.game.fd >= 0) {
+        cap = &session.wrap<RecordingCapDevice>(keeping.game.fd, *line.record_cap_kib * 1024);
+    }
 
     Console console(session.top());
     std::string history_problem;
@@ -180,6 +189,11 @@ int play_on(const CommandLine& line, Replayed* replayed) {
     play_game(console, state, write_down, maps ? &*maps : nullptr);
     session.stop_device();
 
+    if (cap && cap->reached()) {
+        session.report("this game's recording reached the host's limit of " +
+                       std::to_string(*line.record_cap_kib) +
+                       " KiB: the game ends here, kept and replayable");
+    }
     if (recording && recording->write_error() != 0) {
         session.report(write_failed(*recording, *line.record_path));
     }

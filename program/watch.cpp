@@ -26,8 +26,10 @@ int watch(const CommandLine&) {
 #include <vector>
 
 #include <sys/stat.h>
+#include <time.h>
 
 #include "commands/game_loop.hpp"
+#include "keeping/host_games.hpp"
 #include "program/session.hpp"
 #include "recordings/recorded_games.hpp"
 #include "recordings/recording_follower.hpp"
@@ -79,13 +81,49 @@ std::optional<std::string> choose_game(Device& device, const std::vector<Recorde
     }
 }
 
+// The games in progress on a host, each named by its player.
+std::vector<RecordedGame> host_games_listed(const std::string& dir) {
+    std::vector<RecordedGame> games;
+    for (const HostGame& game : games_in_progress(dir)) {
+        games.push_back({game.path, game.player, game.modified_ns, true});
+    }
+    return games;
+}
+
+// On a host with no game in progress: says so and waits for the next one, looking every
+// second; empty when the watcher leaves first (q, Ctrl-C, the end of the input).
+std::vector<RecordedGame> wait_for_a_game(Device& device, const std::string& dir) {
+    Console console(device);
+    console.print_line("No game is in progress. Waiting for the next one (q leaves).");
+    device.flush();
+    for (;;) {
+        std::vector<RecordedGame> games = host_games_listed(dir);
+        if (!games.empty()) return games;
+        const timespec second{1, 0};
+        ::nanosleep(&second, nullptr);
+        for (KeyPoll key = device.poll_key(); key.status != KeyPoll::Status::none;
+             key = device.poll_key()) {
+            const unsigned char code = key.key.code;
+            if (key.status == KeyPoll::Status::ended || code == 'q' || code == 'Q' || code == 3) {
+                return {};
+            }
+        }
+        if (device.output_failed()) return {};
+    }
+}
+
 }  // namespace
 
 int watch(const CommandLine& line) {
     const std::string& path = *line.watch_path;
     std::vector<RecordedGame> in_progress;
     std::string file = path;
-    if (is_folder(path)) {
+    const bool host = is_folder(path) && is_host_folder(path);
+    if (host) {
+        // A host's players' games, by name; none in progress is waited for below.
+        in_progress = host_games_listed(path);
+        file = in_progress.empty() ? std::string() : in_progress.front().path;
+    } else if (is_folder(path)) {
         const RecordedGames list = list_recorded_games(path);
         if (!list.problem.empty()) return refuse(list.problem);
         if (list.games.empty() && !list.empty.empty()) {
@@ -99,13 +137,24 @@ int watch(const CommandLine& line) {
         file = in_progress.empty() ? list.games.front().path : in_progress.front().path;
     }
     RecordingFollower follower;
-    if (in_progress.size() <= 1) {
+    if (!file.empty() && in_progress.size() <= 1) {
         if (const std::string problem = follower.open(file); !problem.empty())
             return refuse(problem);
     }
 
     Session session;
     const PlayDevice& play = session.start(line.plain);
+    if (file.empty()) {
+        in_progress = wait_for_a_game(session.top(), path);
+        if (in_progress.empty()) return session.end();
+        file = in_progress.front().path;
+        if (in_progress.size() == 1) {
+            if (const std::string problem = follower.open(file); !problem.empty()) {
+                session.report(problem);
+                return session.end();
+            }
+        }
+    }
     if (in_progress.size() > 1) {
         const std::optional<std::string> chosen = choose_game(session.top(), in_progress);
         if (!chosen) return session.end();

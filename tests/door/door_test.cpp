@@ -1,7 +1,9 @@
 // The game as an SSH door, through Debian's real sshd serving the shipped drop-in
 // (tests/door/sshd_harness.sh starts it; .ci/door runs this program beside it): players at
 // once, a watcher following a live game, a client killed mid-game, and the requests that
-// must get the game or a refusal and never a shell or a tunnel.
+// must get the game or a refusal and never a shell or a tunnel; and the host's players:
+// names by key, their own folders, logs and resumes, guests, the watch list by name, the
+// idle limit and the recording cap, and the hall of fame.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -10,12 +12,16 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -40,15 +46,17 @@ std::string from_environment(const char* name) {
 const std::string games = from_environment("DOOR_GAMES");
 const std::string play_port = from_environment("DOOR_PLAY_PORT");
 const std::string watch_port = from_environment("DOOR_WATCH_PORT");
+const std::string limits_port = from_environment("DOOR_LIMITS_PORT");
+const bool guests = from_environment("DOOR_GUESTS") == "1";
 
-// The ssh client for the port, with `options` before the destination and `command` after.
-std::vector<std::string> ssh(const std::string& port, std::vector<std::string> options,
-                             const std::vector<std::string>& command = {}) {
+// The ssh client for the port, with `options` before the destination and `command` after,
+// logging in with `key` (empty: with none, as a guest does, through keyboard-interactive).
+std::vector<std::string> ssh_with(const std::string& key, const std::string& port,
+                                  std::vector<std::string> options,
+                                  const std::vector<std::string>& command = {}) {
     std::vector<std::string> args = {"/usr/bin/ssh",
                                      "-F",
                                      "/dev/null",
-                                     "-i",
-                                     from_environment("DOOR_KEY"),
                                      "-p",
                                      port,
                                      "-o",
@@ -56,22 +64,43 @@ std::vector<std::string> ssh(const std::string& port, std::vector<std::string> o
                                      "-o",
                                      "UserKnownHostsFile=/dev/null",
                                      "-o",
-                                     "BatchMode=yes",
+                                     "LogLevel=ERROR",
                                      "-o",
-                                     "LogLevel=ERROR"};
+                                     "IdentitiesOnly=yes"};
+    const std::vector<std::string> how =
+        key.empty() ? std::vector<std::string>{"-o", "PubkeyAuthentication=no", "-o",
+                                               "PreferredAuthentications=keyboard-interactive"}
+                    : std::vector<std::string>{"-i", key, "-o", "BatchMode=yes"};
+    args.insert(args.end(), how.begin(), how.end());
     args.insert(args.end(), options.begin(), options.end());
     args.push_back(from_environment("DOOR_USER") + "@127.0.0.1");
     args.insert(args.end(), command.begin(), command.end());
     return args;
 }
 
-// The games in the games folder; the log of missions beside them is none.
+std::vector<std::string> ssh(const std::string& port, std::vector<std::string> options,
+                             const std::vector<std::string>& command = {}) {
+    return ssh_with(from_environment("DOOR_KEY"), port, std::move(options), command);
+}
+
+// The games kept on the host, in the players' folders and the guests'.
 std::vector<std::string> recordings() {
     std::vector<std::string> paths;
-    for (const std::string& name : files_in(games)) {
-        if (name.ends_with(".x7rec")) paths.push_back(games + "/" + name);
+    if (!fs::exists(games)) return paths;
+    for (const auto& entry : fs::recursive_directory_iterator(games)) {
+        if (entry.path().extension() == ".x7rec") paths.push_back(entry.path().string());
     }
+    std::sort(paths.begin(), paths.end());
     return paths;
+}
+
+// The names of the files in a player's folder that are games.
+std::vector<std::string> games_of(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const std::string& name : files_in(games + "/" + folder)) {
+        if (name.ends_with(".x7rec")) names.push_back(name);
+    }
+    return names;
 }
 
 // The game processes that record into the games folder, as /proc lists them.
@@ -94,6 +123,16 @@ std::vector<std::string> replayed_rows(const std::string& recording) {
     }
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
     return rows;
+}
+
+// The rows from the game's title to its quit question.
+std::vector<std::string> up_to_the_quit(std::vector<std::string> rows) {
+    const auto title = std::find_if(rows.begin(), rows.end(), [](const std::string& row) {
+        return row.find("** X-7 BOMBER GAME **") != row.npos;
+    });
+    const auto quit = std::find_if(
+        title, rows.end(), [](const std::string& row) { return row.find("(y/n)") != row.npos; });
+    return std::vector<std::string>(title, quit == rows.end() ? quit : quit + 1);
 }
 
 // A port on 127.0.0.1 that was free a moment ago; 0 when none was had.
@@ -138,26 +177,82 @@ class Door : public ::testing::Test {
 protected:
     void SetUp() override {
         if (games.empty() || play_port.empty()) GTEST_SKIP() << "run by .ci/door, beside sshd";
+        // A host's folder as the guide makes it: no players, no games, and the folders of
+        // both, the account's.
         std::error_code ignored;
-        for (const std::string& name : files_in(games)) fs::remove(games + "/" + name, ignored);
+        for (const std::string& name : files_in(games)) fs::remove_all(games + "/" + name, ignored);
+        const passwd* account = ::getpwnam(from_environment("DOOR_USER").c_str());
+        ASSERT_NE(account, nullptr);
+        for (const char* folder : {"/players", "/guests"}) {
+            const std::string path = games + folder;
+            ASSERT_EQ(::mkdir(path.c_str(), 02750), 0) << path;
+            ASSERT_EQ(::chown(path.c_str(), account->pw_uid, account->pw_gid), 0) << path;
+            ASSERT_EQ(::chmod(path.c_str(), 02750), 0) << path;
+        }
     }
 };
 
-// A player over `ssh -tt` on a pseudo-terminal of its own, at the title.
+// A player over `ssh -tt` on a pseudo-terminal of its own, in the lobby.
 class RemotePlayer {
 public:
-    RemotePlayer() : child_(ssh(play_port, {"-tt"})) {}
+    explicit RemotePlayer(const std::string& key = from_environment("DOOR_KEY"),
+                          const std::string& port = play_port)
+        : child_(ssh_with(key, port, {"-tt"})) {}
     bool at(std::string_view text) { return child_.read_until(text, mark_); }
     void type(std::string_view keys) {
         mark_ = child_.output().size();
         child_.send(keys);
     }
+    // From the lobby's first screen to the title of a new game: a key without a name gets
+    // `name` (or keeps the one another session of it took meanwhile).
+    bool to_new_game(std::string_view name = "pilot") {
+        if (!child_.read_until_output([](const std::string& out) {
+                return out.find("Your name? ") != out.npos || out.find("Your choice? ") != out.npos;
+            })) {
+            return false;
+        }
+        if (child_.output().find("Your name? ") != std::string::npos) {
+            type(std::string(name) + "\r");
+            if (!at("Your choice? ")) return false;
+        }
+        type("n\r");
+        return at("** X-7 BOMBER GAME **");
+    }
+    // The rows of the screen, as a terminal of 80 by 24 shows them now.
+    std::vector<std::string> rows() const { return ScreenModel(child_.output()).all_rows(); }
     PtyChild& child() { return child_; }
 
 private:
     PtyChild child_;
     std::size_t mark_ = 0;
 };
+
+// A key of a player's own, made for the test.
+class PlayerKey {
+public:
+    PlayerKey() {
+        const PipedRun made = run_piped(
+            {"/usr/bin/ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", folder_.path("key")},
+            "");
+        EXPECT_EQ(made.ending.exit_code, 0) << made.err;
+    }
+    std::string path() const { return folder_.path("key"); }
+
+private:
+    ScratchFolder folder_;
+};
+
+// From the title, a turn and the quit: the mission is the log's.
+void quit_a_mission(RemotePlayer& player) {
+    player.type("k");
+    ASSERT_TRUE(player.at("COMMAND? "));
+    player.type("st\r");
+    ASSERT_TRUE(player.at("COMMAND? "));
+    player.type("qu\r");
+    ASSERT_TRUE(player.at("(y/n)"));
+    player.type("y");
+    ASSERT_TRUE(player.at("Your choice? "));
+}
 
 // Twenty players at once, each a short game through to the quit question: every one ends
 // with status 0, and the folder holds a recording of each game that replays to the screen
@@ -166,10 +261,10 @@ TEST_F(Door, TwentyPlayersAtOnce) {
     constexpr int players = 20;
     std::vector<std::unique_ptr<RemotePlayer>> remote;
     for (int i = 0; i < players; ++i) remote.push_back(std::make_unique<RemotePlayer>());
-    const std::pair<std::string, std::string> steps[] = {{"", "** X-7 BOMBER GAME **"},
-                                                         {"k", "COMMAND? "},
-                                                         {"st\r", "PHOENIX LEFT"},
-                                                         {"qu\r", "(y/n)"}};
+    // One key, whose twenty sessions all ask its name at once: one name is taken.
+    for (auto& player : remote) ASSERT_TRUE(player->to_new_game());
+    const std::pair<std::string, std::string> steps[] = {
+        {"k", "COMMAND? "}, {"st\r", "PHOENIX LEFT"}, {"qu\r", "(y/n)"}};
     for (const auto& [keys, answer] : steps) {
         for (auto& player : remote) {
             if (!keys.empty()) player->type(keys);
@@ -178,16 +273,20 @@ TEST_F(Door, TwentyPlayersAtOnce) {
     }
     std::vector<std::vector<std::string>> seen;
     for (auto& player : remote) {
+        // The game's screen up to the quit question, before the lobby comes back.
+        seen.push_back(up_to_the_quit(player->rows()));
         player->type("y");
+        ASSERT_TRUE(player->at("Your choice? "));
+        player->type("q\r");
         const Ending ending = player->child().wait_end();
         EXPECT_EQ(ending.exit_code, 0);
-        seen.push_back(ScreenModel(player->child().output()).all_rows());
     }
+    EXPECT_EQ(files_in(games + "/players"), std::vector<std::string>{"pilot"});
     const std::vector<std::string> files = recordings();
     ASSERT_EQ(files.size(), static_cast<std::size_t>(players));
     std::vector<std::vector<std::string>> replayed;
     for (const std::string& file : files) {
-        replayed.push_back(replayed_rows(file));
+        replayed.push_back(up_to_the_quit(replayed_rows(file)));
         // Readable by the folder's group (the watchers) and nobody else.
         EXPECT_EQ(fs::status(file).permissions(),
                   fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read)
@@ -203,7 +302,7 @@ TEST_F(Door, TwentyPlayersAtOnce) {
 // within a second of the player's screen, and its end when the player quits.
 TEST_F(Door, AWatcherFollowsALiveGame) {
     RemotePlayer player;
-    ASSERT_TRUE(player.at("** X-7 BOMBER GAME **"));
+    ASSERT_TRUE(player.to_new_game());
     player.type("k");
     ASSERT_TRUE(player.at("COMMAND? "));
     PtyChild watcher(ssh(watch_port, {"-tt"}));
@@ -223,15 +322,17 @@ TEST_F(Door, AWatcherFollowsALiveGame) {
                   std::vector<std::string>(rows.end() - 8, rows.end()));
     }
     player.type("qu\ry");
-    EXPECT_EQ(player.child().wait_end().exit_code, 0);
     EXPECT_EQ(watcher.wait_end().exit_code, 0);
+    ASSERT_TRUE(player.at("Your choice? "));
+    player.type("q\r");
+    EXPECT_EQ(player.child().wait_end().exit_code, 0);
 }
 
 // A client killed mid-game: sshd hangs up the game's terminal, the game ends within a few
 // seconds, and its recording replays to where it stopped.
 TEST_F(Door, AKilledClientLeavesNoGameBehind) {
     RemotePlayer player;
-    ASSERT_TRUE(player.at("** X-7 BOMBER GAME **"));
+    ASSERT_TRUE(player.to_new_game());
     player.type("k");
     ASSERT_TRUE(player.at("COMMAND? "));
     player.type("st\r");
@@ -252,10 +353,17 @@ TEST_F(Door, AKilledClientLeavesNoGameBehind) {
 // kind and sftp are refused.
 TEST_F(Door, NoShellNoTunnelNoFiles) {
     PtyChild shell_on_terminal(ssh(play_port, {"-tt"}, {"bash"}));
+    EXPECT_TRUE(shell_on_terminal.read_until("Your name? "));
+    shell_on_terminal.send("pilot\r");
+    EXPECT_TRUE(shell_on_terminal.read_until("Your choice? "));
+    shell_on_terminal.send("n\r");
     EXPECT_TRUE(shell_on_terminal.read_until("** X-7 BOMBER GAME **"));
     shell_on_terminal.send("k");
     EXPECT_TRUE(shell_on_terminal.read_until("COMMAND? "));
+    const std::size_t in_game = shell_on_terminal.output().size();
     shell_on_terminal.send("qu\ry");
+    EXPECT_TRUE(shell_on_terminal.read_until("Your choice? ", in_game));
+    shell_on_terminal.send("q\r");
     EXPECT_EQ(shell_on_terminal.wait_end().exit_code, 0);
 
     const PipedRun shell = run_piped(ssh(play_port, {"-T"}, {"bash"}), "echo x7-$((6*7))\n");
@@ -300,6 +408,331 @@ TEST_F(Door, NoShellNoTunnelNoFiles) {
         "");
     EXPECT_NE(sftp.ending.exit_code, 0);
     EXPECT_FALSE(fs::exists(games + "/put"));
+}
+
+// Two keys are two players: each names itself once, and each has a folder of its own, its
+// games with its name in theirs, its own log of missions with its name on every line, and
+// its own list of missions in the lobby. A name is taken once.
+TEST_F(Door, TwoKeysAreTwoPlayersWithGamesAndMissionsOfTheirOwn) {
+    PlayerKey first, second, third;
+    for (const auto& [key, name, missions] :
+         {std::tuple(&first, "Ace", 2), std::tuple(&second, "bob", 1)}) {
+        for (int i = 0; i < missions; ++i) {
+            RemotePlayer player(key->path());
+            ASSERT_TRUE(player.to_new_game(name));
+            quit_a_mission(player);
+            player.type("q\r");
+            EXPECT_EQ(player.child().wait_end().exit_code, 0);
+        }
+    }
+    RemotePlayer late(third.path());
+    ASSERT_TRUE(late.at("Your name? "));
+    late.type("ACE\r");
+    ASSERT_TRUE(late.at("That name is taken"));
+    late.type("cy\r");
+    ASSERT_TRUE(late.at("Your choice? "));
+    late.type("q\r");
+    EXPECT_EQ(late.child().wait_end().exit_code, 0);
+
+    EXPECT_EQ(files_in(games + "/players"), (std::vector<std::string>{"ace", "bob", "cy"}));
+    for (const auto& [name, missions] : {std::pair("ace", 2u), std::pair("bob", 1u)}) {
+        const std::vector<std::string> own = games_of("players/" + std::string(name));
+        EXPECT_EQ(own.size(), missions) << name;
+        for (const std::string& game : own) {
+            EXPECT_TRUE(game.ends_with("." + std::string(name) + ".x7rec")) << game;
+        }
+        const std::vector<std::string> log =
+            lines_of(read_file(games + "/players/" + name + "/history.tsv"));
+        ASSERT_EQ(log.size(), missions + 1) << name;  // and the last line's end
+        for (std::size_t i = 0; i < missions; ++i) {
+            // When, the target, the ending, the time, the city bombed, the complexes, the name.
+            EXPECT_EQ(count_of(log[i], "\t"), 6u) << log[i];
+            EXPECT_NE(log[i].find("\tquit\t"), std::string::npos) << log[i];
+            EXPECT_TRUE(log[i].ends_with("\t0\t" + std::string(name))) << log[i];
+        }
+    }
+    EXPECT_EQ(games_of("players/cy"), std::vector<std::string>{});
+
+    // The key's name is known from then on, and its missions are its own.
+    RemotePlayer again(first.path());
+    ASSERT_TRUE(again.at("Your choice? "));
+    EXPECT_NE(again.child().output().find("X-7 BOMBER  pilot ace"), std::string::npos);
+    EXPECT_EQ(again.child().output().find("Your name? "), std::string::npos);
+    again.type("m\r");
+    ASSERT_TRUE(again.at("Enter: back? "));
+    EXPECT_NE(again.child().output().find("2 missions, 0 landed"), std::string::npos);
+    again.type("\r");
+    ASSERT_TRUE(again.at("Your choice? "));
+    again.type("q\r");
+    EXPECT_EQ(again.child().wait_end().exit_code, 0);
+}
+
+// A login without a key is a guest's: it plays, with its game among the guests', and has
+// no name, no missions of its own and nothing to resume.
+TEST_F(Door, AGuestPlaysAndKeepsNothingOfItsOwn) {
+    if (!guests) GTEST_SKIP() << "guests log in to an account of the harness's own (as root)";
+    RemotePlayer guest("");  // the empty password is asked for by no prompt
+    ASSERT_TRUE(guest.at("Your choice? "));
+    const std::string menu = guest.child().output();
+    EXPECT_NE(menu.find("X-7 BOMBER  guest"), std::string::npos);
+    for (const char* not_offered : {"Your name? ", "Resume", "Your missions", "another key"}) {
+        EXPECT_EQ(menu.find(not_offered), std::string::npos) << not_offered;
+    }
+    guest.type("n\r");
+    ASSERT_TRUE(guest.at("** X-7 BOMBER GAME **"));
+    quit_a_mission(guest);
+    guest.type("q\r");
+    EXPECT_EQ(guest.child().wait_end().exit_code, 0);
+    EXPECT_EQ(games_of("guests").size(), 1u);
+    // The guests' log of missions is the host's: its lines name no player.
+    const std::vector<std::string> log = lines_of(read_file(games + "/guests/history.tsv"));
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(count_of(log.front(), "\t"), 5u) << log.front();
+    EXPECT_EQ(files_in(games + "/players"), std::vector<std::string>{});
+}
+
+// Two players cut off mid-game: each is offered their own game, and resumes it, not the
+// other's, which stays as it was.
+TEST_F(Door, ADroppedPlayerResumesTheirOwnGame) {
+    PlayerKey first, second;
+    const auto cut_off = [](const PlayerKey& key, const char* name, const char* keys) {
+        RemotePlayer player(key.path());
+        ASSERT_TRUE(player.to_new_game(name));
+        player.type("k");
+        ASSERT_TRUE(player.at("COMMAND? "));
+        player.type(keys);
+        ASSERT_TRUE(player.at("COMMAND? "));
+        player.child().kill(SIGKILL);
+        player.child().wait_end();
+        ASSERT_TRUE(poll_until([] { return games_running() == 0; }));
+    };
+    cut_off(first, "ace", "st\r");
+    cut_off(second, "bob", "ra\r");
+    const std::vector<std::string> aces = games_of("players/ace");
+    ASSERT_EQ(aces.size(), 1u);
+    const std::string ace_game = read_file(games + "/players/ace/" + aces.front());
+
+    RemotePlayer bob(second.path());
+    ASSERT_TRUE(bob.at("Your choice? "));
+    EXPECT_NE(bob.child().output().find("R  Resume your game, cut off"), std::string::npos);
+    bob.type("r\r");
+    ASSERT_TRUE(bob.at("CONTACTS:"));  // bob's RA, replayed
+    ASSERT_TRUE(bob.at("COMMAND? "));
+    EXPECT_EQ(bob.child().output().find("PHOENIX LEFT"), std::string::npos);  // ace's ST
+    bob.type("qu\r");
+    ASSERT_TRUE(bob.at("(y/n)"));
+    bob.type("y");
+    ASSERT_TRUE(bob.at("Your choice? "));
+    // The game went on, kept whole in one file, and there is none to resume now.
+    const std::size_t menu = bob.child().output().rfind("X-7 BOMBER  pilot bob");
+    EXPECT_EQ(bob.child().output().find("Resume", menu), std::string::npos);
+    bob.type("q\r");
+    EXPECT_EQ(bob.child().wait_end().exit_code, 0);
+    EXPECT_EQ(games_of("players/bob").size(), 1u);
+    EXPECT_EQ(games_of("players/ace"), aces);
+    EXPECT_EQ(read_file(games + "/players/ace/" + aces.front()), ace_game);
+}
+
+// The watchers' list names the players, and so does the lobby's; a game picked there is
+// watched, and the lobby comes back when it ends.
+TEST_F(Door, TheWatchListShowsThePlayersNames) {
+    PlayerKey first, second;
+    RemotePlayer ace(first.path()), bob(second.path());
+    for (auto& [player, name] : {std::pair(&ace, "ace"), std::pair(&bob, "bob")}) {
+        ASSERT_TRUE(player->to_new_game(name));
+        player->type("k");
+        ASSERT_TRUE(player->at("COMMAND? "));
+    }
+    const auto listed = [](const std::vector<std::string>& rows, const std::string& name) {
+        return std::count_if(rows.begin(), rows.end(), [&](const std::string& row) {
+            return row.find("  " + name + " ") != row.npos;
+        });
+    };
+    PtyChild watcher(ssh(watch_port, {"-tt"}));
+    ASSERT_TRUE(watcher.read_until("Watch which game (1 to 2, or q to leave)? "));
+    const std::vector<std::string> rows = ScreenModel(watcher.output()).all_rows();
+    EXPECT_EQ(listed(rows, "ace"), 1);
+    EXPECT_EQ(listed(rows, "bob"), 1);
+    watcher.send("q\r");
+    EXPECT_EQ(watcher.wait_end().exit_code, 0);
+
+    RemotePlayer lobby;
+    ASSERT_TRUE(lobby.at("Your name? "));
+    lobby.type("cy\r");
+    ASSERT_TRUE(lobby.at("W  Watch a game in progress (2)"));
+    lobby.type("w\r");
+    ASSERT_TRUE(lobby.at("Watch which (Enter: back)? "));
+    const std::vector<std::string> list = lobby.rows();
+    ASSERT_EQ(listed(list, "ace"), 1);
+    EXPECT_EQ(listed(list, "bob"), 1);
+    const auto ace_row = std::find_if(list.begin(), list.end(), [&](const std::string& row) {
+        return row.find("  ace ") != row.npos;
+    });
+    lobby.type(std::to_string(std::stoi(*ace_row)) + "\r");
+    ASSERT_TRUE(lobby.at("COMMAND? "));
+    ace.type("st\r");
+    ASSERT_TRUE(lobby.at("PHOENIX LEFT"));
+    ace.type("qu\ry");
+    ASSERT_TRUE(lobby.at("Your choice? "));  // the game watched ended: the lobby again
+    bob.type("qu\ry");
+    for (RemotePlayer* player : {&ace, &bob}) ASSERT_TRUE(player->at("Your choice? "));
+    for (RemotePlayer* player : {&ace, &bob, &lobby}) {
+        player->type("q\r");
+        EXPECT_EQ(player->child().wait_end().exit_code, 0);
+    }
+}
+
+// With no game in progress a watcher is told so, and waits for the next one.
+TEST_F(Door, AWatcherWaitsForTheNextGame) {
+    PtyChild watcher(ssh(watch_port, {"-tt"}));
+    ASSERT_TRUE(watcher.read_until("No game is in progress. Waiting for the next one (q leaves)."));
+    RemotePlayer player;
+    ASSERT_TRUE(player.to_new_game());
+    player.type("k");
+    ASSERT_TRUE(watcher.read_until("GOOD LUCK!"));
+    ASSERT_TRUE(watcher.read_until("COMMAND? "));
+    player.type("qu\ry");
+    EXPECT_EQ(watcher.wait_end().exit_code, 0);
+    ASSERT_TRUE(player.at("Your choice? "));
+    player.type("q\r");
+    EXPECT_EQ(player.child().wait_end().exit_code, 0);
+}
+
+// Past the idle limit the game ends as a dropped connection does, with a line saying why,
+// and the next login offers it for resume.
+TEST_F(Door, TheIdleLimitEndsAGameThatResumes) {
+    PlayerKey key;
+    {
+        RemotePlayer player(key.path(), limits_port);
+        ASSERT_TRUE(player.to_new_game("idler"));
+        player.type("k");
+        ASSERT_TRUE(player.at("COMMAND? "));
+        const auto waited_from = std::chrono::steady_clock::now();
+        player.child().wait_end();
+        EXPECT_GE(std::chrono::steady_clock::now() - waited_from, std::chrono::seconds(4));
+        EXPECT_NE(player.child().output().find(
+                      "x7bomber: no key for 4 s: the game stops here, and your next login "
+                      "resumes it"),
+                  std::string::npos);
+    }
+    ASSERT_TRUE(poll_until([] { return games_running() == 0; }));
+    RemotePlayer back(key.path(), limits_port);
+    ASSERT_TRUE(back.at("R  Resume your game, cut off"));
+    ASSERT_TRUE(back.at("Your choice? "));
+    back.type("r\r");
+    ASSERT_TRUE(back.at("GOOD LUCK!"));
+    ASSERT_TRUE(back.at("COMMAND? "));
+    back.type("qu\r");
+    ASSERT_TRUE(back.at("(y/n)"));
+    back.type("y");
+    ASSERT_TRUE(back.at("Your choice? "));
+    back.type("q\r");
+    EXPECT_EQ(back.child().wait_end().exit_code, 0);
+}
+
+// A game whose recording grows to the cap ends there with a line saying why; it is kept,
+// replays, and is not offered for resume.
+TEST_F(Door, TheRecordingCapEndsAGameCleanly) {
+    PlayerKey key;
+    RemotePlayer player(key.path(), limits_port);
+    ASSERT_TRUE(player.to_new_game("flood"));
+    player.type("k");
+    ASSERT_TRUE(player.at("COMMAND? "));
+    player.type("au\r");
+    ASSERT_TRUE(player.at("AUTO PILOT"));
+    player.type(std::string(3000, '1'));
+    ASSERT_TRUE(
+        player.at("x7bomber: this game's recording reached the host's limit of 16 KiB: "
+                  "the game ends here, kept and replayable"));
+    ASSERT_TRUE(player.at("Press Enter? "));
+    player.type("\r");
+    ASSERT_TRUE(player.at("Your choice? "));
+    const std::size_t menu = player.child().output().rfind("X-7 BOMBER  pilot flood");
+    EXPECT_EQ(player.child().output().find("Resume", menu), std::string::npos);
+    player.type("q\r");
+    EXPECT_EQ(player.child().wait_end().exit_code, 0);
+
+    const std::vector<std::string> kept = games_of("players/flood");
+    ASSERT_EQ(kept.size(), 1u);
+    const std::string path = games + "/players/flood/" + kept.front();
+    EXPECT_GE(fs::file_size(path), 16u * 1024);
+    EXPECT_LT(fs::file_size(path), 20u * 1024);
+    const PipedRun replayed = run_piped({binary, "--replay", path}, "");
+    EXPECT_EQ(replayed.ending.exit_code, 0) << replayed.err;
+    EXPECT_NE(replayed.out.find("TIME FOR  AUTO PILOT (S,M,H)? 1111"), std::string::npos);
+}
+
+// The hall of fame lists the players and the missions they flew, on standard output and in
+// the lobby.
+TEST_F(Door, TheHallOfFameListsTheMissionsPlayed) {
+    PlayerKey first, second;
+    for (const auto& [key, name, missions] :
+         {std::tuple(&first, "ace", 2), std::tuple(&second, "bob", 1)}) {
+        for (int i = 0; i < missions; ++i) {
+            RemotePlayer player(key->path());
+            ASSERT_TRUE(player.to_new_game(name));
+            quit_a_mission(player);
+            player.type("q\r");
+            EXPECT_EQ(player.child().wait_end().exit_code, 0);
+        }
+    }
+    const std::string rows[] = {"ace                          0     -         2",
+                                "bob                          0     -         1"};
+    const PipedRun hall = run_piped({binary, "--host", games, "--hall-of-fame"}, "");
+    EXPECT_EQ(hall.ending.exit_code, 0) << hall.err;
+    for (const std::string& row : rows) EXPECT_NE(hall.out.find(row + "\n"), std::string::npos);
+
+    RemotePlayer player(second.path());
+    ASSERT_TRUE(player.at("Your choice? "));
+    player.type("h\r");
+    ASSERT_TRUE(player.at("Enter: back? "));
+    const std::vector<std::string> shown = player.rows();
+    for (const std::string& row : rows) {
+        EXPECT_NE(std::find(shown.begin(), shown.end(), row), shown.end()) << row;
+    }
+    player.type("\r");
+    ASSERT_TRUE(player.at("Your choice? "));
+    player.type("q\r");
+    EXPECT_EQ(player.child().wait_end().exit_code, 0);
+}
+
+// A second key joins its player by a code that a session of the name shows: the new key
+// answers the name question with it, and is that player from then on.
+TEST_F(Door, ASecondKeyJoinsItsPlayerByACode) {
+    PlayerKey first, second;
+    RemotePlayer ace(first.path());
+    ASSERT_TRUE(ace.at("Your name? "));
+    ace.type("ace\r");
+    ASSERT_TRUE(ace.at("Your choice? "));
+    ace.type("k\r");
+    ASSERT_TRUE(ace.at("Enter: back? "));
+    std::string code;
+    for (const std::string& row : ace.rows()) {
+        if (row.size() == 13 && row.starts_with("    ") && row[8] == '-') code = row.substr(4);
+    }
+    ASSERT_EQ(code.size(), 9u);
+    ace.type("\r");
+    ASSERT_TRUE(ace.at("Your choice? "));
+
+    RemotePlayer other(second.path());
+    ASSERT_TRUE(other.at("Your name? "));
+    other.type(code + "\r");
+    ASSERT_TRUE(other.at("X-7 BOMBER  pilot ace"));
+    ASSERT_TRUE(other.at("Your choice? "));
+    for (RemotePlayer* player : {&ace, &other}) {
+        player->type("q\r");
+        EXPECT_EQ(player->child().wait_end().exit_code, 0);
+    }
+    // The code works once: a third key gets no name by it.
+    PlayerKey third;
+    RemotePlayer late(third.path());
+    ASSERT_TRUE(late.at("Your name? "));
+    late.type(code + "\r");
+    ASSERT_TRUE(late.at("That code is not one in use."));
+    late.child().kill(SIGTERM);
+    late.child().wait_end();
+    EXPECT_EQ(files_in(games + "/players"), std::vector<std::string>{"ace"});
+    EXPECT_EQ(files_in(games + "/keys").size(), 2u);
 }
 
 }  // namespace

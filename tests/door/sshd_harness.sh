@@ -9,14 +9,22 @@
 #
 # The drop-in is doc/examples/x7bomber-sshd.conf, adapted: its blocks match the two ports
 # (the play port and the watch port) instead of the two accounts, since a test has one
-# user, and the block both accounts share matches the loopback address, which both ports
-# listen on; it names the program under test and a games folder in WORK. The host key, the
-# client key and authorized_keys are made in WORK; nothing outside WORK is written but
-# sshd's privilege separation folder, /run/sshd, which sshd needs when run as root.
+# account, and the block both accounts share matches the loopback address, which both ports
+# listen on; it names the program under test and a host folder in WORK. Run as root, as a
+# host is: the players log in to an account of their own made for the run (removed at the
+# end) with PAM on, as Debian's sshd_config has it, and guests to it without a key, as the
+# guide's "Guests" has it (an empty password through PAM's keyboard-interactive). Run as
+# another user, they log in as that user, with PAM off and no guests (DOOR_GUESTS is 0).
+# The host key, the client key and the watchers' authorized_keys are made in WORK; nothing
+# outside WORK is written but the account and sshd's privilege separation folder, /run/sshd,
+# which sshd needs when run as root.
 #
 #   DOOR_PLAY_PORT DOOR_WATCH_PORT   the ports, on 127.0.0.1
-#   DOOR_GAMES                        the games folder (--record-dir, --watch)
-#   DOOR_KEY DOOR_USER                the client's key and the user to log in as
+#   DOOR_LIMITS_PORT DOOR_LIMITS      the play block again on a port of its own, its lobby
+#                                     with the host's limits DOOR_LIMITS set low
+#   DOOR_GAMES                        the host's folder (--host, --watch)
+#   DOOR_KEY DOOR_USER                the client's key and the account to log in to
+#   DOOR_GUESTS                       1 when a login without a key is a guest's
 #   DOOR_SSHD_PID                     the listening sshd
 
 door_here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -32,11 +40,35 @@ door_start() {
     DOOR_PLAY_PORT=$(door_free_port)
     DOOR_WATCH_PORT=$(door_free_port)
     while [[ $DOOR_WATCH_PORT == "$DOOR_PLAY_PORT" ]]; do DOOR_WATCH_PORT=$(door_free_port); done
+    DOOR_LIMITS_PORT=$(door_free_port)
+    while [[ $DOOR_LIMITS_PORT == "$DOOR_PLAY_PORT" || $DOOR_LIMITS_PORT == "$DOOR_WATCH_PORT" ]]; do
+        DOOR_LIMITS_PORT=$(door_free_port)
+    done
     DOOR_GAMES=$work/games
     DOOR_KEY=$work/client_key
-    DOOR_USER=$(id -un)
-    mkdir -p "$DOOR_GAMES"
-    [[ $(id -u) -ne 0 ]] || install -d -m 0755 /run/sshd
+    DOOR_LIMITS="--idle-limit 4 --record-cap 16"
+    local pam=no guests=()
+    DOOR_ACCOUNT=
+    if [[ $(id -u) -eq 0 ]]; then
+        install -d -m 0755 /run/sshd
+        # A home that belongs to root and holds nothing, as the guide's accounts have.
+        DOOR_ACCOUNT=x7door$$
+        install -d -m 0755 "$work/home"
+        useradd --no-create-home --home-dir "$work/home" --shell /bin/sh --user-group "$DOOR_ACCOUNT"
+        passwd -d "$DOOR_ACCOUNT" > /dev/null
+        DOOR_USER=$DOOR_ACCOUNT
+        DOOR_GUESTS=1
+        pam=yes
+        guests=(-e "/^Match LocalPort $DOOR_PLAY_PORT\$/a\\
+    KbdInteractiveAuthentication yes\\
+    PermitEmptyPasswords yes\\
+    AuthenticationMethods publickey keyboard-interactive")
+    else
+        DOOR_USER=$(id -un)
+        DOOR_GUESTS=0
+    fi
+    chmod 0755 "$work"
+    install -d -m 2750 -o "$DOOR_USER" "$DOOR_GAMES"
     ssh-keygen -q -t ed25519 -N '' -f "$work/host_key"
     ssh-keygen -q -t ed25519 -N '' -f "$DOOR_KEY"
     cp "$DOOR_KEY.pub" "$work/authorized_keys"
@@ -45,7 +77,17 @@ door_start() {
         -e "s|^Match User play,watch\$|Match LocalAddress 127.0.0.1|" \
         -e "s|/usr/games/x7bomber|$program|" \
         -e "s|/var/games/x7bomber|$DOOR_GAMES|" \
+        "${guests[@]}" \
         "$door_here/doc/examples/x7bomber-sshd.conf" > "$work/x7bomber.conf"
+    # The play block again for the limits port, with the host's limits set low.
+    sed -n "/^Match LocalPort $DOOR_PLAY_PORT\$/,/^\$/p" "$work/x7bomber.conf" |
+        sed -e "s|^Match LocalPort $DOOR_PLAY_PORT\$|Match LocalPort $DOOR_LIMITS_PORT|" \
+            -e "s|--host $DOOR_GAMES;|--host $DOOR_GAMES $DOOR_LIMITS;|" > "$work/limits.conf"
+    if ! grep -q -- "$DOOR_LIMITS" "$work/limits.conf"; then
+        echo "door: the drop-in's play block has no '--host DIR;' to set limits on" >&2
+        return 1
+    fi
+    cat "$work/limits.conf" >> "$work/x7bomber.conf"
     if grep -q '^Match User' "$work/x7bomber.conf"; then
         echo "door: the drop-in has a Match block the harness does not adapt" >&2
         return 1
@@ -54,11 +96,12 @@ door_start() {
 ListenAddress 127.0.0.1
 Port $DOOR_PLAY_PORT
 Port $DOOR_WATCH_PORT
+Port $DOOR_LIMITS_PORT
 HostKey $work/host_key
 PidFile $work/sshd.pid
 AuthorizedKeysFile $work/authorized_keys
 StrictModes no
-UsePAM no
+UsePAM $pam
 PubkeyAuthentication yes
 PasswordAuthentication no
 KbdInteractiveAuthentication no
@@ -77,8 +120,10 @@ CONFIG
     local tries
     for tries in $(seq 100); do
         if (exec 3<> "/dev/tcp/127.0.0.1/$DOOR_PLAY_PORT") 2> /dev/null &&
-           (exec 3<> "/dev/tcp/127.0.0.1/$DOOR_WATCH_PORT") 2> /dev/null; then
-            export DOOR_PLAY_PORT DOOR_WATCH_PORT DOOR_GAMES DOOR_KEY DOOR_USER DOOR_SSHD_PID
+           (exec 3<> "/dev/tcp/127.0.0.1/$DOOR_WATCH_PORT") 2> /dev/null &&
+           (exec 3<> "/dev/tcp/127.0.0.1/$DOOR_LIMITS_PORT") 2> /dev/null; then
+            export DOOR_PLAY_PORT DOOR_WATCH_PORT DOOR_LIMITS_PORT DOOR_LIMITS DOOR_GAMES \
+                DOOR_KEY DOOR_USER DOOR_GUESTS DOOR_SSHD_PID
             return 0
         fi
         kill -0 "$DOOR_SSHD_PID" 2> /dev/null || break
@@ -96,13 +141,26 @@ door_ssh() {
 }
 
 door_stop() {
-    [[ -n ${DOOR_SSHD_PID:-} ]] || return 0
-    # The listener first, so that no connection is taken meanwhile, then the connections'
-    # own processes, which outlive it: each hangs up its session, and the game ends.
-    local connections pid
-    connections=$(ps -o pid= --ppid "$DOOR_SSHD_PID" || true)
-    kill "$DOOR_SSHD_PID" 2> /dev/null || true
-    for pid in $connections; do kill "$pid" 2> /dev/null || true; done
-    wait "$DOOR_SSHD_PID" 2> /dev/null || true
-    DOOR_SSHD_PID=
+    if [[ -n ${DOOR_SSHD_PID:-} ]]; then
+        # The listener first, so that no connection is taken meanwhile, then the
+        # connections' own processes, which outlive it: each hangs up its session, and the
+        # game ends.
+        local connections pid
+        connections=$(ps -o pid= --ppid "$DOOR_SSHD_PID" || true)
+        kill "$DOOR_SSHD_PID" 2> /dev/null || true
+        for pid in $connections; do kill "$pid" 2> /dev/null || true; done
+        wait "$DOOR_SSHD_PID" 2> /dev/null || true
+        DOOR_SSHD_PID=
+    fi
+    if [[ -n ${DOOR_ACCOUNT:-} ]]; then
+        # The account goes once its last process has (a game ends within a moment of its
+        # hang-up), and with it its group.
+        local tries
+        for tries in $(seq 100); do
+            [[ -n $(ps -o pid= -u "$DOOR_ACCOUNT" 2> /dev/null) ]] || break
+            sleep 0.05
+        done
+        userdel "$DOOR_ACCOUNT" 2> /dev/null || true
+        DOOR_ACCOUNT=
+    fi
 }

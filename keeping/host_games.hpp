@@ -1,0 +1,39 @@
+// The games of a host's players, in their folders (keeping/players): each player's own,
+// and the guests'. The player of a game is its folder's name, which the registry's rule
+// made; a guest's is "guest".
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "keeping/hall_of_fame.hpp"
+
+namespace x7 {
+
+struct HostGame {
+    std::string player;            // the name, or "guest"
+    std::string path;              // the recording
+    std::time_t started = 0;       // when it began, from its name (UTC); 0 when not known
+    std::int64_t modified_ns = 0;  // when its last line was written
+    bool in_progress = false;      // its game still runs
+};
+
+// The folders of the host's games: each player's, then the guests'.
+struct PlayerFolder {
+    std::string player;
+    std::string path;
+};
+std::vector<PlayerFolder> player_folders(const std::string& dir);
+
+// The games in progress on the host in DIR, the latest written first.
+std::vector<HostGame> games_in_progress(const std::string& dir);
+
+// Every mission in the players' logs of missions, for the hall of fame; the guests keep none.
+std::vector<FlownMission> host_missions(const std::string& dir);
+
+// True when DIR is a host's folder (it has the registry's players folder).
+bool is_host_folder(const std::string& dir);
+
+}  // namespace x7

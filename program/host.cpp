@@ -1,0 +1,341 @@
+#include "program/host.hpp"
+
+#include "program/messages.hpp"
+#include "program/modes.hpp"
+
+#if defined(_WIN32) || defined(__wasi__)
+
+namespace x7::mode {
+
+int host(const CommandLine&) {
+    say("'--host' is not available on this system");
+    return 2;
+}
+
+}  // namespace x7::mode
+
+#else
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "console/console.hpp"
+#include "devices/device_choice.hpp"
+#include "devices/posix_io.hpp"
+#include "keeping/game_folder.hpp"
+#include "keeping/game_keeping.hpp"
+#include "keeping/game_resume.hpp"
+#include "keeping/hall_of_fame.hpp"
+#include "keeping/history_format.hpp"
+#include "keeping/host_games.hpp"
+#include "keeping/key_codes.hpp"
+#include "keeping/mission_history.hpp"
+#include "keeping/players.hpp"
+#include "program/host_limits.hpp"
+#include "program/host_pages.hpp"
+#include "program/lobby.hpp"
+#include "program/session.hpp"
+#include "program/silent_replays.hpp"
+
+namespace x7 {
+
+namespace {
+
+constexpr int codes_tried_most = 3;             // wrong codes in one session, then it ends
+constexpr std::size_t auth_info_most = 65536;   // the text sshd writes is a few hundred bytes
+constexpr std::size_t lobby_history_rows = 14;  // of the player's missions, the newest
+
+struct Login {
+    std::optional<PublicKey> key;  // none for a guest
+    std::string problem;           // why the session cannot be known
+};
+
+// The key sshd took, from the file it names in SSH_USER_AUTH. The variable is sshd's own
+// (a client's environment reaches the program only through AcceptEnv, which names no such
+// variable), and the file is read, never run or written.
+Login login_of_session() {
+    Login login;
+    const char* path = std::getenv("SSH_USER_AUTH");
+    if (path == nullptr || path[0] != '/') {
+        login.problem =
+            "'--host' knows its players by the key sshd took: sshd needs 'ExposeAuthInfo yes'";
+        return login;
+    }
+    const int fd = posix_io::open_file(path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        login.problem = std::string("cannot read SSH_USER_AUTH: ") + std::strerror(errno);
+        return login;
+    }
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+        const posix_io::ReadResult read = posix_io::read_some(fd, buffer, sizeof buffer, 0);
+        if (read.status != posix_io::ReadResult::Status::data) break;
+        text.append(buffer, read.size);
+        if (text.size() > auth_info_most) break;
+    }
+    ::close(fd);
+    login.key = session_key(text);
+    return login;
+}
+
+std::int64_t now_ns() {
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
+}
+
+// This program again, as a child on the same terminal; its exit status, or 128 and the
+// signal that ended it.
+int run_child(const std::vector<std::string>& args) {
+    std::vector<char*> argv;
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        ::execv("/proc/self/exe", argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+struct HostSettings {
+    std::string dir;
+    long idle_seconds;
+    long record_cap_kib;
+    long games_kept;
+    bool plain;
+};
+
+std::vector<std::string> game_arguments(const HostSettings& host, const std::string& player,
+                                        bool resume) {
+    std::vector<std::string> args = {
+        "x7bomber", "--record-dir",
+        player.empty() ? guests_folder(host.dir) : player_folder(host.dir, player)};
+    if (!player.empty()) args.insert(args.end(), {"--player", player});
+    args.insert(args.end(), {"--keep-games", std::to_string(host.games_kept), "--idle-limit",
+                             std::to_string(host.idle_seconds), "--record-cap",
+                             std::to_string(host.record_cap_kib)});
+    if (resume) args.push_back("--resume");
+    if (host.plain) args.push_back("--plain");
+    return args;
+}
+
+// How long ago the player's own game that did not end was last written; nullopt when there
+// is none to resume (a game at the cap is none: it would end again at once).
+std::optional<long> resumable_age(const HostSettings& host, const std::string& player) {
+    if (player.empty()) return std::nullopt;
+    std::optional<UnendedGame> game =
+        newest_unended_game(player_folder(host.dir, player), game_ended);
+    if (!game) return std::nullopt;
+    struct stat status {};
+    const bool known = ::fstat(game->hold_fd, &status) == 0;
+    ::close(game->hold_fd);  // the child takes its own hold on it
+    if (!known || status.st_size >= host.record_cap_kib * 1024) return std::nullopt;
+    return static_cast<long>(std::time(nullptr) - status.st_mtime);
+}
+
+// The lines of the player's own list of missions: the heading, the newest missions, the
+// totals.
+std::string own_missions(const HostSettings& host, const std::string& player) {
+    const HistoryText log = read_history(history_path(player_folder(host.dir, player)));
+    const std::string list = list_history(log.text);
+    std::vector<std::string> lines;
+    for (std::size_t from = 0; from < list.size();) {
+        const std::size_t end = list.find('\n', from);
+        lines.push_back(list.substr(from, end - from + 1));
+        from = end == std::string::npos ? list.size() : end + 1;
+    }
+    const std::size_t blank =
+        static_cast<std::size_t>(std::find(lines.begin(), lines.end(), "\n") - lines.begin());
+    if (blank < lines.size() && blank > lobby_history_rows + 1) {
+        lines.erase(lines.begin() + 1,
+                    lines.begin() + static_cast<long>(blank - lobby_history_rows));
+    }
+    std::string text = "Your missions:\n\n";
+    for (const std::string& line : lines) text += line;
+    return text;
+}
+
+void show(Console& console, const std::string& text) {
+    std::size_t from = 0;
+    while (from < text.size()) {
+        const std::size_t end = text.find('\n', from);
+        console.print_text(std::string_view(text).substr(from, end - from), true);
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+}
+
+LobbyFacts gather(const HostSettings& host, const std::string& player,
+                  const std::optional<long>& resumable, const Lobby& lobby,
+                  std::vector<HostGame>& games) {
+    LobbyFacts facts;
+    facts.player = player;
+    facts.resumable_age = resumable;
+    games = games_in_progress(host.dir);
+    const std::int64_t now = now_ns();
+    for (const HostGame& game : games) {
+        facts.games.push_back(
+            {game.player,
+             game.started > 0 ? static_cast<long>(std::time(nullptr) - game.started) : 0,
+             static_cast<long>((now - game.modified_ns) / 1'000'000'000), 0, 0});
+    }
+    if (lobby.screen() == Lobby::Screen::reading) {
+        facts.reading = lobby.reading() == Lobby::Reading::missions
+                            ? own_missions(host, player)
+                            : hall_of_fame_text(host_missions(host.dir), 80);
+    }
+    return facts;
+}
+
+int run_lobby(const HostSettings& host, const Login& login) {
+    std::string player;
+    if (login.key) player = name_of_key(host.dir, *login.key).value_or("");
+    Lobby lobby(!login.key || !player.empty());
+    std::optional<long> resumable = resumable_age(host, player);
+    int codes_tried = 0;
+    for (;;) {
+        Session screen;
+        screen.start(host.plain);
+        screen.wrap<IdleLimitDevice>(host.idle_seconds);
+        Console console(screen.top());
+        Lobby::Step step;
+        std::vector<HostGame> games;
+        LobbyFacts facts;
+        for (;;) {
+            facts = gather(host, player, resumable, lobby, games);
+            console.clear_screen();
+            show(console, lobby.text(facts));
+            const std::optional<std::string> entry = console.prompt_line(lobby.prompt());
+            if (!entry) {
+                step.what = Lobby::Step::Do::leave;
+                break;
+            }
+            step = lobby.enter(*entry, facts);
+            if (step.what == Lobby::Step::Do::take_name) {
+                const NameTaking taking = take_name(host.dir, *login.key, step.entry);
+                using S = NameTaking::Status;
+                if (taking.status == S::taken || taking.status == S::key_has_name) {
+                    player = taking.name;
+                    resumable = resumable_age(host, player);
+                }
+                lobby.named(taking.status == S::taken || taking.status == S::key_has_name
+                                ? Lobby::Naming::named
+                            : taking.status == S::name_in_use ? Lobby::Naming::name_in_use
+                            : taking.status == S::not_a_name  ? Lobby::Naming::not_a_name
+                                                              : Lobby::Naming::failed);
+                if (!taking.problem.empty()) say(taking.problem);
+            } else if (step.what == Lobby::Step::Do::redeem_code) {
+                const CodeRedeeming redeeming = redeem_key_code(host.dir, step.entry, *login.key);
+                if (redeeming.status == CodeRedeeming::Status::added) {
+                    player = redeeming.name;
+                    resumable = resumable_age(host, player);
+                    lobby.named(Lobby::Naming::named);
+                } else {
+                    lobby.named(Lobby::Naming::code_refused);
+                    if (++codes_tried >= codes_tried_most) {
+                        step.what = Lobby::Step::Do::leave;
+                        break;
+                    }
+                }
+            } else if (step.what == Lobby::Step::Do::make_code) {
+                const KeyCode code = make_key_code(host.dir, player);
+                if (code.code.empty()) {
+                    lobby.back("No code could be made now.");
+                    say(code.problem);
+                } else {
+                    lobby.code_made(code.code);
+                }
+            } else if (step.what != Lobby::Step::Do::show) {
+                break;
+            }
+        }
+        screen.stop_device();  // the terminal as it was, for the child or the shell
+        if (screen.end() != 0) return 1;
+        std::vector<std::string> args;
+        switch (step.what) {
+            case Lobby::Step::Do::leave: return 0;
+            case Lobby::Step::Do::play: args = game_arguments(host, player, false); break;
+            case Lobby::Step::Do::resume: args = game_arguments(host, player, true); break;
+            case Lobby::Step::Do::watch:
+                args = {"x7bomber", "--watch", games[step.game].path};
+                if (host.plain) args.push_back("--plain");
+                break;
+            default: continue;
+        }
+        const int status = run_child(args);
+        // A game that ended as a dropped connection does (a hang-up, the idle limit) ends
+        // the session with it.
+        if (status == 128 + SIGHUP) return 0;
+        resumable = resumable_age(host, player);
+        lobby.back(status == 0 ? std::string() : "That ended with a problem, said above.");
+        if (status != 0) {
+            // The child's message stays on the screen until a key.
+            Session pause;
+            pause.start(host.plain);
+            Console waiting(pause.top());
+            waiting.prompt_line("Press Enter");
+            pause.stop_device();
+        }
+    }
+}
+
+}  // namespace
+
+}  // namespace x7
+
+namespace x7::mode {
+
+int host(const CommandLine& line) {
+    HostSettings host{*line.host_dir, line.idle_seconds.value_or(host_idle_seconds),
+                      line.record_cap_kib.value_or(host_record_cap_kib),
+                      line.keep_games.value_or(host_games_kept), line.plain};
+    if (const std::string problem = check_game_folder(host.dir); !problem.empty()) {
+        say("--host: " + problem);
+        return 2;
+    }
+    if (line.hall_of_fame) {
+        const std::string text = hall_of_fame_text(host_missions(host.dir), 80);
+        return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (line.web_path) {
+        const std::string problem = write_host_pages(host.dir, *line.web_path);
+        if (problem.empty()) return 0;
+        say("--web: " + problem);
+        return 1;
+    }
+    if (const std::string problem = prepare_players(host.dir); !problem.empty()) {
+        say("--host: " + problem);
+        return 2;
+    }
+    if (!person_at_terminal()) {
+        say("the lobby needs a terminal (UTF-8, 80 columns wide)");
+        return 1;
+    }
+    const Login login = login_of_session();
+    if (!login.problem.empty()) {
+        say(login.problem);
+        return 2;
+    }
+    return run_lobby(host, login);
+}
+
+}  // namespace x7::mode
+
+#endif

@@ -1,0 +1,96 @@
+#include "program/host_limits.hpp"
+
+#include <csignal>
+#include <string>
+
+#include <sys/stat.h>
+
+#if !defined(_WIN32) && !defined(__wasi__)
+#include <sys/time.h>
+#include <unistd.h>
+#endif
+
+namespace x7 {
+
+namespace {
+
+#if !defined(_WIN32) && !defined(__wasi__)
+char idle_message[160];
+std::size_t idle_message_size = 0;
+
+// Async-signal-safe: a write, then the hang-up, which the terminal device (or the default
+// action) turns into the end of the program with the terminal restored.
+void on_idle(int) {
+    const ssize_t ignored = ::write(STDERR_FILENO, idle_message, idle_message_size);
+    (void)ignored;
+    ::raise(SIGHUP);
+}
+
+void arm(long seconds) {
+    itimerval timer{};
+    timer.it_value.tv_sec = seconds;
+    ::setitimer(ITIMER_REAL, &timer, nullptr);
+}
+#endif
+
+}  // namespace
+
+IdleLimitDevice::IdleLimitDevice(Device& inner, long seconds)
+    : ForwardingDevice(inner), seconds_(seconds) {
+#if !defined(_WIN32) && !defined(__wasi__)
+    const std::string message = "\r\nx7bomber: no key for " + std::to_string(seconds) +
+                                " s: the game stops here, and your next login resumes it\r\n";
+    idle_message_size = message.copy(idle_message, sizeof idle_message);
+    struct sigaction action {};
+    action.sa_handler = on_idle;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGALRM, &action, nullptr);
+#endif
+}
+
+KeyPoll IdleLimitDevice::wait_key() {
+#if !defined(_WIN32) && !defined(__wasi__)
+    arm(seconds_);
+    const KeyPoll key = inner_.wait_key();
+    arm(0);
+    return key;
+#else
+    return inner_.wait_key();
+#endif
+}
+
+KeyPoll IdleLimitDevice::wait_answer_key() {
+#if !defined(_WIN32) && !defined(__wasi__)
+    arm(seconds_);
+    const KeyPoll key = inner_.wait_answer_key();
+    arm(0);
+    return key;
+#else
+    return inner_.wait_answer_key();
+#endif
+}
+
+bool RecordingCapDevice::at_cap() {
+    // The size is looked at every so many keys: a flood of keys (a paste, a long autopilot
+    // entry) goes past the cap by a few kilobytes at most.
+    constexpr unsigned every = 64;
+    if (reached_) return true;
+    if (calls_++ % every != 0) return false;
+    struct stat status {};
+    reached_ = ::fstat(fd_, &status) == 0 && status.st_size >= cap_;
+    return reached_;
+}
+
+KeyPoll RecordingCapDevice::poll_key() {
+    return at_cap() ? KeyPoll{KeyPoll::Status::ended, {}} : inner_.poll_key();
+}
+
+KeyPoll RecordingCapDevice::wait_key() {
+    return at_cap() ? KeyPoll{KeyPoll::Status::ended, {}} : inner_.wait_key();
+}
+
+KeyPoll RecordingCapDevice::wait_answer_key() {
+    return at_cap() ? KeyPoll{KeyPoll::Status::ended, {}} : inner_.wait_answer_key();
+}
+
+}  // namespace x7
