@@ -23,7 +23,6 @@ namespace {
 
 constexpr std::size_t base64_length_max = 16384;  // far beyond a 16384-bit RSA key
 constexpr std::size_t type_length_max = 64;
-constexpr std::size_t key_file_size_max = base64_length_max + type_length_max + 64;
 
 int base64_value(char c) {
     if (c >= 'A' && c <= 'Z') return c - 'A';
@@ -87,6 +86,8 @@ std::string in(const std::string& folder, std::string_view name) {
 std::string players_folder(const std::string& dir) { return in(dir, "players"); }
 
 #if !defined(_WIN32) && !defined(__wasi__)
+constexpr std::size_t key_file_size_max = base64_length_max + type_length_max + 64;
+
 std::string keys_folder(const std::string& dir) { return in(dir, "keys"); }
 
 std::string failure(const std::string& what, const std::string& path) {

@@ -1,11 +1,12 @@
 #include "program/host_limits.hpp"
 
-#include <csignal>
 #include <string>
 
 #include <sys/stat.h>
 
 #if !defined(_WIN32) && !defined(__wasi__)
+#include <csignal>
+
 #include <sys/time.h>
 #include <unistd.h>
 #endif
@@ -55,6 +56,7 @@ KeyPoll IdleLimitDevice::wait_key() {
     arm(0);
     return key;
 #else
+    (void)seconds_;
     return inner_.wait_key();
 #endif
 }
