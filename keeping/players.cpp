@@ -11,6 +11,7 @@
 #if !defined(_WIN32) && !defined(__wasi__)
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,6 +145,30 @@ std::optional<KeyFile> read_key_file(const std::string& path) {
     return parse_key_file(*text);
 }
 
+// Names are given one at a time on a host, by a lock on keys/.lock (flock, which NFSv4 and
+// cluster filesystems give every client): a key's second session then finds the name its
+// first one took, whole, and a name's folder and its key file are made together. The
+// mkdir and the link below keep names unique even where locks do not reach.
+class RegistryLock {
+public:
+    explicit RegistryLock(const std::string& dir)
+        : fd_(posix_io::open_file(in(keys_folder(dir), ".lock").c_str(),
+                                  O_RDWR | O_CREAT | O_NOCTTY | O_NOFOLLOW, 0600)) {
+        if (fd_ >= 0) {
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~RegistryLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    RegistryLock(const RegistryLock&) = delete;
+    RegistryLock& operator=(const RegistryLock&) = delete;
+
+private:
+    int fd_;
+};
+
 enum class Linked { linked, taken, failed };
 
 // Writes the key file for `key` and `name` whole under a name of its own, then links it into
@@ -271,6 +296,12 @@ NameTaking take_name(const std::string& dir, const PublicKey& key, std::string_v
         taking.status = NameTaking::Status::not_a_name;
         return taking;
     }
+    const RegistryLock lock(dir);
+    if (std::optional<std::string> own = name_of_key(dir, key)) {
+        taking.status = NameTaking::Status::key_has_name;
+        taking.name = std::move(*own);
+        return taking;
+    }
     const std::string folder = player_folder(dir, *name);
     if (::mkdir(folder.c_str(), 0777) != 0) {
         if (errno == EEXIST) {
@@ -308,6 +339,7 @@ NameTaking take_name(const std::string& dir, const PublicKey& key, std::string_v
 
 KeyAdding add_key(const std::string& dir, const std::string& name, const PublicKey& key) {
     KeyAdding adding;
+    const RegistryLock lock(dir);
     if (std::optional<std::string> owner = name_of_key(dir, key)) {
         adding.status =
             *owner == name ? KeyAdding::Status::theirs : KeyAdding::Status::another_player;

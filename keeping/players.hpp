@@ -11,7 +11,8 @@
 // A name is 2 to 12 ASCII letters and digits, the first a letter, folded to lower case
 // ("Ace" is "ace"); "guest" is no player's. A key file is written whole under another name
 // and linked into place, which fails when the key has a name already: a reader never sees
-// half a file, and two sessions of one new key cannot give it two names.
+// half a file, and two sessions of one new key cannot give it two names. Names are given
+// one at a time, under a lock on DIR/keys/.lock.
 #pragma once
 
 #include <cstddef>

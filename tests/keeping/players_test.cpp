@@ -3,6 +3,7 @@
 // what they should.
 #include "keeping/players.hpp"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -132,9 +133,13 @@ TEST_F(Registry, ANameIsTakenOnceAndKnownByItsKey) {
     EXPECT_EQ(files_in(dir.path("players")), std::vector<std::string>{"ace"});
 }
 
-// Processes racing for one name, each with a key of its own, and for one key, each with a
-// name of its own: one name each way, and no folder left over.
+// Processes racing: for one name, each with a key of its own; for one key, each with a
+// name of its own; for one key and one name, as the sessions of a player who typed the
+// same name in each. One name each way, every session of the key told it, and no folder
+// left over.
 TEST_F(Registry, RacingSessionsGetOneNameEach) {
+    using Status = NameTaking::Status;
+    // Each child's outcome: its status, and whether the name it was given is the key's.
     const auto race = [](const std::string& folder,
                          const std::vector<std::pair<std::string, std::string>>& sessions) {
         std::vector<pid_t> children;
@@ -142,35 +147,54 @@ TEST_F(Registry, RacingSessionsGetOneNameEach) {
             const pid_t child = ::fork();
             if (child == 0) {
                 const NameTaking taking = take_name(folder, key(line), name);
-                ::_exit(taking.status == NameTaking::Status::taken ? 0 : 1);
+                const bool told = taking.name == name_of_key(folder, key(line)).value_or("-");
+                ::_exit(static_cast<int>(taking.status) * 2 + (told ? 1 : 0));
             }
             children.push_back(child);
         }
-        int winners = 0;
+        std::vector<std::pair<Status, bool>> outcomes;
         for (pid_t child : children) {
             int status = 0;
             ::waitpid(child, &status, 0);
-            winners += WIFEXITED(status) && WEXITSTATUS(status) == 0;
+            EXPECT_TRUE(WIFEXITED(status));
+            outcomes.emplace_back(static_cast<Status>(WEXITSTATUS(status) / 2),
+                                  WEXITSTATUS(status) % 2 == 1);
         }
-        return winners;
+        return outcomes;
     };
-    EXPECT_EQ(race(dir.path(), {{key1, "ace"}, {key2, "ace"}, {key3, "ace"}, {rsa_key, "ace"}}), 1);
+    const auto count = [](const std::vector<std::pair<Status, bool>>& outcomes, Status status) {
+        return std::count_if(outcomes.begin(), outcomes.end(),
+                             [&](const auto& o) { return o.first == status && o.second; });
+    };
+
+    const auto one_name =
+        race(dir.path(), {{key1, "ace"}, {key2, "ace"}, {key3, "ace"}, {rsa_key, "ace"}});
+    EXPECT_EQ(count(one_name, Status::taken), 1);
+    EXPECT_EQ(std::count_if(one_name.begin(), one_name.end(),
+                            [](const auto& o) { return o.first == Status::name_in_use; }),
+              3);
     const int named = (name_of_key(dir.path(), key(key1)) == "ace") +
                       (name_of_key(dir.path(), key(key2)) == "ace") +
                       (name_of_key(dir.path(), key(key3)) == "ace") +
                       (name_of_key(dir.path(), key(rsa_key)) == "ace");
     EXPECT_EQ(named, 1);
 
-    ScratchFolder other;
-    ASSERT_EQ(prepare_players(other.path()), "");
-    const std::string names[] = {"bob", "cy", "dee", "eve", "flo", "gus"};
-    std::vector<std::pair<std::string, std::string>> one_key;
-    for (const std::string& name : names) one_key.emplace_back(key2, name);
-    EXPECT_EQ(race(other.path(), one_key), 1);
-    const std::optional<std::string> name = name_of_key(other.path(), key(key2));
-    ASSERT_TRUE(name);
-    EXPECT_EQ(files_in(other.path() + "/players"), std::vector<std::string>{*name});
-    EXPECT_EQ(files_in(other.path() + "/keys"), std::vector<std::string>{key_id(key(key2))});
+    for (const bool same_name : {false, true}) {
+        SCOPED_TRACE(same_name ? "one key, one name" : "one key, a name each");
+        ScratchFolder other;
+        ASSERT_EQ(prepare_players(other.path()), "");
+        const std::string names[] = {"bob", "cy", "dee", "eve", "flo", "gus"};
+        std::vector<std::pair<std::string, std::string>> sessions;
+        for (const std::string& name : names) sessions.emplace_back(key2, same_name ? "bob" : name);
+        const auto outcomes = race(other.path(), sessions);
+        EXPECT_EQ(count(outcomes, Status::taken), 1);
+        EXPECT_EQ(count(outcomes, Status::key_has_name), 5);
+        const std::optional<std::string> name = name_of_key(other.path(), key(key2));
+        ASSERT_TRUE(name);
+        EXPECT_EQ(files_in(other.path() + "/players"), std::vector<std::string>{*name});
+        EXPECT_EQ(files_in(other.path() + "/keys"),
+                  (std::vector<std::string>{".lock", key_id(key(key2))}));
+    }
 }
 
 TEST_F(Registry, ASecondKeyFromASessionOfTheName) {
