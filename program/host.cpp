@@ -96,9 +96,12 @@ std::int64_t now_ns() {
     return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
 }
 
-// This program again, as a child on the same terminal; its exit status, or 128 and the
-// signal that ended it.
-int run_child(const std::vector<std::string>& args) {
+// This program again, as a child on the same terminal, named as this one is; its exit
+// status, or 128 and the signal that ended it.
+int run_child(std::vector<std::string> args) {
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length > 0) args.front().assign(self, static_cast<std::size_t>(length));
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
