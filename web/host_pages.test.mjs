@@ -37,7 +37,7 @@ describe("a host's web pages in Chromium", () => {
     const flown = spawnSync(native, ['--record-dir', folder, '--player', 'ace', ...mission.args], {
       input: Buffer.from(mission.keys, 'latin1'),
     });
-    assert.equal(flown.status, 0, String(flown.stderr));
+    assert.equal(flown.status, 0, `${flown.stderr} ${flown.error} ${flown.signal}`);
     assert.equal(String(flown.stdout), mission.out);
     fs.copyFileSync(path.join(build, 'x7bomber.html'), path.join(host, 'x7bomber.html'));
     const out = path.join(scratch, 'site');

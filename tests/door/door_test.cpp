@@ -732,7 +732,9 @@ TEST_F(Door, ASecondKeyJoinsItsPlayerByACode) {
     late.child().kill(SIGTERM);
     late.child().wait_end();
     EXPECT_EQ(files_in(games + "/players"), std::vector<std::string>{"ace"});
-    EXPECT_EQ(files_in(games + "/keys").size(), 2u);
+    std::vector<std::string> keys = files_in(games + "/keys");
+    std::erase(keys, ".lock");
+    EXPECT_EQ(keys.size(), 2u);  // the two keys of ace, and not the third
 }
 
 }  // namespace
