@@ -19,6 +19,7 @@ struct FlownMission {
     double seconds = 0;     // the mission time
     std::string destroyed;  // the city the bomb destroyed; empty for none
     int complexes = 0;      // defense complexes destroyed
+    std::string recording;  // its game's file in the player's folder; empty for none
 };
 
 // True when the mission has a place among the best: a city destroyed, and landed.

@@ -57,7 +57,8 @@ std::vector<FlownMission> host_missions(const std::string& dir) {
                                 std::string(entry->ending),
                                 std::strtod(std::string(entry->seconds).c_str(), nullptr),
                                 std::string(entry->destroyed),
-                                std::atoi(std::string(entry->complexes).c_str())});
+                                std::atoi(std::string(entry->complexes).c_str()),
+                                std::string(entry->recording)});
         }
     }
     return missions;

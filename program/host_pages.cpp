@@ -181,8 +181,6 @@ std::string host_page(const std::vector<ListedMission>& listed) {
 #include <unistd.h>
 
 #include "devices/posix_io.hpp"
-#include "keeping/game_folder.hpp"
-#include "keeping/game_keeping.hpp"
 #include "keeping/host_games.hpp"
 #include "keeping/players.hpp"
 
@@ -227,43 +225,6 @@ std::string write_new_file(const std::string& path, std::string_view bytes) {
     return {};
 }
 
-// Local time of the log, "2026-12-24 23:59:01", as a time; 0 when it does not read.
-std::time_t local_time(const std::string& when) {
-    std::tm t{};
-    if (std::sscanf(when.c_str(), "%4d-%2d-%2d %2d:%2d:%2d", &t.tm_year, &t.tm_mon, &t.tm_mday,
-                    &t.tm_hour, &t.tm_min, &t.tm_sec) != 6) {
-        return 0;
-    }
-    t.tm_year -= 1900;
-    t.tm_mon -= 1;
-    t.tm_isdst = -1;
-    return std::mktime(&t);
-}
-
-struct KeptGame {
-    std::string path, name;
-    std::time_t started, written;
-};
-
-// The player's games, with when each began (its name) and was last written.
-std::vector<KeptGame> games_with_times(const std::string& folder) {
-    std::vector<KeptGame> games;
-    for (const std::string& path : kept_games(folder)) {
-        const std::string name = path.substr(path.rfind('/') + 1);
-        std::tm t{};
-        struct stat status {};
-        if (std::sscanf(name.c_str(), "%4d-%2d-%2dT%2d-%2d-%2dZ", &t.tm_year, &t.tm_mon, &t.tm_mday,
-                        &t.tm_hour, &t.tm_min, &t.tm_sec) != 6 ||
-            ::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) {
-            continue;
-        }
-        t.tm_year -= 1900;
-        t.tm_mon -= 1;
-        games.push_back({path, name, ::timegm(&t), status.st_mtime});
-    }
-    return games;
-}
-
 // Removes a folder this program wrote: its games, its two pages, then itself. Anything
 // else in it stays, and the folder with it.
 void remove_written(const std::string& folder) {
@@ -283,21 +244,14 @@ void remove_written(const std::string& folder) {
 }  // namespace
 
 std::string write_host_pages(const std::string& dir, const std::string& out) {
-    // Every mission of the players, each with the game it was flown in when that is kept:
-    // the game that began before the mission ended and was written last when or after it.
+    // Every mission of the players, each with the game its log names, while it is kept.
     std::vector<ListedMission> listed;
-    std::map<std::string, std::string> games_to_copy;       // name in OUT/games -> path
-    std::map<std::string, std::vector<KeptGame>> games_of;  // by player
+    std::map<std::string, std::string> games_to_copy;  // name in OUT/games -> path
     for (const FlownMission& mission : host_missions(dir)) {
         ListedMission entry{mission, {}, {}};
-        const std::time_t ended = local_time(mission.when);
-        auto [games, fresh] = games_of.try_emplace(mission.player);
-        if (fresh) games->second = games_with_times(player_folder(dir, mission.player));
-        for (const KeptGame& game : games->second) {
-            if (game.started <= ended && ended <= game.written + 2) {
-                entry.game = game.name;
-                games_to_copy[game.name] = game.path;
-            }
+        if (!mission.recording.empty()) {
+            entry.game = mission.recording;
+            games_to_copy[entry.game] = player_folder(dir, mission.player) + "/" + entry.game;
         }
         listed.push_back(std::move(entry));
     }

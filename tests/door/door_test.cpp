@@ -445,10 +445,12 @@ TEST_F(Door, TwoKeysAreTwoPlayersWithGamesAndMissionsOfTheirOwn) {
             lines_of(read_file(games + "/players/" + name + "/history.tsv"));
         ASSERT_EQ(log.size(), missions + 1) << name;  // and the last line's end
         for (std::size_t i = 0; i < missions; ++i) {
-            // When, the target, the ending, the time, the city bombed, the complexes, the name.
+            // When, the target, the ending, the time, the city bombed, the complexes, and the
+            // game's file, which is the player's own and carries their name.
             EXPECT_EQ(count_of(log[i], "\t"), 6u) << log[i];
             EXPECT_NE(log[i].find("\tquit\t"), std::string::npos) << log[i];
-            EXPECT_TRUE(log[i].ends_with("\t0\t" + std::string(name))) << log[i];
+            const std::string game = log[i].substr(log[i].rfind('\t') + 1);
+            EXPECT_NE(std::find(own.begin(), own.end(), game), own.end()) << log[i];
         }
     }
     EXPECT_EQ(games_of("players/cy"), std::vector<std::string>{});
@@ -484,10 +486,12 @@ TEST_F(Door, AGuestPlaysAndKeepsNothingOfItsOwn) {
     guest.type("q\r");
     EXPECT_EQ(guest.child().wait_end().exit_code, 0);
     EXPECT_EQ(games_of("guests").size(), 1u);
-    // The guests' log of missions is the host's: its lines name no player.
+    // The guests' log of missions is the host's: its lines name a game that names no player.
     const std::vector<std::string> log = lines_of(read_file(games + "/guests/history.tsv"));
     ASSERT_EQ(log.size(), 2u);
-    EXPECT_EQ(count_of(log.front(), "\t"), 5u) << log.front();
+    const std::string game = log.front().substr(log.front().rfind('\t') + 1);
+    EXPECT_EQ(std::vector<std::string>{game}, games_of("guests"));
+    EXPECT_EQ(count_of(game, "."), 1u) << game;
     EXPECT_EQ(files_in(games + "/players"), std::vector<std::string>{});
 }
 

@@ -15,7 +15,7 @@ namespace {
 FlownMission flown(std::string player, std::string when, std::string target, std::string ending,
                    double seconds, std::string destroyed, int complexes) {
     return {std::move(player), std::move(when),      std::move(target), std::move(ending),
-            seconds,           std::move(destroyed), complexes};
+            seconds,           std::move(destroyed), complexes,         {}};
 }
 
 // Each pair differs in one thing the rule weighs, the better one second in the log.

@@ -29,8 +29,14 @@ TEST(HostPages, AReplayLinkIsARawDeflateStreamInBase64url) {
 
 ListedMission listed(std::string player, std::string when, std::string target, std::string ending,
                      double seconds, std::string destroyed, int complexes, std::string game) {
-    ListedMission m{{std::move(player), std::move(when), std::move(target), std::move(ending),
-                     seconds, std::move(destroyed), complexes},
+    ListedMission m{{std::move(player),
+                     std::move(when),
+                     std::move(target),
+                     std::move(ending),
+                     seconds,
+                     std::move(destroyed),
+                     complexes,
+                     {}},
                     std::move(game),
                     {}};
     if (!m.game.empty()) m.link = replay_link(m.game);
