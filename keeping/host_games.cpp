@@ -7,10 +7,14 @@
 #include <cstdlib>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include "devices/posix_io.hpp"
 #include "keeping/game_keeping.hpp"
 #include "keeping/history_format.hpp"
 #include "keeping/mission_history.hpp"
@@ -33,6 +37,36 @@ std::time_t started_at(const std::string& path) {
     t.tm_year -= 1900;
     t.tm_mon -= 1;
     return ::timegm(&t);
+}
+
+// The process of a game's name, "2026-12-24T23-59-01Z-4711[-2][.ace].x7rec"; 0 for none.
+long process_of(const std::string& path) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    constexpr std::size_t stamp = 21;  // "2026-12-24T23-59-01Z-"
+    long process = 0;
+    for (std::size_t i = stamp; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i) {
+        if (process > 100'000'000) return 0;
+        process = process * 10 + (name[i] - '0');
+    }
+    return process;
+}
+
+// The size kept beside a game, "80x24"; both 0 when there is none, or it does not read.
+std::pair<int, int> terminal_size(const std::string& folder, long process) {
+    const int fd = posix_io::open_file(terminal_size_path(folder, process).c_str(),
+                                       O_RDONLY | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return {0, 0};
+    char text[32] = {};
+    const posix_io::ReadResult read = posix_io::read_some(fd, text, sizeof text - 1, 0);
+    ::close(fd);
+    int columns = 0, rows = 0;
+    char end = 0;
+    if (read.status != posix_io::ReadResult::Status::data ||
+        std::sscanf(text, "%4dx%4d%c", &columns, &rows, &end) != 3 || end != '\n' || columns <= 0 ||
+        rows <= 0) {
+        return {0, 0};
+    }
+    return {columns, rows};
 }
 
 bool is_folder(const std::string& path) {
@@ -64,6 +98,25 @@ std::vector<FlownMission> host_missions(const std::string& dir) {
     return missions;
 }
 
+std::string terminal_size_path(const std::string& folder, long process) {
+    return folder + "/." + std::to_string(process) + ".terminal";
+}
+
+bool write_terminal_size(const std::string& folder, long process, int columns, int rows) {
+    const std::string path = terminal_size_path(folder, process);
+    const std::string draft = path + ".new";
+    ::unlink(draft.c_str());
+    const int fd = posix_io::open_file(draft.c_str(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_NOFOLLOW, 0640);
+    if (fd < 0) return false;
+    const int error =
+        posix_io::write_all(fd, std::to_string(columns) + "x" + std::to_string(rows) + "\n");
+    ::close(fd);
+    if (error == 0 && ::rename(draft.c_str(), path.c_str()) == 0) return true;
+    ::unlink(draft.c_str());
+    return false;
+}
+
 bool is_host_folder(const std::string& dir) { return is_folder(player_folder(dir, "")); }
 
 std::vector<PlayerFolder> player_folders(const std::string& dir) {
@@ -88,8 +141,9 @@ std::vector<HostGame> games_in_progress(const std::string& dir) {
     for (const PlayerFolder& folder : player_folders(dir)) {
         for (const RecordedGame& game : list_recorded_games(folder.path).games) {
             if (!game.in_progress) continue;
-            games.push_back(
-                {folder.player, game.path, started_at(game.path), game.modified_ns, true});
+            const auto [columns, rows] = terminal_size(folder.path, process_of(game.path));
+            games.push_back({folder.player, game.path, started_at(game.path), game.modified_ns,
+                             true, columns, rows});
         }
     }
     std::sort(games.begin(), games.end(), [](const HostGame& a, const HostGame& b) {

@@ -18,6 +18,7 @@ struct HostGame {
     std::time_t started = 0;       // when it began, from its name (UTC); 0 when not known
     std::int64_t modified_ns = 0;  // when its last line was written
     bool in_progress = false;      // its game still runs
+    int columns = 0, rows = 0;     // its player's terminal; 0 when not known
 };
 
 // The folders of the host's games: each player's, then the guests'.
@@ -32,6 +33,13 @@ std::vector<HostGame> games_in_progress(const std::string& dir);
 
 // Every mission in the players' logs of missions, for the hall of fame; the guests keep none.
 std::vector<FlownMission> host_missions(const std::string& dir);
+
+// The file of the terminal's size of the game of process `process` in `folder`.
+std::string terminal_size_path(const std::string& folder, long process);
+
+// Writes the size whole (under another name, then renamed into place); false when it
+// could not be.
+bool write_terminal_size(const std::string& folder, long process, int columns, int rows);
 
 // True when DIR is a host's folder (it has the registry's players folder).
 bool is_host_folder(const std::string& dir);

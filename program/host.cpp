@@ -26,6 +26,7 @@ int host(const CommandLine&) {
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -96,9 +97,32 @@ std::int64_t now_ns() {
     return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
 }
 
+// While a game runs: the file of its terminal's size, which a hang-up removes, and a
+// resize, for the size to be written again.
+char size_file[4096];
+volatile std::sig_atomic_t resized = 0;
+
+void on_resize(int) { resized = 1; }
+
+// Async-signal-safe: the file goes, then the signal's default action ends the lobby.
+void on_end(int sig) {
+    ::unlink(size_file);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+// Keeps the size of this terminal beside the game of process `game` in `folder`.
+void keep_terminal_size(const std::string& folder, pid_t game) {
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+        write_terminal_size(folder, game, size.ws_col, size.ws_row);
+    }
+}
+
 // This program again, as a child on the same terminal, named as this one is; its exit
-// status, or 128 and the signal that ended it.
-int run_child(std::vector<std::string> args) {
+// status, or 128 and the signal that ended it. For a game in `size_folder` the size of the
+// terminal is kept beside it while it runs, for the watchers' list.
+int run_child(std::vector<std::string> args, const std::string& size_folder = {}) {
     char self[4096];
     const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
     if (length > 0) args.front().assign(self, static_cast<std::size_t>(length));
@@ -111,8 +135,35 @@ int run_child(std::vector<std::string> args) {
         ::execv("/proc/self/exe", argv.data());
         ::_exit(127);
     }
+    struct sigaction resize {
+    }, end{}, was_resize{}, was_hangup{}, was_term{};
+    const bool sized =
+        !size_folder.empty() &&
+        terminal_size_path(size_folder, child).copy(size_file, sizeof size_file - 1) <
+            sizeof size_file - 1;
+    if (sized) {
+        size_file[terminal_size_path(size_folder, child).size()] = '\0';
+        resize.sa_handler = on_resize;  // no SA_RESTART: the wait below is cut short
+        sigemptyset(&resize.sa_mask);
+        end.sa_handler = on_end;
+        sigemptyset(&end.sa_mask);
+        ::sigaction(SIGWINCH, &resize, &was_resize);
+        ::sigaction(SIGHUP, &end, &was_hangup);
+        ::sigaction(SIGTERM, &end, &was_term);
+        keep_terminal_size(size_folder, child);
+    }
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        if (sized && resized) {
+            resized = 0;
+            keep_terminal_size(size_folder, child);
+        }
+    }
+    if (sized) {
+        ::unlink(size_file);
+        ::sigaction(SIGWINCH, &was_resize, nullptr);
+        ::sigaction(SIGHUP, &was_hangup, nullptr);
+        ::sigaction(SIGTERM, &was_term, nullptr);
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
@@ -197,7 +248,7 @@ LobbyFacts gather(const HostSettings& host, const std::string& player,
         facts.games.push_back(
             {game.player,
              game.started > 0 ? static_cast<long>(std::time(nullptr) - game.started) : 0,
-             static_cast<long>((now - game.modified_ns) / 1'000'000'000), 0, 0});
+             static_cast<long>((now - game.modified_ns) / 1'000'000'000), game.columns, game.rows});
     }
     if (lobby.screen() == Lobby::Screen::reading) {
         facts.reading = lobby.reading() == Lobby::Reading::missions
@@ -282,7 +333,10 @@ int run_lobby(const HostSettings& host, const Login& login) {
                 break;
             default: continue;
         }
-        const int status = run_child(args);
+        const bool game = step.what != Lobby::Step::Do::watch;
+        const int status = run_child(args, !game            ? ""
+                                           : player.empty() ? guests_folder(host.dir)
+                                                            : player_folder(host.dir, player));
         // A game that ended as a dropped connection does (a hang-up, the idle limit) ends
         // the session with it.
         if (status == 128 + SIGHUP) return 0;

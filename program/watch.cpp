@@ -81,11 +81,14 @@ std::optional<std::string> choose_game(Device& device, const std::vector<Recorde
     }
 }
 
-// The games in progress on a host, each named by its player.
+// The games in progress on a host, each named by its player and their terminal's size.
 std::vector<RecordedGame> host_games_listed(const std::string& dir) {
     std::vector<RecordedGame> games;
     for (const HostGame& game : games_in_progress(dir)) {
-        games.push_back({game.path, game.player, game.modified_ns, true});
+        const std::string size =
+            game.columns > 0 ? "  " + std::to_string(game.columns) + "x" + std::to_string(game.rows)
+                             : "";
+        games.push_back({game.path, game.player + size, game.modified_ns, true});
     }
     return games;
 }

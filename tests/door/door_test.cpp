@@ -512,6 +512,12 @@ TEST_F(Door, ADroppedPlayerResumesTheirOwnGame) {
     };
     cut_off(first, "ace", "st\r");
     cut_off(second, "bob", "ra\r");
+    // The sizes of the terminals kept beside the games went with their lobbies' hang-up.
+    for (const char* folder : {"/players/ace", "/players/bob"}) {
+        for (const std::string& name : files_in(games + folder)) {
+            EXPECT_FALSE(name.ends_with(".terminal")) << folder << "/" << name;
+        }
+    }
     const std::vector<std::string> aces = games_of("players/ace");
     ASSERT_EQ(aces.size(), 1u);
     const std::string ace_game = read_file(games + "/players/ace/" + aces.front());
@@ -557,6 +563,11 @@ TEST_F(Door, TheWatchListShowsThePlayersNames) {
     const std::vector<std::string> rows = ScreenModel(watcher.output()).all_rows();
     EXPECT_EQ(listed(rows, "ace"), 1);
     EXPECT_EQ(listed(rows, "bob"), 1);
+    for (const std::string& row : rows) {
+        if (row.find("  ace ") != row.npos) {
+            EXPECT_NE(row.find("  ace  80x24  "), row.npos) << row;
+        }
+    }
     watcher.send("q\r");
     EXPECT_EQ(watcher.wait_end().exit_code, 0);
 
@@ -569,6 +580,12 @@ TEST_F(Door, TheWatchListShowsThePlayersNames) {
     const std::vector<std::string> list = lobby.rows();
     ASSERT_EQ(listed(list, "ace"), 1);
     EXPECT_EQ(listed(list, "bob"), 1);
+    // Each with its player's terminal, as their ssh gave it: 80 by 24.
+    for (const std::string& row : list) {
+        if (row.find("  ace ") != row.npos || row.find("  bob ") != row.npos) {
+            EXPECT_TRUE(row.ends_with("  80x24")) << row;
+        }
+    }
     const auto ace_row = std::find_if(list.begin(), list.end(), [&](const std::string& row) {
         return row.find("  ace ") != row.npos;
     });
@@ -584,6 +601,9 @@ TEST_F(Door, TheWatchListShowsThePlayersNames) {
         player->type("q\r");
         EXPECT_EQ(player->child().wait_end().exit_code, 0);
     }
+    // The games are over, and the sizes of their terminals gone.
+    EXPECT_EQ(files_in(games + "/players/ace"),
+              (std::vector<std::string>{games_of("players/ace").front(), "history.tsv"}));
 }
 
 // With no game in progress a watcher is told so, and waits for the next one.
