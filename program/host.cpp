@@ -16,6 +16,7 @@ int host(const CommandLine&) {
 
 #else
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -204,11 +205,19 @@ std::optional<long> resumable_age(const HostSettings& host, const std::string& p
     return static_cast<long>(std::time(nullptr) - status.st_mtime);
 }
 
+// The width the lobby's lists are made for: the terminal's, up to the game's 80 columns.
+std::size_t lobby_columns() {
+    constexpr std::size_t game_columns = 80;
+    winsize size{};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return game_columns;
+    return std::min<std::size_t>(size.ws_col, game_columns);
+}
+
 // The lines of the player's own list of missions: the heading, the newest missions, the
 // totals.
 std::string own_missions(const HostSettings& host, const std::string& player) {
     const HistoryText log = read_history(history_path(player_folder(host.dir, player)));
-    const std::string list = list_history(log.text);
+    const std::string list = list_history(log.text, {}, lobby_columns());
     std::vector<std::string> lines;
     for (std::size_t from = 0; from < list.size();) {
         const std::size_t end = list.find('\n', from);
@@ -253,7 +262,7 @@ LobbyFacts gather(const HostSettings& host, const std::string& player,
     if (lobby.screen() == Lobby::Screen::reading) {
         facts.reading = lobby.reading() == Lobby::Reading::missions
                             ? own_missions(host, player)
-                            : hall_of_fame_text(host_missions(host.dir), 80);
+                            : hall_of_fame_text(host_missions(host.dir), lobby_columns());
     }
     return facts;
 }
