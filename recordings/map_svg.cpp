@@ -61,8 +61,12 @@ std::string exact(float x) {
     return error == std::errc{} ? std::string(text, end) : std::string("0");
 }
 
-std::string escaped(std::string_view text) {
-    std::string out;
+// `text` added to `out` as XML text or an attribute's value.
+void add_escaped(std::string& out, std::string_view text) {
+    if (text.find_first_of("&<>\"") == std::string_view::npos) {
+        out.append(text);
+        return;
+    }
     for (char c : text) {
         switch (c) {
             case '&': out += "&amp;"; break;
@@ -72,6 +76,11 @@ std::string escaped(std::string_view text) {
             default: out += c;
         }
     }
+}
+
+std::string escaped(std::string_view text) {
+    std::string out;
+    add_escaped(out, text);
     return out;
 }
 
@@ -138,33 +147,52 @@ public:
     std::string out;
     double unit = 1;
 
+private:
+    void put(std::string_view text) { out.append(text); }
+    void put(double x) {
+        if (x == 0) x = 0;  // -0 is written 0
+        char text[64];
+        const auto [end, error] =
+            std::to_chars(text, text + sizeof text, x, std::chars_format::fixed, 1);
+        if (error == std::errc{}) out.append(text, end);
+        else out += '0';
+    }
+
+public:
     double px(double pixels) const { return pixels * unit; }
 
+    // Each part appended in turn: text as it is, a number with one decimal.
+    template <typename... Parts>
+    void add(const Parts&... parts) {
+        (put(parts), ...);
+    }
+
     void text(double x, double y, std::string_view words, double size_px = 12,
-              const char* extra = "") {
-        out += "<text x=\"" + number(x) + "\" y=\"" + number(y) + "\" font-family=\"" + sans +
-               "\" font-size=\"" + number(px(size_px)) + "\" fill=\"#111\"" + extra + ">" +
-               escaped(words) + "</text>\n";
+              std::string_view extra = "") {
+        add("<text x=\"", x, "\" y=\"", y, "\" font-family=\"", sans, "\" font-size=\"",
+            px(size_px), "\" fill=\"#111\"", extra, ">");
+        add_escaped(out, words);
+        add("</text>\n");
     }
-    void line(double x1, double y1, double x2, double y2, const char* colour, double width_px,
-              const std::string& extra = "") {
-        out += "<line x1=\"" + number(x1) + "\" y1=\"" + number(y1) + "\" x2=\"" + number(x2) +
-               "\" y2=\"" + number(y2) + "\" stroke=\"" + colour + "\" stroke-width=\"" +
-               number(width_px) + "\" vector-effect=\"non-scaling-stroke\"" + extra + "/>\n";
+    void line(double x1, double y1, double x2, double y2, std::string_view colour, double width_px,
+              std::string_view extra = "") {
+        add("<line x1=\"", x1, "\" y1=\"", y1, "\" x2=\"", x2, "\" y2=\"", y2, "\" stroke=\"",
+            colour, "\" stroke-width=\"", width_px, "\" vector-effect=\"non-scaling-stroke\"",
+            extra, "/>\n");
     }
-    void circle(double x, double y, double r, const char* fill, const char* stroke, double width_px,
-                const std::string& extra = "") {
-        out += "<circle cx=\"" + number(x) + "\" cy=\"" + number(y) + "\" r=\"" + number(r) +
-               "\" fill=\"" + fill + "\" stroke=\"" + stroke + "\" stroke-width=\"" +
-               number(width_px) + "\" vector-effect=\"non-scaling-stroke\"" + extra + "/>\n";
+    void circle(double x, double y, double r, std::string_view fill, std::string_view stroke,
+                double width_px, std::string_view extra = "") {
+        add("<circle cx=\"", x, "\" cy=\"", y, "\" r=\"", r, "\" fill=\"", fill, "\" stroke=\"",
+            stroke, "\" stroke-width=\"", width_px, "\" vector-effect=\"non-scaling-stroke\"",
+            extra, "/>\n");
     }
-    void polygon(const std::vector<std::pair<double, double>>& corners, const char* fill,
-                 const char* stroke, double width_px) {
-        out += "<polygon points=\"";
-        for (const auto& [x, y] : corners) out += number(x) + "," + number(y) + " ";
+    void polygon(std::initializer_list<std::pair<double, double>> corners, std::string_view fill,
+                 std::string_view stroke, double width_px) {
+        add("<polygon points=\"");
+        for (const auto& [x, y] : corners) add(x, ",", y, " ");
         out.back() = '"';
-        out += std::string(" fill=\"") + fill + "\" stroke=\"" + stroke + "\" stroke-width=\"" +
-               number(width_px) + "\" vector-effect=\"non-scaling-stroke\"/>\n";
+        add(" fill=\"", fill, "\" stroke=\"", stroke, "\" stroke-width=\"", width_px,
+            "\" vector-effect=\"non-scaling-stroke\"/>\n");
     }
 
     // The marks, each centred on (x, y), `size` pixels across.
@@ -562,6 +590,7 @@ std::string write_map_svg(const MissionMap& map, std::string_view id) {
     const std::string title = map_title(map);
 
     Drawing map_part;
+    map_part.out.reserve(1 << 16);
     map_part.unit = box.width() / map_width;
     draw_sites(map_part, map);
     draw_route(map_part, map);
@@ -587,11 +616,13 @@ std::string write_map_svg(const MissionMap& map, std::string_view id) {
     for (const std::string& line : map_event_lines(map)) description += line + "\n";
 
     const std::string ids(id);
-    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
-                      std::to_string(map_width) + "\" height=\"" + std::to_string(height) +
-                      "\" viewBox=\"0 0 " + std::to_string(map_width) + " " +
-                      std::to_string(height) + "\" role=\"img\" aria-labelledby=\"" + ids +
-                      "-title\" aria-describedby=\"" + ids + "-desc\">\n";
+    std::string svg;
+    svg.reserve(map_part.out.size() + bands.out.size() + description.size() + 2048);
+    svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" +
+           std::to_string(map_width) + "\" height=\"" + std::to_string(height) +
+           "\" viewBox=\"0 0 " + std::to_string(map_width) + " " + std::to_string(height) +
+           "\" role=\"img\" aria-labelledby=\"" + ids + "-title\" aria-describedby=\"" + ids +
+           "-desc\">\n";
     svg += "<title id=\"" + ids + "-title\">" + escaped(title) + "</title>\n";
     svg += "<desc id=\"" + ids + "-desc\">" + escaped(description) + "</desc>\n";
     svg += "<rect width=\"100%\" height=\"100%\" fill=\"#fff\"/>\n";
