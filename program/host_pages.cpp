@@ -82,6 +82,7 @@ std::string links(const ListedMission& listed) {
     if (!listed.game.empty()) {
         html += "<a href=\"games/" + escaped(listed.game) + "\" download>recording</a>";
     }
+    if (!listed.map.empty()) html += " <a href=\"maps/" + escaped(listed.map) + "\">map</a>";
     return html + "</td>";
 }
 
@@ -183,6 +184,7 @@ std::string host_page(const std::vector<ListedMission>& listed) {
 #include "devices/posix_io.hpp"
 #include "keeping/host_games.hpp"
 #include "keeping/players.hpp"
+#include "program/silent_replays.hpp"
 
 namespace x7 {
 
@@ -237,6 +239,15 @@ void remove_written(const std::string& folder) {
         ::closedir(dir);
     }
     ::rmdir(games.c_str());
+    const std::string maps = folder + "/maps";
+    if (DIR* dir = ::opendir(maps.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string_view name = entry->d_name;
+            if (name.ends_with(".svg")) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+        }
+        ::closedir(dir);
+    }
+    ::rmdir(maps.c_str());
     for (const char* page : {"/index.html", "/x7bomber.html"}) ::unlink((folder + page).c_str());
     ::rmdir(folder.c_str());
 }
@@ -248,7 +259,7 @@ std::string write_host_pages(const std::string& dir, const std::string& out) {
     std::vector<ListedMission> listed;
     std::map<std::string, std::string> games_to_copy;  // name in OUT/games -> path
     for (const FlownMission& mission : host_missions(dir)) {
-        ListedMission entry{mission, {}, {}};
+        ListedMission entry{mission, {}, {}, {}};
         if (!mission.recording.empty()) {
             entry.game = mission.recording;
             games_to_copy[entry.game] = player_folder(dir, mission.player) + "/" + entry.game;
@@ -267,7 +278,13 @@ std::string write_host_pages(const std::string& dir, const std::string& out) {
     if (::mkdir((draft + "/games").c_str(), 0755) != 0) {
         problem = failure("cannot make the folder", draft + "/games");
     }
+    if (problem.empty() && ::mkdir((draft + "/maps").c_str(), 0755) != 0) {
+        problem = failure("cannot make the folder", draft + "/maps");
+    }
     std::set<std::string> shown;
+    // Each game's maps, drawn once; a game's missions stand in its log in the order flown.
+    std::map<std::string, std::vector<std::string>> maps;
+    std::map<std::string, std::size_t> missions_of;
     for (ListedMission& entry : listed) {
         if (!problem.empty() || entry.game.empty()) continue;
         const std::optional<std::string> game = whole_file(games_to_copy[entry.game]);
@@ -278,6 +295,14 @@ std::string write_host_pages(const std::string& dir, const std::string& out) {
         if (game->size() <= linked_recording_most) entry.link = replay_link(*game);
         if (shown.insert(entry.game).second) {
             problem = write_new_file(draft + "/games/" + entry.game, *game);
+            maps[entry.game] = game_maps(*game);
+        }
+        const std::size_t mission = missions_of[entry.game]++;
+        const std::vector<std::string>& drawn = maps[entry.game];
+        if (problem.empty() && entry.mission.ending != "cut off" && mission < drawn.size()) {
+            const std::string stem = entry.game.substr(0, entry.game.rfind(".x7rec"));
+            entry.map = stem + "-" + std::to_string(mission + 1) + ".svg";
+            problem = write_new_file(draft + "/maps/" + entry.map, drawn[mission]);
         }
     }
     if (problem.empty()) {

@@ -8,6 +8,8 @@
 //                           put one there
 //   OUT/games/NAME.x7rec    the recordings of the missions listed, to download or to open
 //                           in the web edition (Open recording...)
+//   OUT/maps/NAME-N.svg     the map of the game's mission N, for each mission listed that
+//                           ended (one cut off, which its player may take up again, has none)
 //
 // A replay link is the web edition's own: x7bomber.html#game= and the recording as a raw
 // deflate stream (stored blocks: no compression) in base64url, which the page unpacks.
@@ -33,6 +35,7 @@ struct ListedMission {
     FlownMission mission;
     std::string game;  // the name in OUT/games
     std::string link;  // its replay link; empty when the game is too large for one
+    std::string map;   // the name of its map in OUT/maps; empty for none
 };
 
 // The page: the best missions and the players' records by the hall of fame's rule, then the

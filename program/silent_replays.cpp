@@ -48,6 +48,22 @@ std::string mission_map_path(const std::string& path, int mission) {
     return path.substr(0, dot) + "-" + std::to_string(mission) + path.substr(dot);
 }
 
+std::vector<std::string> game_maps(std::string_view recording) {
+    std::vector<std::string> maps;
+    ParsedRecording parsed = parse_recording(recording);
+    if (parsed.error) return maps;
+    MissionMapper mapper([&](const MissionMap& map) {
+        maps.push_back(write_map_svg(map, "x7map" + std::to_string(map.number)));
+    });
+    SilentDevice silent;
+    LiveClock live;
+    ReplayDevice replay(silent, std::move(parsed.events), ReplayPace::at_once(), live);
+    Console console(replay);
+    MissionState state;
+    play_game(console, state, {}, &mapper);
+    return maps;
+}
+
 MapsWritten write_maps(RecordedEvents events, int fd, const std::string& path) {
     MapsWritten written;
     MissionMapper mapper([&](const MissionMap& map) {

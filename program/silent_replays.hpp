@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "recordings/event_source.hpp"
 
@@ -21,6 +23,10 @@ int write_cast(int fd, RecordedEvents events);
 // The file of mission n's map, for maps asked for as `path`: the first mission's is `path`
 // itself, a later one's has "-n" before the extension (game.svg, game-2.svg, game-3.svg).
 std::string mission_map_path(const std::string& path, int mission);
+
+// The SVG map of each mission of the recorded game `recording` (a whole recording's text),
+// in order; none for a recording that is refused.
+std::vector<std::string> game_maps(std::string_view recording);
 
 struct MapsWritten {
     int missions = 0;     // maps written

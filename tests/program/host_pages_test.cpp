@@ -3,6 +3,7 @@
 #include "program/host_pages.hpp"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sys/stat.h>
@@ -10,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "program/silent_replays.hpp"
 #include "tests/support/child_process.hpp"
 #include "tests/support/files.hpp"
 
@@ -38,17 +40,19 @@ ListedMission listed(std::string player, std::string when, std::string target, s
                      complexes,
                      {}},
                     std::move(game),
+                    {},
                     {}};
     if (!m.game.empty()) m.link = replay_link(m.game);
     return m;
 }
 
 TEST(HostPages, ThePageListsTheBestAndTheRecentWithTheirGames) {
-    const std::vector<ListedMission> missions = {
+    std::vector<ListedMission> missions = {
         listed("ace", "2027-01-01 10:00:00", "MOSCOW", "landed", 4000, "MOSCOW", 1, "a.x7rec"),
         listed("bob", "2027-01-02 10:00:00", "KIEV", "landed", 3000, "KIEV", 1, "b.x7rec"),
         listed("cy", "2027-01-03 10:00:00", "<b>&\"'", "quit", 5, "", 0, ""),
     };
+    missions[1].map = "b-1.svg";
     const std::string page = host_page(missions);
     const std::size_t best = page.find("<table id=\"best\">");
     const std::size_t players = page.find("<table id=\"players\">");
@@ -71,6 +75,8 @@ TEST(HostPages, ThePageListsTheBestAndTheRecentWithTheirGames) {
     EXPECT_NE(page.find("<td>&lt;b&gt;&amp;&quot;&#39;</td>"), std::string::npos);
     EXPECT_EQ(page.find("<b>"), std::string::npos);
     EXPECT_EQ(count_of(page, "replay</a>"), 2u + 2u);  // in both tables
+    EXPECT_NE(recent_table.find("<a href=\"maps/b-1.svg\">map</a>"), std::string::npos);
+    EXPECT_EQ(count_of(page, "map</a>"), 1u + 1u);  // bob's, in both tables
 }
 
 // The folder: written whole, then in OUT's place; a second run replaces it and leaves no
@@ -85,23 +91,40 @@ TEST(HostPages, TheFolderIsPutInPlaceWhole) {
         {X7_BINARY, "--record-dir", host + "/players/ace", "--player", "ace", "--seed", "45296.78"},
         "\nst\nqu\ny");
     ASSERT_EQ(flown.ending.exit_code, 0) << flown.err;
+    // A second game cut off in its mission, which its player may take up again: no map.
+    ASSERT_EQ(::mkdir((host + "/players/bo").c_str(), 0755), 0);
+    const PipedRun cut = run_piped(
+        {X7_BINARY, "--record-dir", host + "/players/bo", "--player", "bo", "--seed", "100"},
+        "\nst\n");
+    ASSERT_EQ(cut.ending.exit_code, 0) << cut.err;
     write_file(host + "/x7bomber.html", "the web edition");
 
     const std::string out = scratch.path("out");
     for (int run = 0; run < 2; ++run) {
         ASSERT_EQ(write_host_pages(host, out), "");
         EXPECT_EQ(files_in(out),
-                  (std::vector<std::string>{"games", "index.html", "x7bomber.html"}));
+                  (std::vector<std::string>{"games", "index.html", "maps", "x7bomber.html"}));
         EXPECT_EQ(files_in(scratch.path()), (std::vector<std::string>{"host", "out"}));
     }
-    const std::vector<std::string> games = files_in(out + "/games");
-    ASSERT_EQ(games.size(), 1u);
+    std::vector<std::string> games = files_in(out + "/games");
+    ASSERT_EQ(games.size(), 2u);
+    if (!games.front().ends_with(".ace.x7rec")) std::swap(games.front(), games.back());
     EXPECT_TRUE(games.front().ends_with(".ace.x7rec"));
     EXPECT_EQ(read_file(out + "/games/" + games.front()),
               read_file(host + "/players/ace/" + games.front()));
     const std::string page = read_file(out + "/index.html");
     EXPECT_NE(page.find(replay_link(read_file(out + "/games/" + games.front()))),
               std::string::npos);
+    // The quit mission's map, as --map draws it; none of the mission cut off.
+    const std::string stem = games.front().substr(0, games.front().size() - 6);
+    EXPECT_EQ(files_in(out + "/maps"), (std::vector<std::string>{stem + "-1.svg"}));
+    const std::vector<std::string> drawn = game_maps(read_file(out + "/games/" + games.front()));
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(read_file(out + "/maps/" + stem + "-1.svg"), drawn[0]);
+    EXPECT_NE(page.find("<a href=\"maps/" + stem + "-1.svg\">map</a>"), std::string::npos);
+    EXPECT_EQ(count_of(page, "map</a>"), 1u);
+    EXPECT_NE(page.find("<td>bo</td>"), std::string::npos);
+    EXPECT_NE(page.find("<td>cut off</td>"), std::string::npos);
     EXPECT_EQ(read_file(out + "/x7bomber.html"), "the web edition");
 
     write_file(scratch.path("file"), "");
