@@ -4,6 +4,11 @@
 #include <string_view>
 
 #include <unistd.h>
+#if defined(_WIN32)
+#include <windows.h>
+#elif !defined(__wasi__)
+#include <sys/ioctl.h>
+#endif
 
 #include "devices/pipe_device.hpp"
 #include "devices/posix_io.hpp"
@@ -99,6 +104,20 @@ bool person_at_terminal() {
     return WindowsConsoleDevice::available();
 #else
     return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+#endif
+}
+
+std::size_t output_columns() {
+#if defined(_WIN32)
+    CONSOLE_SCREEN_BUFFER_INFO screen{};
+    if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_OUTPUT_HANDLE), &screen)) return 0;
+    return static_cast<std::size_t>(screen.srWindow.Right - screen.srWindow.Left + 1);
+#elif defined(__wasi__)
+    return 0;
+#else
+    winsize size{};
+    if (!::isatty(STDOUT_FILENO) || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
+    return size.ws_col;
 #endif
 }
 

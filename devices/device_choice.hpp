@@ -14,6 +14,7 @@
 // are binary, so that the pipe device reads and writes the same bytes as on POSIX.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -56,5 +57,9 @@ PlayDevice choose_device(bool plain);
 // output are both one, with plain lines or not. The web edition's terminal is the page's,
 // which keeps its own games, so there it is false. Asks without touching the terminal.
 bool person_at_terminal();
+
+// The width of the terminal (or on Windows the console's window) that standard output is,
+// in columns; 0 when it is none.
+std::size_t output_columns();
 
 }  // namespace x7

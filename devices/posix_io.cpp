@@ -5,12 +5,16 @@
 #include <climits>
 #include <ctime>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 #if !defined(__wasi__)
 #include <csignal>
 
 #include <sys/file.h>
+#endif
+#if defined(__linux__)
+#include <sys/inotify.h>
 #endif
 
 namespace x7::posix_io {
@@ -37,9 +41,53 @@ int system_flock(int fd, int operation) {
 #endif
 }
 int system_fcntl(int fd, int command, int argument) { return ::fcntl(fd, command, argument); }
+int system_close(int fd) { return ::close(fd); }
+int system_unlink(const char* path) { return ::unlink(path); }
+int system_rename(const char* from, const char* to) { return ::rename(from, to); }
+int system_mkdir(const char* path, mode_t mode) { return ::mkdir(path, mode); }
+int system_fstat(int fd, struct stat* status) { return ::fstat(fd, status); }
+int system_stat(const char* path, struct stat* status) { return ::stat(path, status); }
+int system_lstat(const char* path, struct stat* status) { return ::lstat(path, status); }
+off_t system_lseek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
 
-Syscalls live{system_read,      system_write, system_poll, system_open,
-              system_ftruncate, system_flock, system_fcntl};
+Syscalls live{system_read,  system_write, system_poll,  system_open,   system_ftruncate,
+              system_flock, system_fcntl, system_close, system_unlink, system_rename,
+              system_mkdir, system_fstat, system_stat,  system_lstat,  system_lseek};
+
+// The call made again while a signal cuts it short: 0, else its errno.
+template <typename Call>
+int retried(Call call) {
+    for (;;) {
+        if (call() == 0) return 0;
+        if (errno != EINTR) return errno;
+    }
+}
+
+int open_flags(Opening how) {
+    constexpr int always = O_NOCTTY | O_NONBLOCK;
+    switch (how) {
+        case Opening::read: return O_RDONLY | always;
+        case Opening::read_not_linked: return O_RDONLY | O_NOFOLLOW | always;
+        case Opening::create: return O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY;
+        case Opening::append: return O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY;
+        case Opening::replace: return O_WRONLY | O_TRUNC | O_CREAT | O_NOCTTY;
+        case Opening::read_and_append: return O_RDWR | O_APPEND | O_CREAT | O_NOCTTY;
+    }
+    return O_RDONLY | always;
+}
+
+FileStatus status_of(const struct stat& status) {
+    FileStatus file;
+    file.kind = S_ISREG(status.st_mode)   ? FileStatus::Kind::regular
+                : S_ISDIR(status.st_mode) ? FileStatus::Kind::folder
+                                          : FileStatus::Kind::other;
+    file.size = static_cast<std::int64_t>(status.st_size);
+    file.modified_ns =
+        static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
+    file.device = static_cast<std::uint64_t>(status.st_dev);
+    file.inode = static_cast<std::uint64_t>(status.st_ino);
+    return file;
+}
 
 bool not_ready(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
 
@@ -126,18 +174,86 @@ int above_standard_streams(int fd) {
     if (fd < 0 || fd > STDERR_FILENO) return fd;
     const int moved = live.fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
     const int saved_errno = errno;
-    ::close(fd);
+    live.close(fd);
     errno = saved_errno;
     return moved;
 #endif
 }
 
+int open_file(const char* path, Opening how, int mode) {
+    return open_file(path, open_flags(how), mode);
+}
+
 int open_file(const char* path, int flags, int mode) {
+    flags |= O_CLOEXEC;
     for (;;) {
-        const int fd = live.open(path, flags | O_CLOEXEC, static_cast<mode_t>(mode));
+        const int fd = live.open(path, flags, static_cast<mode_t>(mode));
         if (fd >= 0) return above_standard_streams(fd);
         if (errno != EINTR) return -1;
     }
+}
+
+int close_file(int fd) {
+    if (live.close(fd) == 0 || errno == EINTR) return 0;
+    return errno;
+}
+
+int remove_file(const char* path) {
+    return retried([path] { return live.unlink(path); });
+}
+
+int rename_file(const char* from, const char* to) {
+    return retried([from, to] { return live.rename(from, to); });
+}
+
+int make_folder(const char* path, bool own) {
+    const mode_t mode = own ? 0700 : 0755;
+    return retried([path, mode] { return live.mkdir(path, mode); });
+}
+
+int check_folder_writable(const char* path) {
+    return retried([path] { return ::access(path, W_OK | X_OK); });
+}
+
+int folder_names(const char* path, std::vector<std::string>& names) {
+    DIR* folder = ::opendir(path);
+    if (folder == nullptr) return errno;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(folder);
+        if (entry == nullptr) break;
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    const int error = errno;
+    ::closedir(folder);
+    return error;
+}
+
+int file_status(int fd, FileStatus& status) {
+    struct stat found {};
+    const int error = retried([fd, &found] { return live.fstat(fd, &found); });
+    if (error == 0) status = status_of(found);
+    return error;
+}
+
+int path_status(const char* path, FileStatus& status, bool follow_link) {
+    struct stat found {};
+    const int error = retried([path, follow_link, &found] {
+        return follow_link ? live.stat(path, &found) : live.lstat(path, &found);
+    });
+    if (error == 0) status = status_of(found);
+    return error;
+}
+
+int rewind_file(int fd) { return live.lseek(fd, 0, SEEK_SET) == 0 ? 0 : errno; }
+
+long process_id() {
+#if defined(__wasi__)
+    return 1;  // one program in its sandbox
+#else
+    return static_cast<long>(::getpid());
+#endif
 }
 
 bool open_pipe(int ends[2]) {
@@ -154,7 +270,7 @@ bool open_pipe(int ends[2]) {
     if (ends[0] >= 0 && ends[1] >= 0) return true;
     const int saved_errno = errno;
     for (int i = 0; i < 2; ++i) {
-        if (ends[i] >= 0) ::close(ends[i]);
+        if (ends[i] >= 0) live.close(ends[i]);
         ends[i] = -1;
     }
     errno = saved_errno;
@@ -190,13 +306,12 @@ int lock_file(int fd, long patience_ms) {
 #else
     constexpr int exclusive = LOCK_EX, at_once = LOCK_NB;
 #endif
+    if (patience_ms == lock_patience_unlimited) {
+        return retried([fd] { return live.flock(fd, exclusive); });
+    }
     for (long waited = 0;; waited += lock_retry_ms) {
-        int result;
-        do {
-            result = live.flock(fd, exclusive | at_once);
-        } while (result != 0 && errno == EINTR);
-        if (result == 0) return 0;
-        if (errno != EWOULDBLOCK || waited >= patience_ms) return errno;
+        const int error = retried([fd] { return live.flock(fd, exclusive | at_once); });
+        if (error != EWOULDBLOCK || waited >= patience_ms) return error;
         sleep_ms(lock_retry_ms);
     }
 }
@@ -242,6 +357,22 @@ bool wait_for_change_or_hangup(int change_fd, int out_fd, long milliseconds) {
     // No events asked of out_fd: poll reports only its error and hang-up.
     return wait_for(out_fd, 0, monotonic_ms() + std::max(0L, milliseconds), -1, change_fd) ==
            Wait::ready;
+}
+
+int watch_file_changes(const char* path) {
+#if defined(__linux__)
+    const int watch = above_standard_streams(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (watch < 0) return -1;
+    if (::inotify_add_watch(watch, path, IN_MODIFY | IN_CLOSE_WRITE) >= 0) return watch;
+    const int saved_errno = errno;
+    live.close(watch);
+    errno = saved_errno;
+    return -1;
+#else
+    (void)path;
+    errno = ENOSYS;
+    return -1;
+#endif
 }
 
 std::int64_t monotonic_ms() {

@@ -1,6 +1,7 @@
-// The program's one way to the operating system's files, bytes and clocks: opening files,
-// reads, writes and waits on file descriptors, cutting a file back, the locks that mark a
-// game in progress, the broken-pipe rule, pauses and the time. Every retry lives here: a
+// The program's one way to the operating system's files, bytes and clocks: opening, closing,
+// removing and renaming files, their kind and size, folders and their names, reads, writes
+// and waits on file descriptors, cutting a file back, the locks that mark a game in
+// progress, the broken-pipe rule, pauses and the time. Every retry lives here: a
 // call cut short by a signal (EINTR) is made again, a descriptor that is not ready (EAGAIN,
 // a non-blocking one) is waited for with poll and then tried again, so no byte is lost or
 // sent twice, and a lock that another process holds for a moment is tried again for as long
@@ -15,9 +16,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #if !defined(_WIN32)
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #endif
 
@@ -36,6 +39,14 @@ struct Syscalls {
     int (*ftruncate)(int fd, off_t size);
     int (*flock)(int fd, int operation);  // ENOSYS under WASI, which has no locks
     int (*fcntl)(int fd, int command, int argument);
+    int (*close)(int fd);
+    int (*unlink)(const char* path);
+    int (*rename)(const char* from, const char* to);
+    int (*mkdir)(const char* path, mode_t mode);
+    int (*fstat)(int fd, struct stat* status);
+    int (*stat)(const char* path, struct stat* status);
+    int (*lstat)(const char* path, struct stat* status);
+    off_t (*lseek)(int fd, off_t offset, int whence);
 };
 Syscalls& syscalls();
 #endif
@@ -58,11 +69,67 @@ struct ReadResult {
 // (0: only what is there; negative: without limit).
 ReadResult read_some(int fd, void* buffer, std::size_t size, long timeout_ms = -1);
 
-// Opens `path` as open(2) does (mode for a file it creates), always at descriptor 3 or
-// above and closed on exec, so that no file the program opens takes the place of a closed
-// standard stream: a closed standard output stays closed (its writes fail), rather than
-// becoming the file. -1 with errno set when it cannot.
+// What a file is opened for. Never as a controlling terminal, and a FIFO without waiting
+// for a writer (so that it is refused rather than waited on).
+enum class Opening {
+    read,             // to read
+    read_not_linked,  // to read, refused (ELOOP) when the name is a symbolic link
+    create,           // to write a new file: a name that is taken is refused (EEXIST)
+    append,           // to write at its end, made when missing
+    replace,          // to write from its start, what it held dropped, made when missing
+    read_and_append   // to read, and to write at its end, made when missing
+};
+
+// Opens `path` (mode for a file it creates), always at descriptor 3 or above and closed on
+// exec, so that no file the program opens takes the place of a closed standard stream: a
+// closed standard output stays closed (its writes fail), rather than becoming the file. -1
+// with errno set when it cannot.
+int open_file(const char* path, Opening how, int mode = 0);
+// The same with the flags of open(2).
 int open_file(const char* path, int flags, int mode = 0);
+
+// Closes fd: 0, else the errno. Never made again: the descriptor is gone whatever close
+// says, and an interrupted close (EINTR) has closed it.
+int close_file(int fd);
+
+// Removes the file at `path`: 0, else the errno.
+int remove_file(const char* path);
+
+// Puts the file at `from` in the place of `to`, replacing the file there: 0, else the errno,
+// and then both stay as they were.
+int rename_file(const char* from, const char* to);
+
+// Makes the folder at `path`, for this user alone when `own`, else readable by others as
+// the folders of a home usually are: 0, else the errno (EEXIST when the name is taken).
+int make_folder(const char* path, bool own);
+
+// 0 when files can be made and removed in the folder at `path`, else the errno.
+int check_folder_writable(const char* path);
+
+// The names in the folder at `path`, but "." and "..", in the order the system gives them:
+// 0, else the errno.
+int folder_names(const char* path, std::vector<std::string>& names);
+
+// What a file is, as file_status and path_status tell it.
+struct FileStatus {
+    enum class Kind { regular, folder, other };
+    Kind kind = Kind::other;
+    std::int64_t size = 0;         // bytes
+    std::int64_t modified_ns = 0;  // its last change, in nanoseconds since 1970 (UTC)
+    std::uint64_t device = 0;      // with `inode`, the same for two names of one file
+    std::uint64_t inode = 0;
+};
+// The file open at fd: 0, else the errno.
+int file_status(int fd, FileStatus& status);
+// The file at `path`, through a symbolic link; of the link itself when not `follow_link`
+// (where there are none, the same): 0, else the errno.
+int path_status(const char* path, FileStatus& status, bool follow_link = true);
+
+// Puts fd back at its file's start: 0, else the errno.
+int rewind_file(int fd);
+
+// This process's number.
+long process_id();
 
 // The rule of open_file for a descriptor made some other way: fd itself when it is above
 // the standard streams, else a copy above them, closed on exec (fd is closed); -1 with
@@ -78,9 +145,11 @@ int cut_file(int fd, std::int64_t size);
 
 // An exclusive lock on the file open at fd, for as long as it stays open (also when the
 // process is killed), tried without waiting and then again every 2 ms for up to
-// `patience_ms` while another process holds it: 0 when taken, else the errno (EWOULDBLOCK
-// while another process holds it; another where no lock is to be had, as on Windows and
-// under WASI, which have none).
+// `patience_ms` while another process holds it, or waited for until it is let go when
+// `patience_ms` is lock_patience_unlimited: 0 when taken, else the errno (EWOULDBLOCK while
+// another process holds it; another where no lock is to be had, as on Windows and under
+// WASI, which have none).
+inline constexpr long lock_patience_unlimited = -1;
 int lock_file(int fd, long patience_ms = 0);
 // Lets the lock of lock_file go again.
 void unlock_file(int fd);
@@ -131,6 +200,12 @@ bool sleep_ms_or_wake(long milliseconds, int wake_fd);
 // Waits up to `milliseconds` until change_fd (unless negative) is readable, or until
 // nobody reads out_fd any more (the other end of its pipe or socket closed): true for that.
 bool wait_for_change_or_hangup(int change_fd, int out_fd, long milliseconds);
+
+// A descriptor that becomes readable each time the file at `path` is written or closed
+// after writing, non-blocking, above the standard streams and closed on exec (on Linux, an
+// inotify instance; what it reads is the caller's to drain); -1 with errno set where there
+// is none, or none to spare.
+int watch_file_changes(const char* path);
 #endif
 
 // A clock that only goes forward, in milliseconds from an arbitrary start.

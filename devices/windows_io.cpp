@@ -9,8 +9,12 @@
 #include <cerrno>
 #include <climits>
 
+#include <direct.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include "devices/posix_io.hpp"
@@ -22,6 +26,30 @@ namespace {
 long hundredths_of(const SYSTEMTIME& time) {
     return ((time.wHour * 60L + time.wMinute) * 60L + time.wSecond) * 100L +
            time.wMilliseconds / 10;
+}
+
+int open_flags(Opening how) {
+    switch (how) {
+        case Opening::read:
+        case Opening::read_not_linked: return _O_RDONLY;
+        case Opening::create: return _O_WRONLY | _O_CREAT | _O_EXCL;
+        case Opening::append: return _O_WRONLY | _O_APPEND | _O_CREAT;
+        case Opening::replace: return _O_WRONLY | _O_TRUNC | _O_CREAT;
+        case Opening::read_and_append: return _O_RDWR | _O_APPEND | _O_CREAT;
+    }
+    return _O_RDONLY;
+}
+
+FileStatus status_of(const struct _stat64& status) {
+    FileStatus file;
+    file.kind = (status.st_mode & _S_IFMT) == _S_IFREG   ? FileStatus::Kind::regular
+                : (status.st_mode & _S_IFMT) == _S_IFDIR ? FileStatus::Kind::folder
+                                                         : FileStatus::Kind::other;
+    file.size = status.st_size;
+    file.modified_ns = static_cast<std::int64_t>(status.st_mtime) * 1'000'000'000;
+    file.device = static_cast<std::uint64_t>(status.st_dev);
+    file.inode = static_cast<std::uint64_t>(status.st_ino);
+    return file;
 }
 
 }  // namespace
@@ -49,10 +77,72 @@ int above_standard_streams(int fd) {
     return fd;
 }
 
+int open_file(const char* path, Opening how, int mode) {
+    return open_file(path, open_flags(how), mode);
+}
+
 int open_file(const char* path, int flags, int mode) {
     // Above the standard streams, as on POSIX: a closed one stays closed.
     return above_standard_streams(::_open(path, flags | _O_BINARY | _O_NOINHERIT, mode));
 }
+
+int close_file(int fd) { return ::_close(fd) == 0 ? 0 : errno; }
+
+int remove_file(const char* path) { return ::_unlink(path) == 0 ? 0 : errno; }
+
+// Unlike the C runtime's rename, which replaces no file, and unlike a removal and then a
+// rename, which loses the file in place when the rename fails.
+int rename_file(const char* from, const char* to) {
+    if (::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING)) return 0;
+    switch (::GetLastError()) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return ENOENT;
+        case ERROR_NOT_SAME_DEVICE: return EXDEV;
+        case ERROR_DISK_FULL: return ENOSPC;
+        default: return EACCES;
+    }
+}
+
+int make_folder(const char* path, bool) { return ::_mkdir(path) == 0 ? 0 : errno; }
+
+int check_folder_writable(const char* path) {
+    constexpr int writable = 2;  // there is no mode to search a folder
+    return ::_access(path, writable) == 0 ? 0 : errno;
+}
+
+int folder_names(const char* path, std::vector<std::string>& names) {
+    DIR* folder = ::opendir(path);
+    if (folder == nullptr) return errno;
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(folder);
+        if (entry == nullptr) break;
+        const std::string_view name = entry->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    const int error = errno;
+    ::closedir(folder);
+    return error;
+}
+
+int file_status(int fd, FileStatus& status) {
+    struct _stat64 found {};
+    if (::_fstat64(fd, &found) != 0) return errno;
+    status = status_of(found);
+    return 0;
+}
+
+// Windows has no symbolic links that a game's name would be, so there is no link to ask of.
+int path_status(const char* path, FileStatus& status, bool) {
+    struct _stat64 found {};
+    if (::_stat64(path, &found) != 0) return errno;
+    status = status_of(found);
+    return 0;
+}
+
+int rewind_file(int fd) { return ::_lseeki64(fd, 0, SEEK_SET) == 0 ? 0 : errno; }
+
+long process_id() { return static_cast<long>(::_getpid()); }
 
 int write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {

@@ -8,11 +8,6 @@
 #include <string_view>
 #include <tuple>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "devices/posix_io.hpp"
 #include "recordings/recording_file.hpp"
 
@@ -50,38 +45,25 @@ std::string in_folder(const std::string& folder, std::string_view name) {
 
 namespace {
 
+std::string named(const std::string& path) { return "the folder '" + path + "'"; }
+
 bool exists(const std::string& path) {
-    struct stat status {};
-#if defined(_WIN32)
-    return ::stat(path.c_str(), &status) == 0;
-#else
-    return ::lstat(path.c_str(), &status) == 0;  // a dangling link takes its name too
-#endif
+    posix_io::FileStatus status;
+    return posix_io::path_status(path.c_str(), status, false) == 0;  // a dangling link too
 }
 
 bool is_folder(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    posix_io::FileStatus status;
+    return posix_io::path_status(path.c_str(), status) == 0 &&
+           status.kind == posix_io::FileStatus::Kind::folder;
 }
 
-int make_folder(const std::string& path, bool own) {
-#if defined(_WIN32)
-    (void)own;
-    return ::mkdir(path.c_str());
-#else
-    return ::mkdir(path.c_str(), own ? 0700 : 0755);
-#endif
+// The folder at `path` made, or one there already: empty, else why not.
+std::string made_folder(const std::string& path, bool own) {
+    const int error = posix_io::make_folder(path.c_str(), own);
+    if (error == 0 || error == EEXIST) return {};
+    return "cannot make " + named(path) + ": " + std::strerror(error);
 }
-
-long process_id() {
-#if defined(__wasi__)
-    return 1;  // one program in its sandbox
-#else
-    return static_cast<long>(::getpid());
-#endif
-}
-
-std::string named(const std::string& path) { return "the folder '" + path + "'"; }
 
 }  // namespace
 
@@ -118,29 +100,20 @@ std::string make_state_folder(const std::string& path) {
          at = path.find(separator, at + 1)) {
         const std::string above = path.substr(0, at);
         if (is_folder(above)) continue;
-        if (make_folder(above, false) != 0 && errno != EEXIST) {
-            return "cannot make " + named(above) + ": " + std::strerror(errno);
-        }
+        if (std::string problem = made_folder(above, false); !problem.empty()) return problem;
     }
-    if (make_folder(path, true) != 0 && errno != EEXIST) {
-        return "cannot make " + named(path) + ": " + std::strerror(errno);
-    }
+    if (std::string problem = made_folder(path, true); !problem.empty()) return problem;
     return check_game_folder(path);
 }
 
 std::string check_game_folder(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        return "cannot use " + named(path) + ": " + std::strerror(errno);
+    posix_io::FileStatus status;
+    if (const int error = posix_io::path_status(path.c_str(), status); error != 0) {
+        return "cannot use " + named(path) + ": " + std::strerror(error);
     }
-    if (!S_ISDIR(status.st_mode)) return "'" + path + "' is not a folder";
-#if defined(_WIN32)
-    constexpr int wanted = W_OK;  // X_OK is no access mode there
-#else
-    constexpr int wanted = W_OK | X_OK;
-#endif
-    if (::access(path.c_str(), wanted) != 0) {
-        return "cannot write in " + named(path) + ": " + std::strerror(errno);
+    if (status.kind != posix_io::FileStatus::Kind::folder) return "'" + path + "' is not a folder";
+    if (const int error = posix_io::check_folder_writable(path.c_str()); error != 0) {
+        return "cannot write in " + named(path) + ": " + std::strerror(error);
     }
     return {};
 }
@@ -163,7 +136,7 @@ NewGameFile create_game_file(const std::string& folder, std::string_view player)
     // name in this second: the next one is tried, up to a bound that only a folder full of
     // such names reaches.
     for (int attempt = 1; attempt <= 1000; ++attempt) {
-        game.path = in_folder(folder, game_file_name(now, process_id(), attempt, player));
+        game.path = in_folder(folder, game_file_name(now, posix_io::process_id(), attempt, player));
         CreatedRecording created = create_recording(game.path);
         if (created.fd >= 0) {
             game.fd = created.fd;
@@ -179,21 +152,14 @@ NewGameFile create_game_file(const std::string& folder, std::string_view player)
 }
 
 int open_to_hold(const std::string& path) {
-#if defined(_WIN32)
-    return posix_io::open_file(path.c_str(), O_RDONLY | O_BINARY);
-#else
-    return posix_io::open_file(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-#endif
+    return posix_io::open_file(path.c_str(), posix_io::Opening::read);
 }
 
 std::vector<std::string> kept_games(const std::string& folder) {
     std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            if (is_game_name(entry->d_name)) names.emplace_back(entry->d_name);
-        }
-        ::closedir(dir);
-    }
+    // A folder that cannot be read keeps no games that can be found.
+    posix_io::folder_names(folder.c_str(), names);
+    std::erase_if(names, [](const std::string& name) { return !is_game_name(name); });
     // By the second each began, then the shorter name first (the first try, and a smaller
     // process number).
     const auto order = [](const std::string& name) {
@@ -213,8 +179,8 @@ void prune_games(const std::string& folder, std::size_t keep) {
         // A game still in play elsewhere stays, however old.
         const int fd = open_to_hold(games[i]);
         if (fd < 0) continue;
-        if (!recording_in_progress(fd)) ::unlink(games[i].c_str());
-        ::close(fd);
+        if (!recording_in_progress(fd)) posix_io::remove_file(games[i].c_str());
+        posix_io::close_file(fd);
     }
 }
 

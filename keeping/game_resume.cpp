@@ -1,9 +1,9 @@
 #include "keeping/game_resume.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "devices/posix_io.hpp"
 #include "keeping/game_folder.hpp"
@@ -30,9 +30,16 @@ std::optional<UnendedGame> newest_unended_game(const std::string& folder,
                 }
             }
         }
-        ::close(fd);
+        posix_io::close_file(fd);
     }
     return std::nullopt;
+}
+
+std::string remove_resumed_game(const std::string& path) {
+    const int error = posix_io::remove_file(path.c_str());
+    if (error == 0 || error == ENOENT) return {};
+    return "cannot remove the resumed game's old file '" + path + "': " + std::strerror(error) +
+           " (a later --resume may find it again)";
 }
 
 }  // namespace x7

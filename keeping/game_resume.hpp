@@ -26,4 +26,8 @@ struct UnendedGame {
 std::optional<UnendedGame> newest_unended_game(const std::string& folder,
                                                const std::function<bool(RecordedEvents)>& ended);
 
+// Removes the file of a resumed game once its new file holds all of it, so that it is
+// resumed only once: empty when it is gone (or was already), else the problem for the player.
+std::string remove_resumed_game(const std::string& path);
+
 }  // namespace x7

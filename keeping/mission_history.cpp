@@ -5,13 +5,6 @@
 #include <cstring>
 #include <optional>
 
-#include <fcntl.h>
-#if !defined(_WIN32) && !defined(__wasi__)
-#include <sys/file.h>
-#endif
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "devices/posix_io.hpp"
 #include "keeping/history_format.hpp"
 
@@ -19,35 +12,28 @@ namespace x7 {
 
 namespace {
 
-int open_log(const std::string& path, int access) {
-#if defined(_WIN32)
-    return posix_io::open_file(path.c_str(), access | O_CREAT | O_BINARY, 0600);
-#else
-    return posix_io::open_file(path.c_str(), access | O_CREAT | O_NOCTTY, 0600);
-#endif
+using posix_io::Opening;
+
+int open_log(const std::string& path, Opening how) {
+    return posix_io::open_file(path.c_str(), how, 0600);
 }
 
 // The log at `path`, open and held by this writer alone while it writes: a line written in
 // place of another (by a new log put in the old one's place) then never loses a line that
 // another game adds meanwhile. A log replaced while this one waited for it is opened anew.
-// Windows and WASI have no such lock, and no other game writing the same log.
-int open_held_log(const std::string& path, int access) {
+// Where there is no such lock (Windows, WASI) there is no other game writing the same log.
+int open_held_log(const std::string& path, Opening how) {
     for (;;) {
-        const int fd = open_log(path, access);
-#if defined(_WIN32) || defined(__wasi__)
-        return fd;
-#else
+        const int fd = open_log(path, how);
         if (fd < 0) return fd;
-        while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-        }
-        struct stat held {
-        }, named{};
-        if (::fstat(fd, &held) != 0 || ::stat(path.c_str(), &named) != 0 ||
-            (held.st_dev == named.st_dev && held.st_ino == named.st_ino)) {
+        if (posix_io::lock_file(fd, posix_io::lock_patience_unlimited) != 0) return fd;
+        posix_io::FileStatus held, named;
+        if (posix_io::file_status(fd, held) != 0 ||
+            posix_io::path_status(path.c_str(), named) != 0 ||
+            (held.device == named.device && held.inode == named.inode)) {
             return fd;
         }
-        ::close(fd);
-#endif
+        posix_io::close_file(fd);
     }
 }
 
@@ -61,28 +47,28 @@ std::string write_failed(const std::string& path, int error) {
 
 // Adds the line at the end of the held log at fd; 0, else the errno.
 int add_line(int fd, const std::string& line) {
-    struct stat status {};
-    const bool sized = ::fstat(fd, &status) == 0;
+    posix_io::FileStatus status;
+    const bool sized = posix_io::file_status(fd, status) == 0;
     const int error = posix_io::write_all(fd, line);
     // A line written in part (a full disk) is taken back, so that the next one does not run
     // on from it and the log keeps only whole lines.
-    if (error != 0 && sized) posix_io::cut_file(fd, status.st_size);
+    if (error != 0 && sized) posix_io::cut_file(fd, status.size);
     return error;
 }
 
 }  // namespace
 
 std::string append_history(const std::string& path, const std::string& line) {
-    const int fd = open_held_log(path, O_WRONLY | O_APPEND);
+    const int fd = open_held_log(path, Opening::append);
     if (fd < 0) return cannot_open(path);
     const int error = add_line(fd, line);
-    ::close(fd);
+    posix_io::close_file(fd);
     return error != 0 ? write_failed(path, error) : std::string();
 }
 
 std::string replace_cut_off(const std::string& path, const MissionReport& cut,
                             std::string_view recording, const std::string& line) {
-    const int fd = open_held_log(path, O_RDWR | O_APPEND);
+    const int fd = open_held_log(path, Opening::read_and_append);
     if (fd < 0) return cannot_open(path);
     std::string log;
     char buffer[65536];
@@ -90,7 +76,7 @@ std::string replace_cut_off(const std::string& path, const MissionReport& cut,
         const posix_io::ReadResult read = posix_io::read_some(fd, buffer, sizeof buffer);
         if (read.status == posix_io::ReadResult::Status::ended) break;
         if (read.status != posix_io::ReadResult::Status::data) {
-            ::close(fd);  // a log not read whole is not written over
+            posix_io::close_file(fd);  // a log not read whole is not written over
             return "cannot read the log of missions '" + path + "': " + std::strerror(read.error);
         }
         log.append(buffer, read.size);
@@ -98,7 +84,7 @@ std::string replace_cut_off(const std::string& path, const MissionReport& cut,
     const std::optional<std::size_t> start = find_cut_off_line(log, cut, recording);
     if (!start) {
         const int error = add_line(fd, line);
-        ::close(fd);
+        posix_io::close_file(fd);
         return error != 0 ? write_failed(path, error) : std::string();
     }
     // The new log is written whole beside the old one and then put in its place, so that a
@@ -107,31 +93,24 @@ std::string replace_cut_off(const std::string& path, const MissionReport& cut,
     const std::string replaced =
         log.substr(0, *start) + line + (end == log.npos ? std::string() : log.substr(end + 1));
     const std::string fresh = path + ".new";
-    ::unlink(fresh.c_str());  // left by a writer that was killed
+    posix_io::remove_file(fresh.c_str());  // left by a writer that was killed
     int error = 0;
-    const int out = open_log(fresh, O_WRONLY | O_EXCL);
+    const int out = open_log(fresh, Opening::create);
     if (out < 0) {
         error = errno;
     } else {
         error = posix_io::write_all(out, replaced);
-        if (::close(out) != 0 && error == 0) error = errno;
+        if (const int closed = posix_io::close_file(out); error == 0) error = closed;
     }
-#if defined(_WIN32)
-    if (error == 0) ::unlink(path.c_str());  // rename replaces no file there
-#endif
-    if (error == 0 && std::rename(fresh.c_str(), path.c_str()) != 0) error = errno;
-    if (error != 0) ::unlink(fresh.c_str());
-    ::close(fd);
+    if (error == 0) error = posix_io::rename_file(fresh.c_str(), path.c_str());
+    if (error != 0) posix_io::remove_file(fresh.c_str());
+    posix_io::close_file(fd);
     return error != 0 ? write_failed(path, error) : std::string();
 }
 
 HistoryText read_history(const std::string& path) {
     HistoryText history;
-#if defined(_WIN32)
-    const int fd = posix_io::open_file(path.c_str(), O_RDONLY | O_BINARY);
-#else
-    const int fd = posix_io::open_file(path.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
-#endif
+    const int fd = posix_io::open_file(path.c_str(), Opening::read);
     if (fd < 0) {
         if (errno != ENOENT) {
             history.problem =
@@ -151,7 +130,7 @@ HistoryText read_history(const std::string& path) {
         }
         history.text.append(buffer, read.size);
     }
-    ::close(fd);
+    posix_io::close_file(fd);
     return history;
 }
 

@@ -3,8 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include <unistd.h>
-
+#include "devices/posix_io.hpp"
 #include "program/messages.hpp"
 #include "program/modes.hpp"
 #include "program/silent_replays.hpp"
@@ -20,7 +19,7 @@ int cast(const CommandLine& line) {
     if (cast.fd < 0) return refuse(cast.problem);
     RecordingFile& file = *replay.file;
     const int error = write_cast(cast.fd, [&file] { return file.next(); });
-    ::close(cast.fd);
+    posix_io::close_file(cast.fd);
     if (error == 0) return 0;
     say("writing the cast '" + *line.cast_path + "' failed: " + std::strerror(error) +
         " (the cast ends at its last whole line)");

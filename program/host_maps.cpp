@@ -4,9 +4,6 @@
 #include <cstdlib>
 #include <utility>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "devices/posix_io.hpp"
 #include "recordings/map_svg.hpp"
 
@@ -33,13 +30,13 @@ void HostMaps::write_record(const MissionMap& map, const char* state) {
                                 : write_map_svg(map, "x7map" + std::to_string(map.number));
     const std::string record = "x7map " + std::to_string(map.number) + " " + state + " " +
                                std::to_string(svg.size()) + "\n" + svg;
-    const int fd = posix_io::open_file(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int fd = posix_io::open_file(path_.c_str(), posix_io::Opening::replace, 0600);
     if (fd < 0) {
         if (error_ == 0) error_ = errno;
         return;
     }
     const int error = posix_io::write_all(fd, record);
-    ::close(fd);
+    posix_io::close_file(fd);
     if (error != 0 && error_ == 0) error_ = error;
 }
 

@@ -3,8 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include <unistd.h>
-
+#include "devices/posix_io.hpp"
 #include "program/messages.hpp"
 #include "program/modes.hpp"
 #include "program/silent_replays.hpp"
@@ -19,10 +18,10 @@ int map(const CommandLine& line) {
     if (map.fd < 0) return refuse(map.problem);
     RecordingFile& file = *replay.file;
     const MapsWritten maps = write_maps([&file] { return file.next(); }, map.fd, *line.map_path);
-    ::close(map.fd);
+    posix_io::close_file(map.fd);
     if (maps.missions == 0 && maps.problem.empty()) {
         // A game stopped at its title has no mission: the file made for it goes again.
-        ::unlink(line.map_path->c_str());
+        posix_io::remove_file(line.map_path->c_str());
         say("'" + *line.replay_path + "' holds no mission: no map is written");
         return 1;
     }

@@ -5,9 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "devices/posix_io.hpp"
 #include "program/command_line.hpp"
 
@@ -15,19 +12,13 @@ namespace x7 {
 
 namespace {
 
-#if defined(_WIN32)
-constexpr int refusal_flags = O_WRONLY | O_CREAT | O_EXCL;
-#else
-constexpr int refusal_flags = O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY;
-#endif
-
 void tell_host(const Refusal& refusal) {
     const char* path = std::getenv("X7_REFUSAL_FILE");
     if (path == nullptr || *path == '\0') return;
-    const int fd = posix_io::open_file(path, refusal_flags, 0600);
+    const int fd = posix_io::open_file(path, posix_io::Opening::create, 0600);
     if (fd < 0) return;
     posix_io::write_all(fd, refusal_line(refusal));
-    ::close(fd);
+    posix_io::close_file(fd);
 }
 
 }  // namespace

@@ -10,8 +10,6 @@
 #include <optional>
 #include <string>
 
-#include <unistd.h>
-
 #include "commands/game_loop.hpp"
 #include "devices/forwarding_device.hpp"
 #include "keeping/game_keeping.hpp"
@@ -129,6 +127,7 @@ int play_on(const CommandLine& line, Replayed* replayed) {
     if (const std::string map_file = host_map_file(); !map_file.empty()) {
         maps.emplace(map_file, [&replaying] { return replaying && !replaying->live(); });
     }
+    std::string resumed_problem;  // a resumed game's old file, when it stays
     if (replayed) {
         // A resumed game is replayed at once, and on a terminal the player then goes on.
         const long speed =
@@ -140,7 +139,9 @@ int play_on(const CommandLine& line, Replayed* replayed) {
         const auto gone_live = [&] {
             if (maps) maps->gone_live();
             if (line.resume) cut_at = report_mission(state, Outcome::program_over);
-            if (line.resume && kept && kept->write_error() == 0) ::unlink(replayed->path.c_str());
+            if (line.resume && kept && kept->write_error() == 0) {
+                resumed_problem = remove_resumed_game(replayed->path);
+            }
             if (kept_when_live && kept) keep_from_here(keeping, *kept, replayed->path, session);
         };
         replaying = &session.wrap<ReplayDevice>(
@@ -209,6 +210,7 @@ int play_on(const CommandLine& line, Replayed* replayed) {
                            std::strerror(maps->write_error()),
                        false);
     }
+    if (!resumed_problem.empty()) session.report(resumed_problem, false);
     if (replaying && replaying->mismatch_line()) {
         // On a terminal the player played on from there; on pipes the replay is all there is.
         session.report(replayed->path + ":" + std::to_string(*replaying->mismatch_line()) +

@@ -1,7 +1,6 @@
 #include "program/session.hpp"
 
-#include <unistd.h>
-
+#include "devices/posix_io.hpp"
 #include "program/messages.hpp"
 
 namespace x7 {
@@ -9,7 +8,7 @@ namespace x7 {
 Session::~Session() {
     while (!stack_.empty()) stack_.pop_back();
     play_.device.reset();
-    for (int fd : files_) ::close(fd);
+    for (int fd : files_) posix_io::close_file(fd);
 }
 
 void Session::close_at_end(int fd) {

@@ -3,8 +3,6 @@
 #include <cstring>
 #include <utility>
 
-#include <unistd.h>
-
 #include "commands/game_loop.hpp"
 #include "devices/posix_io.hpp"
 #include "recordings/cast_writer.hpp"
@@ -80,7 +78,7 @@ MapsWritten write_maps(RecordedEvents events, int fd, const std::string& path) {
         }
         const int error =
             posix_io::write_all(out, write_map_svg(map, "x7map" + std::to_string(map.number)));
-        if (out != fd) ::close(out);
+        if (out != fd) posix_io::close_file(out);
         if (error != 0) {
             written.problem = "writing the map '" + name + "' failed: " + std::strerror(error);
             return;

@@ -25,10 +25,8 @@ int watch(const CommandLine&) {
 #include <optional>
 #include <vector>
 
-#include <sys/stat.h>
-#include <time.h>
-
 #include "commands/game_loop.hpp"
+#include "devices/posix_io.hpp"
 #include "keeping/host_games.hpp"
 #include "program/session.hpp"
 #include "recordings/recorded_games.hpp"
@@ -44,8 +42,9 @@ constexpr std::int64_t minutes_shown_below = 7200;  // and one this young in min
 constexpr std::size_t number_width = 2;  // the list's numbers, right-aligned after a blank
 
 bool is_folder(const std::string& path) {
-    struct stat status {};
-    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    posix_io::FileStatus status;
+    return posix_io::path_status(path.c_str(), status) == 0 &&
+           status.kind == posix_io::FileStatus::Kind::folder;
 }
 
 // How long ago a game's last line was written, in a few characters.
@@ -102,8 +101,7 @@ std::vector<RecordedGame> wait_for_a_game(Device& device, const std::string& dir
     for (;;) {
         std::vector<RecordedGame> games = host_games_listed(dir);
         if (!games.empty()) return games;
-        const timespec second{1, 0};
-        ::nanosleep(&second, nullptr);
+        posix_io::sleep_ms(1000);
         for (KeyPoll key = device.poll_key(); key.status != KeyPoll::Status::none;
              key = device.poll_key()) {
             const unsigned char code = key.key.code;

@@ -5,11 +5,6 @@
 #include <cstring>
 #include <string_view>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "devices/posix_io.hpp"
 #include "recordings/recording_file.hpp"
 #include "recordings/recording_format.hpp"
@@ -32,31 +27,28 @@ bool begins_as_recording(int fd) {
 
 RecordedGames list_recorded_games(const std::string& dir) {
     RecordedGames list;
-    DIR* folder = ::opendir(dir.c_str());
-    if (folder == nullptr) {
-        list.problem = "cannot read the folder '" + dir + "': " + std::strerror(errno);
+    std::vector<std::string> names;
+    if (const int error = posix_io::folder_names(dir.c_str(), names); error != 0) {
+        list.problem = "cannot read the folder '" + dir + "': " + std::strerror(error);
         return list;
     }
     const std::string prefix = dir.ends_with('/') ? dir : dir + "/";
-    while (const dirent* entry = ::readdir(folder)) {
-        const std::string_view name = entry->d_name;
+    for (const std::string& name : names) {
         if (name.starts_with('.')) continue;
-        const int fd = posix_io::open_file((prefix + std::string(name)).c_str(),
-                                           O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
+        const int fd =
+            posix_io::open_file((prefix + name).c_str(), posix_io::Opening::read_not_linked);
         if (fd < 0) continue;
-        struct stat status {};
-        const bool regular = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
-        if (regular && status.st_size == 0 && !recording_in_progress(fd)) {
-            list.empty.push_back(prefix + std::string(name));
+        posix_io::FileStatus status;
+        const bool regular = posix_io::file_status(fd, status) == 0 &&
+                             status.kind == posix_io::FileStatus::Kind::regular;
+        if (regular && status.size == 0 && !recording_in_progress(fd)) {
+            list.empty.push_back(prefix + name);
         } else if (regular && begins_as_recording(fd)) {
             list.games.push_back(
-                RecordedGame{prefix + std::string(name), std::string(name),
-                             status.st_mtim.tv_sec * 1'000'000'000LL + status.st_mtim.tv_nsec,
-                             recording_in_progress(fd)});
+                RecordedGame{prefix + name, name, status.modified_ns, recording_in_progress(fd)});
         }
-        ::close(fd);
+        posix_io::close_file(fd);
     }
-    ::closedir(folder);
     std::sort(list.games.begin(), list.games.end(), [](const auto& a, const auto& b) {
         return a.modified_ns != b.modified_ns ? a.modified_ns > b.modified_ns : a.name > b.name;
     });

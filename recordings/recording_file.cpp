@@ -4,25 +4,11 @@
 #include <cstring>
 #include <string_view>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "devices/posix_io.hpp"
 
 namespace x7 {
 
 namespace {
-
-// Never a controlling terminal, and a FIFO opened without waiting for a writer (so that it
-// is refused rather than waited on); posix_io::open_file adds the rest.
-#if defined(_WIN32)
-constexpr int read_flags = O_RDONLY;
-constexpr int create_flags = O_WRONLY | O_CREAT | O_EXCL;
-#else
-constexpr int read_flags = O_RDONLY | O_NONBLOCK | O_NOCTTY;
-constexpr int create_flags = O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY;
-#endif
 
 // How long a new file's hold is tried while another process (a watcher's look) has it.
 constexpr long new_file_patience_ms = 100;
@@ -57,7 +43,7 @@ void check_recording(int fd, const std::string& path, LoadedRecording& loaded) {
 
 RecordingFile::RecordingFile(int fd) : fd_(fd), reader_(reading(fd)) {}
 
-RecordingFile::~RecordingFile() { ::close(fd_); }
+RecordingFile::~RecordingFile() { posix_io::close_file(fd_); }
 
 std::string RecordingFile::problem(const std::string& path) const {
     if (reader_.read_error() != 0) {
@@ -72,26 +58,27 @@ std::string RecordingFile::problem(const std::string& path) const {
 
 LoadedRecording load_recording(const std::string& path) {
     LoadedRecording loaded;
-    const int fd = posix_io::open_file(path.c_str(), read_flags);
+    const int fd = posix_io::open_file(path.c_str(), posix_io::Opening::read);
     if (fd < 0) {
         loaded.problem = "cannot open " + named(path) + ": " + std::strerror(errno);
         return loaded;
     }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0) {
-        loaded.problem = "cannot read " + named(path) + ": " + std::strerror(errno);
-    } else if (S_ISDIR(status.st_mode)) {
+    posix_io::FileStatus status;
+    if (const int error = posix_io::file_status(fd, status); error != 0) {
+        loaded.problem = "cannot read " + named(path) + ": " + std::strerror(error);
+    } else if (status.kind == posix_io::FileStatus::Kind::folder) {
         loaded.problem = named(path) + " is a directory";
-    } else if (!S_ISREG(status.st_mode)) {
+    } else if (status.kind != posix_io::FileStatus::Kind::regular) {
         loaded.problem = named(path) + " is not a regular file";
     } else {
         check_recording(fd, path, loaded);
-        if (loaded.problem.empty() && ::lseek(fd, 0, SEEK_SET) != 0) {
-            loaded.problem = "cannot read " + named(path) + ": " + std::strerror(errno);
+        const int rewound = loaded.problem.empty() ? posix_io::rewind_file(fd) : 0;
+        if (rewound != 0) {
+            loaded.problem = "cannot read " + named(path) + ": " + std::strerror(rewound);
         }
     }
     if (!loaded.problem.empty()) {
-        ::close(fd);
+        posix_io::close_file(fd);
         return loaded;
     }
     loaded.file = std::make_unique<RecordingFile>(fd);
@@ -102,7 +89,7 @@ CreatedRecording create_new_file(const std::string& path, std::string_view first
                                  std::string_view kind, bool held) {
     CreatedRecording created;
     const std::string named_file = "the " + std::string(kind) + " '" + path + "'";
-    created.fd = posix_io::open_file(path.c_str(), create_flags, 0666);
+    created.fd = posix_io::open_file(path.c_str(), posix_io::Opening::create, 0666);
     if (created.fd < 0) {
         if (errno == EEXIST) {
             created.problem = "'" + path + "' exists, and a " + std::string(kind) +
@@ -125,8 +112,8 @@ CreatedRecording create_new_file(const std::string& path, std::string_view first
     // A file without its first line is no recording that anything reads: one that cannot
     // even take that (a full disk, the file-size limit) is not left behind.
     if (const int error = posix_io::write_all(created.fd, first_line); error != 0) {
-        ::close(created.fd);
-        ::unlink(path.c_str());
+        posix_io::close_file(created.fd);
+        posix_io::remove_file(path.c_str());
         created.fd = -1;
         created.problem =
             "cannot write " + named_file + ": " + std::strerror(error) + " (no file was left)";

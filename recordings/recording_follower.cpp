@@ -3,48 +3,36 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#if defined(__linux__)
-#include <sys/inotify.h>
-#endif
-
 #include "devices/posix_io.hpp"
 #include "recordings/recording_file.hpp"
 
 namespace x7 {
 
 RecordingFollower::~RecordingFollower() {
-    if (notify_fd_ >= 0) ::close(notify_fd_);
-    if (fd_ >= 0) ::close(fd_);
+    if (notify_fd_ >= 0) posix_io::close_file(notify_fd_);
+    if (fd_ >= 0) posix_io::close_file(fd_);
 }
 
 std::string RecordingFollower::open(const std::string& path) {
     path_ = path;
     const std::string named = "the recording '" + path + "'";
-    fd_ = posix_io::open_file(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY);
+    fd_ = posix_io::open_file(path.c_str(), posix_io::Opening::read);
     if (fd_ < 0) return "cannot open " + named + ": " + std::strerror(errno);
-    struct stat status {};
-    if (::fstat(fd_, &status) != 0) return "cannot read " + named + ": " + std::strerror(errno);
-    if (S_ISDIR(status.st_mode)) return named + " is a directory";
-    if (!S_ISREG(status.st_mode)) return named + " is not a regular file";
+    posix_io::FileStatus status;
+    if (const int error = posix_io::file_status(fd_, status); error != 0) {
+        return "cannot read " + named + ": " + std::strerror(error);
+    }
+    if (status.kind == posix_io::FileStatus::Kind::folder) return named + " is a directory";
+    if (status.kind != posix_io::FileStatus::Kind::regular) return named + " is not a regular file";
     // A recording is never without its first line while no game writes it (a game writes it
     // the moment it makes the file): an empty one is refused as a replay refuses it.
-    if (status.st_size == 0 && !recording_in_progress(fd_)) {
+    if (status.size == 0 && !recording_in_progress(fd_)) {
         return path + ":1: an empty file, not a recording";
     }
-#if defined(__linux__)
     if (changes_ == Changes::polled) return {};
     // Watched by the name just opened, before the first read, so that no write after that
-    // read goes unseen. Without an instance to spare, the size is polled instead.
-    notify_fd_ = posix_io::above_standard_streams(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-    if (notify_fd_ >= 0 &&
-        ::inotify_add_watch(notify_fd_, path.c_str(), IN_MODIFY | IN_CLOSE_WRITE) < 0) {
-        ::close(notify_fd_);
-        notify_fd_ = -1;
-    }
-#endif
+    // read goes unseen. Without a watch to spare, the size is polled instead.
+    notify_fd_ = posix_io::watch_file_changes(path.c_str());
     return {};
 }
 

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/file_faults.hpp"
+#include "tests/support/files.hpp"
 #include "tests/support/tmux_session.hpp"
 
 namespace x7::test {
@@ -372,8 +373,8 @@ TEST(PosixIo, NothingOpenedTakesAStandardStreamsPlace) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         for (int fd = 0; fd <= 2; ++fd) ::close(fd);
-        int opened[4] = {posix_io::open_file("/dev/null", O_RDONLY),
-                         posix_io::open_file("/dev/null", O_WRONLY), -1, -1};
+        int opened[4] = {posix_io::open_file("/dev/null", posix_io::Opening::read),
+                         posix_io::open_file("/dev/null", posix_io::Opening::append), -1, -1};
         const bool piped = posix_io::open_pipe(opened + 2);
         int failures = piped ? 0 : 1;
         for (const int fd : opened) {
@@ -410,7 +411,7 @@ TEST(PosixIo, OpensAndCutsAreMadeAgainWhenInterruptedAndSayWhyTheyFailed) {
         FileFaults f{c.errors};
         const FaultedFiles faulted(f);
         errno = 0;
-        const int fd = posix_io::open_file(name, O_RDONLY);
+        const int fd = posix_io::open_file(name, posix_io::Opening::read);
         EXPECT_EQ(fd < 0 ? errno : 0, c.result);
         EXPECT_EQ(f.calls, c.calls);
         if (fd >= 0) ::close(fd);
@@ -464,6 +465,92 @@ TEST(PosixIo, ALockHeldElsewhereIsTriedAgainAsLongAsTheCallerAllows) {
         posix_io::unlock_file(fd);
     }
     ::close(fd);
+}
+
+// A close is made once: the descriptor is gone whatever it says, so an interrupted one is
+// no failure, and trying again could close a descriptor opened meanwhile by another thread.
+TEST(PosixIo, ACloseIsNeverMadeAgain) {
+    const struct {
+        int error;
+        int result;
+    } cases[] = {{0, 0}, {EINTR, 0}, {EIO, EIO}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        const int fd = posix_io::open_file("/dev/null", posix_io::Opening::read);
+        ASSERT_GE(fd, 3);
+        CallFaults faults{CallFaults::Call::close, {c.error}};
+        const FaultedCall faulted(faults);
+        EXPECT_EQ(posix_io::close_file(fd), c.result);
+        EXPECT_EQ(faults.calls, 1);
+        EXPECT_EQ(::fcntl(fd, F_GETFD), -1) << "left open";
+    }
+}
+
+// A folder's names but "." and "..", each file's kind and size, a link told from what it
+// names, the names of one file found to be the same, and what each way of opening a file
+// does to what it holds.
+TEST(PosixIo, FilesAndFoldersAreToldAsTheyAre) {
+    char made[] = "/tmp/x7names.XXXXXX";
+    ASSERT_NE(::mkdtemp(made), nullptr);
+    const std::string folder = made;
+    const std::string file = folder + "/file", pipe = folder + "/pipe", link = folder + "/link";
+    const int fd = posix_io::open_file(file.c_str(), posix_io::Opening::create, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(posix_io::write_all(fd, "0123456789"), 0);
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("missing", link.c_str()), 0);
+    ASSERT_EQ(posix_io::make_folder((folder + "/inner").c_str(), true), 0);
+    EXPECT_EQ(posix_io::make_folder((folder + "/inner").c_str(), true), EEXIST);
+
+    std::vector<std::string> names;
+    EXPECT_EQ(posix_io::folder_names(folder.c_str(), names), 0);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"file", "inner", "link", "pipe"}));
+    std::vector<std::string> none;
+    EXPECT_EQ(posix_io::folder_names((folder + "/missing").c_str(), none), ENOENT);
+
+    using Kind = posix_io::FileStatus::Kind;
+    posix_io::FileStatus held, named, status;
+    ASSERT_EQ(posix_io::file_status(fd, held), 0);
+    EXPECT_EQ(held.kind, Kind::regular);
+    EXPECT_EQ(held.size, 10);
+    ASSERT_EQ(posix_io::path_status(file.c_str(), named), 0);
+    EXPECT_TRUE(held.device == named.device && held.inode == named.inode);
+    EXPECT_EQ(held.modified_ns, named.modified_ns);
+    EXPECT_GT(named.modified_ns, 1'000'000'000LL * 1'000'000'000);  // after 2001
+    ASSERT_EQ(posix_io::path_status(pipe.c_str(), status), 0);
+    EXPECT_EQ(status.kind, Kind::other);
+    ASSERT_EQ(posix_io::path_status(folder.c_str(), status), 0);
+    EXPECT_EQ(status.kind, Kind::folder);
+    EXPECT_EQ(posix_io::path_status(link.c_str(), status), ENOENT);  // what it names is missing
+    EXPECT_EQ(posix_io::path_status(link.c_str(), status, false), 0);
+    EXPECT_EQ(posix_io::open_file(link.c_str(), posix_io::Opening::read_not_linked), -1);
+    EXPECT_EQ(errno, ELOOP);
+
+    EXPECT_EQ(posix_io::rewind_file(fd), 0);
+    EXPECT_EQ(posix_io::write_all(fd, "ab"), 0);
+    EXPECT_EQ(posix_io::close_file(fd), 0);
+    const int again = posix_io::open_file(file.c_str(), posix_io::Opening::append);
+    ASSERT_GE(again, 0);
+    EXPECT_EQ(posix_io::write_all(again, "!"), 0);
+    EXPECT_EQ(posix_io::close_file(again), 0);
+    EXPECT_EQ(read_file(file), "ab23456789!");  // rewound, then added at the end
+    const int replaced = posix_io::open_file(file.c_str(), posix_io::Opening::replace, 0600);
+    ASSERT_GE(replaced, 0);
+    EXPECT_EQ(posix_io::write_all(replaced, "new"), 0);
+    EXPECT_EQ(posix_io::close_file(replaced), 0);
+    EXPECT_EQ(read_file(file), "new");
+    EXPECT_EQ(posix_io::open_file(file.c_str(), posix_io::Opening::create, 0600), -1);
+    EXPECT_EQ(errno, EEXIST);
+
+    EXPECT_EQ(posix_io::rename_file(file.c_str(), (folder + "/inner/moved").c_str()), 0);
+    EXPECT_EQ(posix_io::rename_file(file.c_str(), (folder + "/inner/moved").c_str()), ENOENT);
+    for (const std::string& gone : {folder + "/inner/moved", pipe, link}) {
+        EXPECT_EQ(posix_io::remove_file(gone.c_str()), 0) << gone;
+    }
+    EXPECT_EQ(posix_io::remove_file(pipe.c_str()), ENOENT);
+    EXPECT_EQ(::rmdir((folder + "/inner").c_str()), 0);
+    EXPECT_EQ(::rmdir(folder.c_str()), 0);
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 // that is taken), and the pruning of the oldest.
 #include "keeping/game_folder.hpp"
 
+#include <cerrno>
 #include <cstdlib>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +16,7 @@
 #include "keeping/game_keeping.hpp"
 #include "recordings/recording_file.hpp"
 #include "recordings/recording_format.hpp"
+#include "tests/support/file_faults.hpp"
 #include "tests/support/files.hpp"
 
 namespace x7::test {
@@ -75,6 +78,45 @@ TEST(StateFolder, IsMadeWithTheFoldersAboveIt) {
     EXPECT_EQ(make_state_folder(path), "") << "a folder that stands is no problem";
     write_file(scratch.path("file"), "");
     EXPECT_NE(make_state_folder(scratch.path("file/x7bomber")), "");
+}
+
+// A folder that cannot be made is named with the reason, and the ones above it that were
+// made stand; one made only on a second try (an interrupted call) is no problem.
+TEST(StateFolder, AFolderThatCannotBeMadeIsNamedWithTheReason) {
+    struct Case {
+        const char* name;
+        std::deque<int> errors;  // of each folder made, the highest first
+        std::string refused;     // the folder named, below the scratch folder; "" for none
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"the first above it", {EACCES}, "home", "Permission denied"},
+        {"one between", {0, ENOSPC}, "home/.local", "No space left on device"},
+        {"its own", {0, 0, 0, EROFS}, "home/.local/state/x7bomber", "Read-only file system"},
+        {"interrupted", {EINTR, 0, EINTR}, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        const std::string path = scratch.path("home/.local/state/x7bomber");
+        CallFaults faults{CallFaults::Call::mkdir, c.errors};
+        std::string problem;
+        {
+            const FaultedCall faulted(faults);
+            problem = make_state_folder(path);
+        }
+        if (c.refused.empty()) {
+            EXPECT_EQ(problem, "");
+            EXPECT_EQ(check_game_folder(path), "");
+            continue;
+        }
+        EXPECT_EQ(problem, "cannot make the folder '" + scratch.path(c.refused) + "': " + c.reason);
+        const std::string above = c.refused.substr(0, c.refused.rfind('/') + 1);
+        if (!above.empty()) {
+            EXPECT_EQ(check_game_folder(scratch.path(above)), "");
+        }
+        EXPECT_NE(check_game_folder(scratch.path(c.refused)), "");
+    }
 }
 
 TEST(GameFiles, NamesSortAsTheGamesBegan) {

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <string>
 
@@ -13,6 +14,7 @@
 
 #include "devices/posix_io.hpp"
 #include "keeping/history_format.hpp"
+#include "tests/support/file_faults.hpp"
 #include "tests/support/files.hpp"
 
 namespace x7::test {
@@ -223,6 +225,49 @@ TEST(MissionHistory, AReplacementThatFailsLeavesTheLogAsItWas) {
     posix_io::syscalls() = saved;
     EXPECT_NE(problem.find("No space left on device"), std::string::npos) << problem;
     EXPECT_EQ(read_history(path).text, log);
+}
+
+// The new log takes the old one's place whole or not at all: when its close (the last of
+// its writes) or its rename fails, the old log stays as it was and the new one goes; an
+// interrupted rename is made again.
+TEST(MissionHistory, ANewLogTakesTheOldOnesPlaceWholeOrNotAtAll) {
+    using Call = CallFaults::Call;
+    const std::string log =
+        history_line(cut_off(812), 0) + history_line(report(Outcome::crashed, 9), 0);
+    const std::string ended = history_line(report(Outcome::returned_home, 4207, "MOSKVA", 1), 0);
+    struct Case {
+        const char* name;
+        Call call;
+        std::deque<int> errors;
+        std::string reason;  // "" when the new log takes its place
+    };
+    const Case cases[] = {
+        {"its close fails", Call::close, {EIO}, "Input/output error"},
+        {"its rename is refused", Call::rename, {EACCES}, "Permission denied"},
+        {"its rename finds no room", Call::rename, {ENOSPC}, "No space left on device"},
+        {"its rename is interrupted", Call::rename, {EINTR}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder scratch;
+        const std::string path = scratch.path("history.tsv");
+        write_file(path, log);
+        CallFaults faults{c.call, c.errors};
+        std::string problem;
+        {
+            const FaultedCall faulted(faults);
+            problem = replace_cut_off(path, cut_off(812), "", ended);
+        }
+        if (c.reason.empty()) {
+            EXPECT_EQ(problem, "");
+            EXPECT_EQ(read_history(path).text,
+                      ended + history_line(report(Outcome::crashed, 9), 0));
+        } else {
+            EXPECT_EQ(problem, "writing the log of missions '" + path + "' failed: " + c.reason);
+            EXPECT_EQ(read_history(path).text, log);
+        }
+        EXPECT_EQ(files_in(scratch.path()), std::vector<std::string>{"history.tsv"});
+    }
 }
 
 }  // namespace

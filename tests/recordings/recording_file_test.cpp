@@ -49,6 +49,32 @@ TEST(RecordingFile, AnOpenThatFailsIsSaidWithTheFileAndTheReason) {
     }
 }
 
+// A recording whose kind cannot be told, or that cannot be read again from its start after
+// its check, is refused with the reason.
+TEST(RecordingFile, ARecordingThatCannotBeToldOrRewoundIsRefused) {
+    ScratchFolder folder;
+    const std::string path = folder.path("game.rec");
+    write_file(path, "x7bomber recording 1\n0 key a\n");
+    using Call = CallFaults::Call;
+    const struct {
+        Call call;
+        int error;
+        std::string reason;
+    } cases[] = {
+        {Call::fstat, EIO, "Input/output error"},
+        {Call::lseek, ESPIPE, "Illegal seek"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        CallFaults faults{c.call, {c.error}};
+        const FaultedCall faulted(faults);
+        const LoadedRecording loaded = load_recording(path);
+        EXPECT_EQ(loaded.problem, "cannot read the recording '" + path + "': " + c.reason);
+        EXPECT_FALSE(loaded.file);
+        EXPECT_EQ(faults.calls, 1);
+    }
+}
+
 TEST(RecordingFile, TheHoldOfAGameIsALockThatMayBeHeldForAMoment) {
     ScratchFolder folder;
     struct Case {

@@ -32,6 +32,49 @@ int faked_flock(int fd, int operation) {
     return real.flock(fd, operation);
 }
 
+CallFaults* call_faults = nullptr;
+posix_io::Syscalls real_calls{};
+
+int next_call_error() {
+    ++call_faults->calls;
+    if (call_faults->errors.empty()) return 0;
+    const int error = call_faults->errors.front();
+    call_faults->errors.pop_front();
+    return error;
+}
+
+int faked_close(int fd) {
+    const int error = next_call_error();
+    const int result = real_calls.close(fd);
+    if (error != 0) return errno = error, -1;
+    return result;
+}
+
+int faked_unlink(const char* path) {
+    if (const int error = next_call_error()) return errno = error, -1;
+    return real_calls.unlink(path);
+}
+
+int faked_rename(const char* from, const char* to) {
+    if (const int error = next_call_error()) return errno = error, -1;
+    return real_calls.rename(from, to);
+}
+
+int faked_mkdir(const char* path, mode_t mode) {
+    if (const int error = next_call_error()) return errno = error, -1;
+    return real_calls.mkdir(path, mode);
+}
+
+int faked_fstat(int fd, struct stat* status) {
+    if (const int error = next_call_error()) return errno = error, -1;
+    return real_calls.fstat(fd, status);
+}
+
+off_t faked_lseek(int fd, off_t offset, int whence) {
+    if (const int error = next_call_error()) return errno = error, -1;
+    return real_calls.lseek(fd, offset, whence);
+}
+
 }  // namespace
 
 FaultedFiles::FaultedFiles(FileFaults& f) : saved_(posix_io::syscalls()) {
@@ -46,6 +89,25 @@ FaultedFiles::FaultedFiles(FileFaults& f) : saved_(posix_io::syscalls()) {
 FaultedFiles::~FaultedFiles() {
     posix_io::syscalls() = saved_;
     faults = nullptr;
+}
+
+FaultedCall::FaultedCall(CallFaults& f) : saved_(posix_io::syscalls()) {
+    real_calls = saved_;
+    call_faults = &f;
+    posix_io::Syscalls& calls = posix_io::syscalls();
+    switch (f.call) {
+        case CallFaults::Call::close: calls.close = faked_close; break;
+        case CallFaults::Call::unlink: calls.unlink = faked_unlink; break;
+        case CallFaults::Call::rename: calls.rename = faked_rename; break;
+        case CallFaults::Call::mkdir: calls.mkdir = faked_mkdir; break;
+        case CallFaults::Call::fstat: calls.fstat = faked_fstat; break;
+        case CallFaults::Call::lseek: calls.lseek = faked_lseek; break;
+    }
+}
+
+FaultedCall::~FaultedCall() {
+    posix_io::syscalls() = saved_;
+    call_faults = nullptr;
 }
 
 }  // namespace x7::test

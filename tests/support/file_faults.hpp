@@ -1,5 +1,6 @@
 // Faults of the file calls of the system-call layer (devices/posix_io): open, ftruncate and
-// flock made to fail, or to be interrupted, as a script says, and counted.
+// flock made to fail, or to be interrupted, as a script says, and counted; and so any one
+// other call that a file goes through, by its name.
 #pragma once
 
 #include <deque>
@@ -22,6 +23,27 @@ public:
     ~FaultedFiles();
     FaultedFiles(const FaultedFiles&) = delete;
     FaultedFiles& operator=(const FaultedFiles&) = delete;
+
+private:
+    posix_io::Syscalls saved_{};
+};
+
+// One more call of the table, each of whose calls takes the next errno of `errors` and fails
+// with it; once they are used up (or for a 0) the real call is made. `calls` counts them all.
+// A close that fails has closed its descriptor all the same, as on Linux.
+struct CallFaults {
+    enum class Call { close, unlink, rename, mkdir, fstat, lseek };
+    Call call;
+    std::deque<int> errors;
+    int calls = 0;
+};
+
+class FaultedCall {
+public:
+    explicit FaultedCall(CallFaults& faults);
+    ~FaultedCall();
+    FaultedCall(const FaultedCall&) = delete;
+    FaultedCall& operator=(const FaultedCall&) = delete;
 
 private:
     posix_io::Syscalls saved_{};
