@@ -168,6 +168,36 @@ TEST(RecordingFormat, TheReaderStopsAtItsFirstBadLine) {
     EXPECT_EQ(reader.error()->line, 3u);
 }
 
+// The longest line a recording holds, 255 characters: its time written with leading zeros.
+TEST(RecordingFormat, ALineOfTheLongestLengthIsRead) {
+    const std::string longest = std::string(248, '0') + "5 key s";
+    ASSERT_EQ(longest.size(), RecordingReader::longest_line);
+    const ParsedRecording parsed = parse_recording(header + longest + "\n6 key t\n");
+    ASSERT_FALSE(parsed.error) << parsed.error->line << ": " << parsed.error->problem;
+    EXPECT_EQ(parsed.events,
+              (std::vector<RecordedEvent>{key_at(5, char_key('s')), key_at(6, char_key('t'))}));
+}
+
+// A read that fails ends the events for good, even if the text would go on.
+TEST(RecordingFormat, AFailedReadEndsTheEvents) {
+    std::string text = header + "0 key s\n";
+    bool failed = false;
+    RecordingReader reader([&](char* buffer, std::size_t size) -> long {
+        if (!failed) {
+            failed = true;
+            return -EIO;
+        }
+        const std::size_t n = std::min(size, text.size());
+        text.copy(buffer, n);
+        text.erase(0, n);
+        return static_cast<long>(n);
+    });
+    EXPECT_FALSE(reader.next());
+    EXPECT_EQ(reader.read_error(), EIO);
+    EXPECT_FALSE(reader.next());
+    EXPECT_FALSE(reader.error());  // nothing more was read, so nothing was refused
+}
+
 // One line as the reader reads it, a CR before its end allowed.
 TEST(RecordingFormat, OneEventLine) {
     std::string problem;
