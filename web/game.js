@@ -11,7 +11,14 @@
 //   { name, bytes, events, speed, shown }
 // the recording's name and bytes, its number of events, the speed of its pace (null: at
 // once), and the events already shown before this run, which it takes at once.
-import { beforeBreak, dueAtOnce, eventCount, lineEnds, missionKey } from './formats.js';
+import {
+  beforeBreak,
+  dueAtOnce,
+  eventCount,
+  lineEnds,
+  missionKey,
+  trailingTyped,
+} from './formats.js';
 import { GameKeeping, keepPreviousGame, previousGame } from './game_keeping.js';
 import { GameSession, tryProgram } from './game_session.js';
 import { MemoryFile } from './wasi_host.js';
@@ -215,14 +222,30 @@ export class Game {
 
   // The same game in the other view: its recording replayed there at once. A replay being
   // watched, or a game still coming back, is taken to its end: the whole of its recording.
+  //
+  // What the player has typed and not yet entered goes along, shown as it was: the characters
+  // of the entry the terminal shows move to the line view's field, and are no longer replayed
+  // into the game; the text of the line view's field is typed into the terminal's entry.
   switchView() {
     if (this.session === null) return;
     const behind = this.phase === Phase.catchingUp || this.phase === Phase.replaying;
-    const source = behind
-      ? this.replay
-      : replayOf('kept.x7rec', encoder.encode(this.recordingText()));
+    let text = this.recordingText();
+    let field = '';
+    let keys = '';
+    if (this.phase === Phase.live && this.session.idle) {
+      const unentered = this.views.unentered();
+      const { typed, before } = trailingTyped(text);
+      if (typed !== '' && unentered.row.endsWith(typed)) {
+        text = before;
+        field = typed;
+      }
+      keys = unentered.field;
+    }
+    const source = behind ? this.replay : replayOf('kept.x7rec', encoder.encode(text));
     if (source.events === 0) this.start(null, { same: true });
     else this.start({ ...source, speed: null, shown: 0 }, { same: true });
+    if (field !== '') this.views.fill(field);
+    if (keys !== '') this.session.send(encoder.encode(keys));
   }
 
   // The game stopped by Ctrl-C taken up again where it stood before the break, as the

@@ -274,6 +274,34 @@ for (const kind of ['chromium', 'firefox']) {
       await closeClean(page);
     });
 
+    test('a half-typed entry goes along with a view switch, shown as it was', async () => {
+      const page = await gameAtStatus(browser(), forms[0].url());
+      const before = await shownText(page);
+      const field = () => page.evaluate(() => document.getElementById('reader-field').value);
+      await page.type('na');
+      await waitForCursorLine(page, 'COMMAND? na');
+      await click(page, 'view-switch');
+      await page.waitFor(() => window.x7web.idle);
+      assert.equal(await field(), 'na');
+      assert.equal(await logText(page), before);
+      await page.type('st');
+      await page.press('Enter');
+      await waitForIdle(page);
+      assert.ok((await logText(page)).startsWith(`${before}nast\n`), 'what was sent was seen');
+      const shown = await logText(page);
+
+      // And back: the field's text is the terminal's entry (here the answer to WHERE TO?).
+      await page.type('ra');
+      await click(page, 'view-switch');
+      await waitForIdle(page);
+      assert.equal(await shownText(page), `${shown}ra`);
+      await page.press('Enter');
+      await waitForText(page, 'NOT ON THE MAP.');
+      assert.ok((await shownText(page)).startsWith(`${shown}ra\n`));
+      await forgetAll(page);
+      await closeClean(page);
+    });
+
     test('a view switch while the kept game comes back keeps all of it', async () => {
       const page = await gameAtStatus(browser(), forms[0].url());
       // A game long enough that bringing it back takes a while.

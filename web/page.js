@@ -180,6 +180,16 @@ function buildViews() {
       return lineView() ? 0 : terminalView.writing;
     },
     focus: () => views.view().focus(),
+    // Just after a switch, what the player had typed and not yet entered in the view left:
+    // the terminal's row up to its cursor, or the line view's field while it wants an entry.
+    unentered: () =>
+      lineView()
+        ? { row: terminalView.rowToCursor(), field: '' }
+        : { row: '', field: reader.wantsKey ? '' : reader.field.value },
+    // Text for the line view's field, as if typed there.
+    fill(text) {
+      reader.field.value = text;
+    },
   };
   return views;
 }
