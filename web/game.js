@@ -60,9 +60,9 @@ function replayPath(fileName) {
 
 export class Game {
   // views: the page's views (page.js); history: the MissionHistory that the missions flown
-  // here go into; notes: { status(text), tell(text), told() } beside the game; seed: the
-  // seed of every new game, or null; changed(): called when what the controls show of the
-  // game has changed (its phase, its replay's progress, the game before).
+  // here go into; notes: { status(text), tell(text), told(), playedOn() } beside the game
+  // (page.js); seed: the seed of every new game, or null; changed(): called when what the
+  // controls show of the game has changed (its phase, its replay's progress, the game before).
   constructor(module, { views, history, notes, seed, changed }) {
     this.module = module;
     this.views = views;
@@ -188,11 +188,14 @@ export class Game {
     this.views.focus();
   }
 
-  // A piece of the recording written: the replay that has reached its end turns live.
+  // A piece of the recording written: the replay that has reached its end turns live, and a
+  // key played past it makes what was said before it stale.
   recorded(bytes) {
     this.recording = this.files.get(RECORD_PATH);
+    const events = this.events;
     this.lines += lineEnds(bytes);
     this.events = Math.max(0, this.lines - 1);
+    if (this.events > events && this.events > (this.replay?.events ?? 0)) this.notes.playedOn();
     this.keeping.written(this.recording, this.events);
     const replaying = this.phase === Phase.replaying;
     if (replaying || this.phase === Phase.catchingUp) {

@@ -48,6 +48,7 @@ export class GameKeeping {
   // reload, a view switch) keeps it again once its recording holds `keepFrom` events.
   begin(keepFrom) {
     this.keepFrom = keepFrom;
+    if (this.unkept && this.told() === NOT_KEPT) this.tell('');
     this.unkept = false;
     this.file = null;
     this.events = 0;

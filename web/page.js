@@ -21,7 +21,7 @@
 import { connectControls, chosenSpeed, showGame } from './controls.js';
 import { eventCount } from './formats.js';
 import { Game, Phase } from './game.js';
-import { keptGame } from './game_keeping.js';
+import { KEPT_ELSEWHERE, NOT_KEPT, keptGame } from './game_keeping.js';
 import { tryProgram, loadModule } from './game_session.js';
 import { MissionHistory } from './mission_history.js';
 import { ReaderView } from './reader_view.js';
@@ -52,7 +52,7 @@ function fail(text) {
 }
 
 // What the page says beside the game: its status, and a problem told while the game carries
-// on as it was.
+// on as it was; each leaves once the player plays on, as it is then no longer so.
 const notes = {
   status(text) {
     statusLine.textContent = text;
@@ -62,6 +62,14 @@ const notes = {
     problem.hidden = text === '';
   },
   told: () => (problem.hidden ? '' : problem.textContent),
+  // A key played: what was said of the game as it stood, or of an attempt beside it, is no
+  // longer news. Only what the keeping says stays, which the keeping takes back itself.
+  playedOn() {
+    if (statusLine.textContent !== '') statusLine.textContent = '';
+    if (!problem.hidden && ![NOT_KEPT, KEPT_ELSEWHERE].includes(problem.textContent)) {
+      notes.tell('');
+    }
+  },
 };
 
 // The two views, the switches and the controls that shape them; nothing of a game yet.
