@@ -34,6 +34,8 @@ export const Phase = Object.freeze({
 const RECORD_PATH = '/x7bomber.x7rec';
 const HISTORY_PATH = '/missions.tsv';
 const AT_ONCE = '10000'; // the program's fastest pace
+// The name of a replay of the game's own recording (the game brought back, or shown anew).
+const OWN = 'kept.x7rec';
 // Said once Ctrl-C at a line entry has ended the game, the game's own way.
 export const BROKEN_OFF =
   'Ctrl+C stopped the game (*Break*): Go on takes it up again from before the break.';
@@ -123,7 +125,7 @@ export class Game {
   // Whether the recording `text` is of a game still in play: replayed, it waits for the
   // player where it ends, rather than ending there.
   async stillInPlay(text) {
-    const path = replayPath('kept.x7rec');
+    const path = replayPath(OWN);
     const files = new Map([[path, new MemoryFile(encoder.encode(text))]]);
     const args = ['x7bomber', '--replay', path, '--speed', AT_ONCE];
     return (await tryProgram(this.module, { args, files, terminal: true })).waits === true;
@@ -144,7 +146,8 @@ export class Game {
     this.beforeBreak = null;
     this.phase =
       replay === null ? Phase.live : replay.speed === null ? Phase.catchingUp : Phase.replaying;
-    this.keeping.begin(keepFrom);
+    // A replay of another recording is kept beside the game, so that a reload comes back to it.
+    this.keeping.begin(keepFrom, replay === null || replay.name === OWN ? null : replay);
     this.recording = null;
     this.lines = 0;
     this.events = 0;
@@ -153,7 +156,9 @@ export class Game {
     if (replay !== null) {
       path = replayPath(replay.name);
       const { bytes, shown } = replay;
-      const played = shown > 0 ? encoder.encode(dueAtOnce(decoder.decode(bytes), shown)) : bytes;
+      // At once, the events keep their recorded times, which the new recording takes.
+      const paced = shown > 0 && replay.speed !== null;
+      const played = paced ? encoder.encode(dueAtOnce(decoder.decode(bytes), shown)) : bytes;
       files.set(path, new MemoryFile(played));
     }
     this.files = files;
@@ -244,7 +249,7 @@ export class Game {
       }
       keys = unentered.field;
     }
-    const source = behind ? this.replay : replayOf('kept.x7rec', encoder.encode(text));
+    const source = behind ? this.replay : replayOf(OWN, encoder.encode(text));
     if (source.events === 0) this.start(null, { same: true });
     else this.start({ ...source, speed: null, shown: 0 }, { same: true });
     if (field !== '') this.views.fill(field);
@@ -255,7 +260,7 @@ export class Game {
   // player's: its recording replayed at once without the key that stopped it.
   goOn() {
     if (this.beforeBreak === null) return;
-    this.start(replayOf('kept.x7rec', encoder.encode(this.beforeBreak), null), { same: true });
+    this.start(replayOf(OWN, encoder.encode(this.beforeBreak), null), { same: true });
   }
 
   // The replay being watched at another speed from where it is, or at once (null) to its
@@ -285,11 +290,22 @@ export class Game {
     return true;
   }
 
+  // A replay kept with the game, which a reload interrupted, back where the kept game had it:
+  // its events shown so far at once, the rest at its pace. False when the program no longer
+  // takes it.
+  async resumeReplay(text, { name, bytes, speed }) {
+    if ((await this.tryReplay(name, bytes)) !== null) return false;
+    const shown = eventCount(text);
+    this.keeping.broughtBack(text);
+    this.start(replayOf(name, bytes, speed, shown), { same: true, keepFrom: shown });
+    return true;
+  }
+
   // The kept game back as it was, at once; one the program no longer takes is put aside
   // as the game before, and a fresh game starts.
   async resume(text) {
     const bytes = encoder.encode(text);
-    const said = await this.tryReplay('kept.x7rec', bytes);
+    const said = await this.tryReplay(OWN, bytes);
     if (said !== null) {
       this.notes.tell(
         `The game kept in this browser could not be brought back (${said}); it is kept as the game before.`,
@@ -299,6 +315,6 @@ export class Game {
       return;
     }
     this.keeping.broughtBack(text);
-    this.start(replayOf('kept.x7rec', bytes, null), { same: true });
+    this.start(replayOf(OWN, bytes, null), { same: true });
   }
 }

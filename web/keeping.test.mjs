@@ -547,6 +547,45 @@ for (const kind of ['chromium', 'firefox']) {
       await closeClean(fresh);
     });
 
+    test('a reload mid-replay comes back to it; To the end keeps the recorded times', async () => {
+      const page = await gameAtStatus(browser(), forms[0].url());
+      await typeLine(page, 'ra');
+      await quitGame(page);
+      const game = await shownText(page);
+      const recorded = await page.evaluate(() => window.x7web.recording);
+      await click(page, 'copy-link');
+      await page.waitFor(() => document.getElementById('link').value.includes('#game='));
+      const link = await page.evaluate(() => document.getElementById('link').value);
+      await page.evaluate(() => localStorage.clear());
+      await closeClean(page);
+
+      const watched = await browser().newPage();
+      await watched.goto(link.replace('#', '?test=1#'));
+      await watched.waitFor(() => document.getElementById('replay-progress').value >= 2);
+      await watched.waitFor(() => localStorage.getItem('x7bomber.game') === window.x7web.recording);
+      const shown = await watched.evaluate(() => document.getElementById('replay-progress').value);
+      await reload(watched);
+      await watched.waitFor(() => window.x7web.replaying === true);
+      assert.ok(
+        (await watched.evaluate(() => document.getElementById('replay-progress').value)) >= shown,
+        'the replay goes on from where it was',
+      );
+      assert.match(
+        await watched.evaluate(() => document.getElementById('replay-text').textContent),
+        /^Replaying the shared game: \d+ of \d+ events\.$/,
+      );
+      await click(watched, 'replay-end');
+      await waitForEnd(watched);
+      assert.equal(await shownText(watched), game);
+      const times = (text) => text.split('\n').map((line) => line.split(' ')[0]);
+      assert.deepEqual(
+        times(await watched.evaluate(() => window.x7web.recording)),
+        times(recorded),
+      );
+      await watched.evaluate(() => localStorage.clear());
+      await closeClean(watched);
+    });
+
     test('the history lists a mission flown here, once, with the totals', async () => {
       const m = readGolden('strike_and_return');
       const page = await openGame(browser(), forms[0].url(), `&seed=${seedOf(m.args)}`);

@@ -20,8 +20,8 @@
 // `recording`, the text of the game's recording.
 import { connectControls, chosenSpeed, showGame } from './controls.js';
 import { eventCount } from './formats.js';
-import { Game, Phase } from './game.js';
-import { KEPT_ELSEWHERE, NOT_KEPT, keptGame } from './game_keeping.js';
+import { Game, Phase, replayOf } from './game.js';
+import { KEPT_ELSEWHERE, NOT_KEPT, keptGame, keptReplay } from './game_keeping.js';
 import { tryProgram, loadModule } from './game_session.js';
 import { MissionHistory } from './mission_history.js';
 import { ReaderView } from './reader_view.js';
@@ -262,7 +262,10 @@ async function startGame(game) {
       linked ? 'the shared game' : `a new game of the seed ${params.get('seed')}`,
     );
   } else if (kept !== null && eventCount(kept) > 0) {
-    await game.resume(kept);
+    // A replay cut off by a reload comes back where it was; its game, once past it.
+    const replay = keptReplay();
+    const cut = replay !== null && replayOf(replay.name, replay.bytes).events > eventCount(kept);
+    if (!cut || !(await game.resumeReplay(kept, replay))) await game.resume(kept);
   } else {
     game.start();
   }
