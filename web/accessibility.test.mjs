@@ -146,6 +146,21 @@ describe('chromium', () => {
         tree.slice(end).some((line) => line.trim() === '- textbox "Entry"'),
         tree.slice(end).join('\n'),
       );
+      // The log as a reader hears it: every line of the transcript but the empty ones and the
+      // game's marks around a prompt, which are shown and not read.
+      // (The snapshot gives each line's text with its blanks run together, quoted where YAML
+      // would read it otherwise.)
+      const heard = tree.slice(at + 1, end).map((line) =>
+        line
+          .trim()
+          .replace(/^- paragraph: /, '')
+          .replace(/^"(.*)"$/, '$1'),
+      );
+      const meant = (await logLines(page))
+        .filter((line) => !/^(\u2190[()])?$/.test(line))
+        .map((line) => line.replace(/\s+/g, ' ').trim());
+      assert.ok(meant.length > 20 && meant.length < (await logLines(page)).length);
+      assert.deepEqual(heard, meant);
 
       // Enter and other keys in the field leave the ended game as it is; New game, by name,
       // starts another from the title, and the focus is back in the field.
