@@ -32,7 +32,9 @@ import {
 
 const forms = pageForms();
 
-const SWITCH = 'Line view, for phones and screen readers';
+// The view switch's label: the view shown, and what pressing it does.
+const SWITCH = 'Terminal view: switch to the line view, for phones and screen readers';
+const SWITCH_BACK = 'Line view: switch to the terminal view';
 const KEY_HINT = 'The game waits for one key';
 
 // A golden transcript and its seed, which must be its only option.
@@ -62,16 +64,17 @@ async function switchToLineViewByKeyboard(page) {
   await idle(page); // window.x7web comes before the module, the game and the focus
   assert.equal(await focused(page), 'xterm-helper-textarea');
   await shiftTab(page, 2);
-  assert.deepEqual(
-    await page.evaluate(() => [
-      document.activeElement.textContent.replace(/\s+/g, ' ').trim(),
-      document.activeElement.ariaPressed,
-    ]),
-    [SWITCH, 'false'],
+  assert.equal(
+    await page.evaluate(() => document.activeElement.textContent.replace(/\s+/g, ' ').trim()),
+    SWITCH,
   );
   await page.press('Enter');
   await idle(page);
   assert.equal(await focused(page), 'reader-field');
+  assert.equal(
+    await page.evaluate(() => document.getElementById('view-switch').textContent),
+    SWITCH_BACK,
+  );
   assert.equal(await page.evaluate(() => document.getElementById('terminal').hidden), true);
 }
 
@@ -241,6 +244,10 @@ describe('chromium', () => {
     await page.press('Space');
     await idle(page);
     assert.equal(await focused(page), 'xterm-helper-textarea');
+    assert.equal(
+      await page.evaluate(() => document.getElementById('view-switch').textContent),
+      SWITCH,
+    );
     assert.deepEqual(
       await page.evaluate(() => [
         document.getElementById('reader').hidden,

@@ -117,6 +117,10 @@ function buildViews() {
       views.switched();
     },
     narrow,
+    (on) =>
+      on
+        ? 'Line view: switch to the terminal view'
+        : 'Terminal view: switch to the line view, for phones and screen readers',
   );
   const screenReaderMode = rememberedSwitch(
     element('screen-reader-mode'),
