@@ -32,7 +32,9 @@ import {
 
 const forms = pageForms();
 
-const SWITCH = 'Line view, for phones and screen readers';
+// The view switch's label: the view shown, and what pressing it does.
+const SWITCH = 'Terminal view: switch to the line view, for phones and screen readers';
+const SWITCH_BACK = 'Line view: switch to the terminal view';
 const KEY_HINT = 'The game waits for one key';
 
 // A golden transcript and its seed, which must be its only option.
@@ -62,16 +64,17 @@ async function switchToLineViewByKeyboard(page) {
   await idle(page); // window.x7web comes before the module, the game and the focus
   assert.equal(await focused(page), 'xterm-helper-textarea');
   await shiftTab(page, 2);
-  assert.deepEqual(
-    await page.evaluate(() => [
-      document.activeElement.textContent.replace(/\s+/g, ' ').trim(),
-      document.activeElement.ariaPressed,
-    ]),
-    [SWITCH, 'false'],
+  assert.equal(
+    await page.evaluate(() => document.activeElement.textContent.replace(/\s+/g, ' ').trim()),
+    SWITCH,
   );
   await page.press('Enter');
   await idle(page);
   assert.equal(await focused(page), 'reader-field');
+  assert.equal(
+    await page.evaluate(() => document.getElementById('view-switch').textContent),
+    SWITCH_BACK,
+  );
   assert.equal(await page.evaluate(() => document.getElementById('terminal').hidden), true);
 }
 
@@ -146,6 +149,21 @@ describe('chromium', () => {
         tree.slice(end).some((line) => line.trim() === '- textbox "Entry"'),
         tree.slice(end).join('\n'),
       );
+      // The log as a reader hears it: every line of the transcript but the empty ones and the
+      // game's marks around a prompt, which are shown and not read.
+      // (The snapshot gives each line's text with its blanks run together, quoted where YAML
+      // would read it otherwise.)
+      const heard = tree.slice(at + 1, end).map((line) =>
+        line
+          .trim()
+          .replace(/^- paragraph: /, '')
+          .replace(/^"(.*)"$/, '$1'),
+      );
+      const meant = (await logLines(page))
+        .filter((line) => !/^(\u2190[()])?$/.test(line))
+        .map((line) => line.replace(/\s+/g, ' ').trim());
+      assert.ok(meant.length > 20 && meant.length < (await logLines(page)).length);
+      assert.deepEqual(heard, meant);
 
       // Enter and other keys in the field leave the ended game as it is; New game, by name,
       // starts another from the title, and the focus is back in the field.
@@ -226,6 +244,10 @@ describe('chromium', () => {
     await page.press('Space');
     await idle(page);
     assert.equal(await focused(page), 'xterm-helper-textarea');
+    assert.equal(
+      await page.evaluate(() => document.getElementById('view-switch').textContent),
+      SWITCH,
+    );
     assert.deepEqual(
       await page.evaluate(() => [
         document.getElementById('reader').hidden,

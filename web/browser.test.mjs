@@ -111,6 +111,27 @@ for (const kind of ['chromium', 'firefox']) {
       });
     }
 
+    // The rules a player lost missions to, in the how-to, with the game's own numbers.
+    test('the how-to gives the rules of a threat, the fail-safe code and the landing', async () => {
+      const rules = fs.readFileSync(path.join(repo, 'game', 'rules.hpp'), 'utf8');
+      const landing = /landing_after = (\d+);/.exec(rules)?.[1];
+      assert.ok(landing, 'game/rules.hpp names landing_after');
+      const page = await openAtTitle(browser(), forms[0].url());
+      const howTo = await page.evaluate(() =>
+        document.querySelector('.how-to').textContent.replace(/\s+/g, ' '),
+      );
+      for (const rule of [
+        'a threat due within it bursts before the prompt comes back',
+        'The fail-safe code is given once, in the briefing, and scrolls away; ST does not show it',
+        'The game never shows the mission time',
+        `a turn home before ${landing} s does not land`,
+        `after ${landing} s of mission time`,
+      ]) {
+        assert.ok(howTo.includes(rule), rule);
+      }
+      await closeClean(page);
+    });
+
     // The page's HTML is built all ASCII, its other characters written as references and
     // escapes: parsed, each form must read as index.html is written.
     test('the text beyond ASCII reads as written, in both forms', async () => {

@@ -84,6 +84,26 @@ export function missionKey(text) {
   return `${start + 1} ${events[start].seed} ${digest.toString(16).padStart(8, '0')}`;
 }
 
+// The characters typed at the end of a recording, after its last key of another kind (an
+// Enter, an editing key): { typed, before }, the text they make and the recording without
+// them; typed is '' when it ends with no such character.
+export function trailingTyped(text) {
+  const events = readRecording(text).events ?? [];
+  let from = events.length;
+  while (from > 0 && typedCharacter(events[from - 1].key) !== null) --from;
+  const typed = events
+    .slice(from)
+    .map((e) => typedCharacter(e.key))
+    .join('');
+  if (typed === '') return { typed, before: text };
+  const lines = text.split('\n');
+  return { typed, before: `${lines.slice(0, from + 1).join('\n')}\n` };
+}
+
+// The character a key's name stands for when it types one (33 to 126 itself, and Space); null
+// for any other key.
+const typedCharacter = (key) => (key === 'Space' ? ' ' : key?.length === 1 ? key : null);
+
 // A game its player stopped with Ctrl-C at a line entry (the one key that ends a game
 // there) as it stood just before: its recording without that last key; null for a recording
 // that does not end with it.

@@ -8,6 +8,7 @@ import { fileURLToPath } from 'node:url';
 
 import {
   beforeBreak,
+  trailingTyped,
   dueAtOnce,
   missionKey,
   eventCount,
@@ -136,6 +137,29 @@ describe('a game stopped by Ctrl-C, as it stood before', () => {
   for (const c of cases) {
     test(JSON.stringify(c.text.slice(-16)), () => assert.equal(beforeBreak(c.text), c.before));
   }
+});
+
+describe('the characters typed at the end of a recording', () => {
+  const head = 'x7bomber recording 1\n0 key Enter\n5 clock 45296.78\n';
+  const edited = `${head}9 key x\n9 key Backspace\n`;
+  const cases = [
+    { text: `${head}9 key n\n9 key a\n`, typed: 'na', before: head },
+    { text: `${head}9 key n\n9 key Space\n9 key ?\n`, typed: 'n ?', before: head },
+    { text: `${edited}9 key s\n9 key t\n`, typed: 'st', before: edited },
+    { text: `${head}9 key n\n9 key Enter\n`, typed: '' },
+    { text: `${head}9 key Left\n`, typed: '' },
+    { text: `${head}9 key code 65\n`, typed: '' },
+    { text: head, typed: '' },
+  ];
+  for (const c of cases) {
+    test(JSON.stringify(c.text.slice(head.length)), () => {
+      assert.deepEqual(trailingTyped(c.text), { typed: c.typed, before: c.before ?? c.text });
+    });
+  }
+  test('the whole recording typed, with CR LF line ends', () => {
+    const text = 'x7bomber recording 1\r\n0 key a\r\n1 key b\r\n';
+    assert.deepEqual(trailingTyped(text), { typed: 'ab', before: 'x7bomber recording 1\r\n' });
+  });
 });
 
 describe('the key of the last mission of a recording', () => {

@@ -11,7 +11,14 @@
 //   { name, bytes, events, speed, shown }
 // the recording's name and bytes, its number of events, the speed of its pace (null: at
 // once), and the events already shown before this run, which it takes at once.
-import { beforeBreak, dueAtOnce, eventCount, lineEnds, missionKey } from './formats.js';
+import {
+  beforeBreak,
+  dueAtOnce,
+  eventCount,
+  lineEnds,
+  missionKey,
+  trailingTyped,
+} from './formats.js';
 import { GameKeeping, keepPreviousGame, previousGame } from './game_keeping.js';
 import { GameSession, tryProgram } from './game_session.js';
 import { readMapRecord } from './mission_map.js';
@@ -30,6 +37,8 @@ const RECORD_PATH = '/x7bomber.x7rec';
 const HISTORY_PATH = '/missions.tsv';
 const MAP_PATH = '/missions.map';
 const AT_ONCE = '10000'; // the program's fastest pace
+// The name of a replay of the game's own recording (the game brought back, or shown anew).
+const OWN = 'kept.x7rec';
 // Said once Ctrl-C at a line entry has ended the game, the game's own way.
 export const BROKEN_OFF =
   'Ctrl+C stopped the game (*Break*): Go on takes it up again from before the break.';
@@ -57,9 +66,9 @@ function replayPath(fileName) {
 export class Game {
   // views: the page's views (page.js); history: the MissionHistory that the missions flown
   // here go into; map: the MissionMap that shows a mission's map; notes: { status(text),
-  // tell(text), told() } beside the game; seed: the seed of every new game, or null;
-  // changed(): called when what the controls show of the game has changed (its phase, its
-  // replay's progress, the game before).
+  // tell(text), told(), playedOn() } beside the game (page.js); seed: the seed of every new
+  // game, or null; changed(): called when what the controls show of the game has changed (its
+  // phase, its replay's progress, the game before).
   constructor(module, { views, history, map, notes, seed, changed }) {
     this.module = module;
     this.views = views;
@@ -122,7 +131,7 @@ export class Game {
   // Whether the recording `text` is of a game still in play: replayed, it waits for the
   // player where it ends, rather than ending there.
   async stillInPlay(text) {
-    const path = replayPath('kept.x7rec');
+    const path = replayPath(OWN);
     const files = new Map([[path, new MemoryFile(encoder.encode(text))]]);
     const args = ['x7bomber', '--replay', path, '--speed', AT_ONCE];
     return (await tryProgram(this.module, { args, files, terminal: true })).waits === true;
@@ -143,7 +152,8 @@ export class Game {
     this.beforeBreak = null;
     this.phase =
       replay === null ? Phase.live : replay.speed === null ? Phase.catchingUp : Phase.replaying;
-    this.keeping.begin(keepFrom);
+    // A replay of another recording is kept beside the game, so that a reload comes back to it.
+    this.keeping.begin(keepFrom, replay === null || replay.name === OWN ? null : replay);
     this.recording = null;
     this.lines = 0;
     this.events = 0;
@@ -159,7 +169,9 @@ export class Game {
     if (replay !== null) {
       path = replayPath(replay.name);
       const { bytes, shown } = replay;
-      const played = shown > 0 ? encoder.encode(dueAtOnce(decoder.decode(bytes), shown)) : bytes;
+      // At once, the events keep their recorded times, which the new recording takes.
+      const paced = shown > 0 && replay.speed !== null;
+      const played = paced ? encoder.encode(dueAtOnce(decoder.decode(bytes), shown)) : bytes;
       files.set(path, new MemoryFile(played));
     }
     this.files = files;
@@ -196,11 +208,14 @@ export class Game {
     this.views.focus();
   }
 
-  // A piece of the recording written: the replay that has reached its end turns live.
+  // A piece of the recording written: the replay that has reached its end turns live, and a
+  // key played past it makes what was said before it stale.
   recorded(bytes) {
     this.recording = this.files.get(RECORD_PATH);
+    const events = this.events;
     this.lines += lineEnds(bytes);
     this.events = Math.max(0, this.lines - 1);
+    if (this.events > events && this.events > (this.replay?.events ?? 0)) this.notes.playedOn();
     this.keeping.written(this.recording, this.events);
     const replaying = this.phase === Phase.replaying;
     if (replaying || this.phase === Phase.catchingUp) {
@@ -249,21 +264,37 @@ export class Game {
 
   // The same game in the other view: its recording replayed there at once. A replay being
   // watched, or a game still coming back, is taken to its end: the whole of its recording.
+  //
+  // What the player has typed and not yet entered goes along, shown as it was: the characters
+  // of the entry the terminal shows move to the line view's field, and are no longer replayed
+  // into the game; the text of the line view's field is typed into the terminal's entry.
   switchView() {
     if (this.session === null) return;
     const behind = this.phase === Phase.catchingUp || this.phase === Phase.replaying;
-    const source = behind
-      ? this.replay
-      : replayOf('kept.x7rec', encoder.encode(this.recordingText()));
+    let text = this.recordingText();
+    let field = '';
+    let keys = '';
+    if (this.phase === Phase.live && this.session.idle) {
+      const unentered = this.views.unentered();
+      const { typed, before } = trailingTyped(text);
+      if (typed !== '' && unentered.row.endsWith(typed)) {
+        text = before;
+        field = typed;
+      }
+      keys = unentered.field;
+    }
+    const source = behind ? this.replay : replayOf(OWN, encoder.encode(text));
     if (source.events === 0) this.start(null, { same: true });
     else this.start({ ...source, speed: null, shown: 0 }, { same: true });
+    if (field !== '') this.views.fill(field);
+    if (keys !== '') this.session.send(encoder.encode(keys));
   }
 
   // The game stopped by Ctrl-C taken up again where it stood before the break, as the
   // player's: its recording replayed at once without the key that stopped it.
   goOn() {
     if (this.beforeBreak === null) return;
-    this.start(replayOf('kept.x7rec', encoder.encode(this.beforeBreak), null), { same: true });
+    this.start(replayOf(OWN, encoder.encode(this.beforeBreak), null), { same: true });
   }
 
   // The replay being watched at another speed from where it is, or at once (null) to its
@@ -293,11 +324,22 @@ export class Game {
     return true;
   }
 
+  // A replay kept with the game, which a reload interrupted, back where the kept game had it:
+  // its events shown so far at once, the rest at its pace. False when the program no longer
+  // takes it.
+  async resumeReplay(text, { name, bytes, speed }) {
+    if ((await this.tryReplay(name, bytes)) !== null) return false;
+    const shown = eventCount(text);
+    this.keeping.broughtBack(text);
+    this.start(replayOf(name, bytes, speed, shown), { same: true, keepFrom: shown });
+    return true;
+  }
+
   // The kept game back as it was, at once; one the program no longer takes is put aside
   // as the game before, and a fresh game starts.
   async resume(text) {
     const bytes = encoder.encode(text);
-    const said = await this.tryReplay('kept.x7rec', bytes);
+    const said = await this.tryReplay(OWN, bytes);
     if (said !== null) {
       this.notes.tell(
         `The game kept in this browser could not be brought back (${said}); it is kept as the game before.`,
@@ -307,6 +349,6 @@ export class Game {
       return;
     }
     this.keeping.broughtBack(text);
-    this.start(replayOf('kept.x7rec', bytes, null), { same: true });
+    this.start(replayOf(OWN, bytes, null), { same: true });
   }
 }

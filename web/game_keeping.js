@@ -8,8 +8,20 @@ import { store, stored, whenStoredElsewhere } from './storage.js';
 
 const GAME = 'game';
 const PREVIOUS_GAME = 'previous-game';
+const REPLAY = 'replay'; // what the game kept replays: { name, text, speed }, as JSON
 
 export const keptGame = () => stored(GAME);
+// The replay of another recording that the kept game is of, while one was under way:
+// { name, bytes, speed }; null for none.
+export function keptReplay() {
+  try {
+    const { name, text, speed } = JSON.parse(stored(REPLAY) ?? 'null') ?? {};
+    if (typeof name !== 'string' || typeof text !== 'string') return null;
+    return { name, bytes: new TextEncoder().encode(text), speed: speed ?? null };
+  } catch {
+    return null;
+  }
+}
 export const previousGame = () => stored(PREVIOUS_GAME);
 export const keepPreviousGame = (text) => store(PREVIOUS_GAME, text);
 
@@ -40,14 +52,25 @@ export class GameKeeping {
     this.file = null; // the recording of the game in play
     this.events = 0; // the events it holds
     this.pending = null; // the recording to keep when the wait for keeping ends
+    this.replay = null; // the recording the run replays, kept beside it, as JSON
     this.calmUntil = 0; // performance.now() before which keeping again would take too much
     whenStoredElsewhere(GAME, (text) => this.keptElsewhere(text));
   }
 
   // A new run of the game, recorded anew. A run that replays the game to where it was (a
   // reload, a view switch) keeps it again once its recording holds `keepFrom` events.
-  begin(keepFrom) {
+  // `replay` ({ name, bytes, speed }), the recording it replays, is kept beside it.
+  begin(keepFrom, replay = null) {
     this.keepFrom = keepFrom;
+    this.replay =
+      replay === null
+        ? null
+        : JSON.stringify({
+            name: replay.name,
+            text: new TextDecoder().decode(replay.bytes),
+            speed: replay.speed,
+          });
+    if (this.unkept && this.told() === NOT_KEPT) this.tell('');
     this.unkept = false;
     this.file = null;
     this.events = 0;
@@ -97,7 +120,7 @@ export class GameKeeping {
         this.tell(KEPT_ELSEWHERE);
       }
     } else if (this.events >= this.keepFrom) {
-      if (store(GAME, text)) {
+      if (store(GAME, text) && store(REPLAY, this.replay)) {
         if (this.kept === null && this.told() === KEPT_ELSEWHERE) this.tell('');
         this.kept = text;
       } else if (!this.unkept) {

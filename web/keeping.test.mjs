@@ -274,6 +274,34 @@ for (const kind of ['chromium', 'firefox']) {
       await closeClean(page);
     });
 
+    test('a half-typed entry goes along with a view switch, shown as it was', async () => {
+      const page = await gameAtStatus(browser(), forms[0].url());
+      const before = await shownText(page);
+      const field = () => page.evaluate(() => document.getElementById('reader-field').value);
+      await page.type('na');
+      await waitForCursorLine(page, 'COMMAND? na');
+      await click(page, 'view-switch');
+      await page.waitFor(() => window.x7web.idle);
+      assert.equal(await field(), 'na');
+      assert.equal(await logText(page), before);
+      await page.type('st');
+      await page.press('Enter');
+      await waitForIdle(page);
+      assert.ok((await logText(page)).startsWith(`${before}nast\n`), 'what was sent was seen');
+      const shown = await logText(page);
+
+      // And back: the field's text is the terminal's entry (here the answer to WHERE TO?).
+      await page.type('ra');
+      await click(page, 'view-switch');
+      await waitForIdle(page);
+      assert.equal(await shownText(page), `${shown}ra`);
+      await page.press('Enter');
+      await waitForText(page, 'NOT ON THE MAP.');
+      assert.ok((await shownText(page)).startsWith(`${shown}ra\n`));
+      await forgetAll(page);
+      await closeClean(page);
+    });
+
     test('a view switch while the kept game comes back keeps all of it', async () => {
       const page = await gameAtStatus(browser(), forms[0].url());
       // A game long enough that bringing it back takes a while.
@@ -517,6 +545,45 @@ for (const kind of ['chromium', 'firefox']) {
         text.match(/YOUR PRIMARY TARGET IS .*\nYOUR FAIL SAFE CODE IS .*/)[0];
       assert.equal(briefing(await shownText(fresh)), briefing(game));
       await closeClean(fresh);
+    });
+
+    test('a reload mid-replay comes back to it; To the end keeps the recorded times', async () => {
+      const page = await gameAtStatus(browser(), forms[0].url());
+      await typeLine(page, 'ra');
+      await quitGame(page);
+      const game = await shownText(page);
+      const recorded = await page.evaluate(() => window.x7web.recording);
+      await click(page, 'copy-link');
+      await page.waitFor(() => document.getElementById('link').value.includes('#game='));
+      const link = await page.evaluate(() => document.getElementById('link').value);
+      await page.evaluate(() => localStorage.clear());
+      await closeClean(page);
+
+      const watched = await browser().newPage();
+      await watched.goto(link.replace('#', '?test=1#'));
+      await watched.waitFor(() => document.getElementById('replay-progress').value >= 2);
+      await watched.waitFor(() => localStorage.getItem('x7bomber.game') === window.x7web.recording);
+      const shown = await watched.evaluate(() => document.getElementById('replay-progress').value);
+      await reload(watched);
+      await watched.waitFor(() => window.x7web.replaying === true);
+      assert.ok(
+        (await watched.evaluate(() => document.getElementById('replay-progress').value)) >= shown,
+        'the replay goes on from where it was',
+      );
+      assert.match(
+        await watched.evaluate(() => document.getElementById('replay-text').textContent),
+        /^Replaying the shared game: \d+ of \d+ events\.$/,
+      );
+      await click(watched, 'replay-end');
+      await waitForEnd(watched);
+      assert.equal(await shownText(watched), game);
+      const times = (text) => text.split('\n').map((line) => line.split(' ')[0]);
+      assert.deepEqual(
+        times(await watched.evaluate(() => window.x7web.recording)),
+        times(recorded),
+      );
+      await watched.evaluate(() => localStorage.clear());
+      await closeClean(watched);
     });
 
     test('the history lists a mission flown here, once, with the totals', async () => {

@@ -20,8 +20,8 @@
 // `recording`, the text of the game's recording.
 import { connectControls, chosenSpeed, download, showGame } from './controls.js';
 import { eventCount } from './formats.js';
-import { Game, Phase } from './game.js';
-import { keptGame } from './game_keeping.js';
+import { Game, Phase, replayOf } from './game.js';
+import { KEPT_ELSEWHERE, NOT_KEPT, keptGame, keptReplay } from './game_keeping.js';
 import { tryProgram, loadModule } from './game_session.js';
 import { MissionHistory } from './mission_history.js';
 import { MissionMap } from './mission_map.js';
@@ -53,7 +53,7 @@ function fail(text) {
 }
 
 // What the page says beside the game: its status, and a problem told while the game carries
-// on as it was.
+// on as it was; each leaves once the player plays on, as it is then no longer so.
 const notes = {
   status(text) {
     statusLine.textContent = text;
@@ -63,6 +63,14 @@ const notes = {
     problem.hidden = text === '';
   },
   told: () => (problem.hidden ? '' : problem.textContent),
+  // A key played: what was said of the game as it stood, or of an attempt beside it, is no
+  // longer news. Only what the keeping says stays, which the keeping takes back itself.
+  playedOn() {
+    if (statusLine.textContent !== '') statusLine.textContent = '';
+    if (!problem.hidden && ![NOT_KEPT, KEPT_ELSEWHERE].includes(problem.textContent)) {
+      notes.tell('');
+    }
+  },
 };
 
 // The two views, the switches and the controls that shape them; nothing of a game yet.
@@ -110,6 +118,10 @@ function buildViews() {
       views.switched();
     },
     narrow,
+    (on) =>
+      on
+        ? 'Line view: switch to the terminal view'
+        : 'Terminal view: switch to the line view, for phones and screen readers',
   );
   const screenReaderMode = rememberedSwitch(
     element('screen-reader-mode'),
@@ -181,6 +193,16 @@ function buildViews() {
       return lineView() ? 0 : terminalView.writing;
     },
     focus: () => views.view().focus(),
+    // Just after a switch, what the player had typed and not yet entered in the view left:
+    // the terminal's row up to its cursor, or the line view's field while it wants an entry.
+    unentered: () =>
+      lineView()
+        ? { row: terminalView.rowToCursor(), field: '' }
+        : { row: '', field: reader.wantsKey ? '' : reader.field.value },
+    // Text for the line view's field, as if typed there.
+    fill(text) {
+      reader.field.value = text;
+    },
   };
   return views;
 }
@@ -245,7 +267,10 @@ async function startGame(game) {
       linked ? 'the shared game' : `a new game of the seed ${params.get('seed')}`,
     );
   } else if (kept !== null && eventCount(kept) > 0) {
-    await game.resume(kept);
+    // A replay cut off by a reload comes back where it was; its game, once past it.
+    const replay = keptReplay();
+    const cut = replay !== null && replayOf(replay.name, replay.bytes).events > eventCount(kept);
+    if (!cut || !(await game.resumeReplay(kept, replay))) await game.resume(kept);
   } else {
     game.start();
   }

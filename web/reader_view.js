@@ -15,6 +15,9 @@
 // next wait inside the event that gave it the keys, so the last line tells which one it is.
 
 const encoder = new TextEncoder();
+// A line a reader skips: empty, or only the game's mark before or after a prompt (an escape
+// character, shown as its glyph, and a parenthesis).
+const SILENT = /^(\u2190[()])?$/;
 
 const HINTS = {
   entry: 'Type an entry and press Enter.',
@@ -74,7 +77,10 @@ export class ReaderView {
         this.log.append(this.open);
       }
       if (part !== '') this.open.append(part);
-      if (!last) this.open = null;
+      if (last) return;
+      // The game's marks around a prompt and its empty lines are shown, not read aloud.
+      if (SILENT.test(this.open.textContent)) this.open.setAttribute('aria-hidden', 'true');
+      this.open = null;
     });
     this.log.scrollTop = this.log.scrollHeight;
     this.showHint();

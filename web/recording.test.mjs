@@ -198,6 +198,31 @@ describe('chromium: recordings', () => {
       await closeClean(page);
     });
 
+    test(`${form.name}: what the page said leaves once the player plays on`, async () => {
+      const page = await openAtTitle(browser(), form.url());
+      await page.press('Enter');
+      await waitForText(page, 'COMMAND?');
+      const file = path.join(scratch, `${form.name.replace(/\W/g, '-')}-said.x7rec`);
+      await saveRecording(page, file);
+      assert.equal(await statusText(page), 'This game is saved as a recording in your downloads.');
+      const damaged = path.join(scratch, `${form.name.replace(/\W/g, '-')}-damaged-said.x7rec`);
+      fs.writeFileSync(damaged, 'x7bomber recording 1\n0 key Enter\n\n');
+      const [chooser] = await Promise.all([
+        page.raw.waitForEvent('filechooser'),
+        pressControl(page, 'Open recording…'),
+      ]);
+      await chooser.setFiles(damaged);
+      await page.waitFor(() => !document.getElementById('problem').hidden);
+      assert.match(await problemText(page), /cannot be replayed: line 3: an empty line\./);
+      assert.equal(await terminalHasFocus(page), true);
+      await typeLine(page, 'st');
+      await waitForText(page, 'PRIMARY TARGET:');
+      await waitForIdle(page);
+      assert.equal(await statusText(page), '');
+      assert.equal(await problemText(page), null);
+      await closeClean(page);
+    });
+
     test(`${form.name}: a game stopped by Ctrl+C, saved and opened, goes on as one mission`, async () => {
       const page = await openAtTitle(browser(), form.url());
       await page.evaluate(() => localStorage.removeItem('x7bomber.missions'));

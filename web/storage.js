@@ -32,15 +32,17 @@ export function whenStoredElsewhere(name, changed) {
   });
 }
 
-// A toggle button (aria-pressed) or a checkbox that keeps its state under `name`; until the
-// player first flips it, its state is `initial`. Returns the reading of its state;
-// changed(on) is called when the player flips it.
-export function rememberedSwitch(control, name, changed, initial = false) {
+// A button or a checkbox that keeps its state under `name`; until the player first flips
+// it, its state is `initial`. Returns the reading of its state; changed(on) is called when the
+// player flips it. A button says its state in its label, which labelled(on) gives.
+export function rememberedSwitch(control, name, changed, initial = false, labelled = null) {
   const isButton = control.tagName === 'BUTTON';
-  const get = () => (isButton ? control.getAttribute('aria-pressed') === 'true' : control.checked);
-  const set = (on) => {
-    if (isButton) control.setAttribute('aria-pressed', String(on));
-    else control.checked = on;
+  let on = initial;
+  const get = () => (isButton ? on : control.checked);
+  const set = (value) => {
+    on = value;
+    if (isButton) control.textContent = labelled(value);
+    else control.checked = value;
   };
   const kept = stored(name);
   set(kept === null ? initial : kept === 'on');

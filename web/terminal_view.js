@@ -170,6 +170,13 @@ export class TerminalView {
     this.terminal.focus();
   }
 
+  // The cursor's row up to the cursor: a line entry being typed ends it.
+  rowToCursor() {
+    const buffer = this.terminal.buffer.active;
+    const row = buffer.getLine(buffer.baseY + buffer.cursorY)?.translateToString(false) ?? '';
+    return row.slice(0, buffer.cursorX);
+  }
+
   // The row being typed stays in sight as the game writes: once a frame at most, after the
   // widget has drawn, since a layout read per write would slow every key.
   shown() {
