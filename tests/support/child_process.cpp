@@ -41,7 +41,17 @@ int milliseconds_left(Clock::time_point deadline) {
 }
 
 [[noreturn]] void exec(const std::vector<std::string>& args) {
-    ::signal(SIGPIPE, SIG_DFL);  // an ignored signal would stay ignored in the program
+    // The program keeps a signal ignored that was ignored when it started (nohup), so the
+    // child starts with every signal at its default and none blocked, however the tests
+    // themselves were started (a background job ignores SIGINT and SIGQUIT); a test that
+    // wants one ignored says so in the child's own shell (trap '' HUP).
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGALRM, SIGUSR1, SIGUSR2, SIGTSTP,
+                    SIGTTIN, SIGTTOU}) {
+        ::signal(sig, SIG_DFL);
+    }
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
