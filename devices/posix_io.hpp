@@ -206,6 +206,10 @@ bool wait_for_change_or_hangup(int change_fd, int out_fd, long milliseconds);
 // inotify instance; what it reads is the caller's to drain); -1 with errno set where there
 // is none, or none to spare.
 int watch_file_changes(const char* path);
+
+// Fills `buffer` with `size` (at most 256) bytes from the system's source of random numbers:
+// 0, else the errno (ENOSYS where there is none to ask, as under WASI).
+int random_bytes(void* buffer, std::size_t size);
 #endif
 
 // A clock that only goes forward, in milliseconds from an arbitrary start.
