@@ -13,10 +13,10 @@ cmake_minimum_required(VERSION 3.20)
 set(layers console game sim commands devices recordings keeping program)  # the lowest first
 set(core console game sim commands)
 set(os_layer devices)
-# Beside it, the host's mode: its processes, signals, timers and random bytes, and the files of
-# its players, call the operating system themselves.
-set(os_callers keeping/host_games.cpp keeping/key_codes.cpp keeping/players.cpp program/host.cpp
-               program/host_limits.cpp program/host_pages.cpp)
+# Beside it, the host's mode: its processes, signals and timers, and the files of its players
+# and its pages, call the operating system themselves.
+set(os_callers keeping/players.cpp program/host.cpp program/host_limits.cpp
+               program/host_pages.cpp)
 set(os_headers "unistd|termios|poll|signal|csignal|fcntl|sys/[^>]*|pthread|dlfcn|dirent|windows|io")
 list(JOIN layers "|" layer_names)
 set(offences "")

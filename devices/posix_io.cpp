@@ -15,6 +15,7 @@
 #endif
 #if defined(__linux__)
 #include <sys/inotify.h>
+#include <sys/random.h>
 #endif
 
 namespace x7::posix_io {
@@ -357,6 +358,21 @@ bool wait_for_change_or_hangup(int change_fd, int out_fd, long milliseconds) {
     // No events asked of out_fd: poll reports only its error and hang-up.
     return wait_for(out_fd, 0, monotonic_ms() + std::max(0L, milliseconds), -1, change_fd) ==
            Wait::ready;
+}
+
+int random_bytes(void* buffer, std::size_t size) {
+#if defined(__linux__)
+    if (size > 256) return EINVAL;
+    for (;;) {
+        const ssize_t n = ::getrandom(buffer, size, 0);
+        if (n == static_cast<ssize_t>(size)) return 0;
+        if (n >= 0) return EIO;  // up to 256 bytes come whole once the source is ready
+        if (errno != EINTR) return errno;
+    }
+#else
+    (void)buffer, (void)size;
+    return ENOSYS;
+#endif
 }
 
 int watch_file_changes(const char* path) {

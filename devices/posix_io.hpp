@@ -1,11 +1,11 @@
 // The program's one way to the operating system's files, bytes and clocks: opening, closing,
 // removing and renaming files, their kind and size, folders and their names, reads, writes
 // and waits on file descriptors, cutting a file back, the locks that mark a game in
-// progress, the broken-pipe rule, pauses and the time. Every retry lives here: a
-// call cut short by a signal (EINTR) is made again, a descriptor that is not ready (EAGAIN,
-// a non-blocking one) is waited for with poll and then tried again, so no byte is lost or
-// sent twice, and a lock that another process holds for a moment is tried again for as long
-// as its caller allows. It builds for WASI as well, where there are no signals. On Windows,
+// progress, the broken-pipe rule, pauses, the time and random bytes. Every retry lives here:
+// a call cut short by a signal (EINTR) is made again, a descriptor that is not ready
+// (EAGAIN, a non-blocking one) is waited for with poll and then tried again, so no byte is
+// lost or sent twice, and a lock that another process holds for a moment is tried again for
+// as long as its caller allows. It builds for WASI as well, where there are no signals. On Windows,
 // devices/windows_io gives the same calls (without the table of system calls) over the C
 // runtime's descriptors. The one exception is in the terminal device's signal handling: a
 // handler may call only what is safe in a signal and may have cut into a retry loop here,
@@ -27,10 +27,11 @@
 namespace x7::posix_io {
 
 #if !defined(_WIN32)
-// Every system call the program makes on a file, called only through this table. A test
-// puts its own functions in to make a fault the real calls would seldom give (an EINTR, an
-// EAGAIN, a short count, a full disk, a lock held elsewhere, an open refused) and puts the
-// saved table back afterwards.
+// The system calls the program makes on a file, called only through this table (the few
+// others, which no test makes fail, are made here too: access, the reading of a folder, the
+// watch of a file's changes). A test puts its own functions in to make a fault the real
+// calls would seldom give (an EINTR, an EAGAIN, a short count, a full disk, a lock held
+// elsewhere, an open refused) and puts the saved table back afterwards.
 struct Syscalls {
     ssize_t (*read)(int fd, void* buffer, std::size_t size);
     ssize_t (*write)(int fd, const void* bytes, std::size_t size);
@@ -206,6 +207,10 @@ bool wait_for_change_or_hangup(int change_fd, int out_fd, long milliseconds);
 // inotify instance; what it reads is the caller's to drain); -1 with errno set where there
 // is none, or none to spare.
 int watch_file_changes(const char* path);
+
+// Fills `buffer` with `size` (at most 256) bytes from the system's source of random numbers:
+// 0, else the errno (ENOSYS where there is none to ask, as under WASI).
+int random_bytes(void* buffer, std::size_t size);
 #endif
 
 // A clock that only goes forward, in milliseconds from an arbitrary start.

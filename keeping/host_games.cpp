@@ -9,11 +9,6 @@
 #include <string_view>
 #include <utility>
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "devices/posix_io.hpp"
 #include "keeping/game_keeping.hpp"
 #include "keeping/history_format.hpp"
@@ -54,11 +49,11 @@ long process_of(const std::string& path) {
 // The size kept beside a game, "80x24"; both 0 when there is none, or it does not read.
 std::pair<int, int> terminal_size(const std::string& folder, long process) {
     const int fd = posix_io::open_file(terminal_size_path(folder, process).c_str(),
-                                       O_RDONLY | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+                                       posix_io::Opening::read_not_linked);
     if (fd < 0) return {0, 0};
     char text[32] = {};
     const posix_io::ReadResult read = posix_io::read_some(fd, text, sizeof text - 1, 0);
-    ::close(fd);
+    posix_io::close_file(fd);
     int columns = 0, rows = 0;
     char end = 0;
     if (read.status != posix_io::ReadResult::Status::data ||
@@ -70,8 +65,9 @@ std::pair<int, int> terminal_size(const std::string& folder, long process) {
 }
 
 bool is_folder(const std::string& path) {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    posix_io::FileStatus status;
+    return posix_io::path_status(path.c_str(), status, false) == 0 &&
+           status.kind == posix_io::FileStatus::Kind::folder;
 }
 
 }  // namespace
@@ -105,15 +101,15 @@ std::string terminal_size_path(const std::string& folder, long process) {
 bool write_terminal_size(const std::string& folder, long process, int columns, int rows) {
     const std::string path = terminal_size_path(folder, process);
     const std::string draft = path + ".new";
-    ::unlink(draft.c_str());
-    const int fd = posix_io::open_file(draft.c_str(),
-                                       O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_NOFOLLOW, 0640);
+    posix_io::remove_file(draft.c_str());
+    // A new file only, so never one that a link of that name points to.
+    const int fd = posix_io::open_file(draft.c_str(), posix_io::Opening::create, 0640);
     if (fd < 0) return false;
     const int error =
         posix_io::write_all(fd, std::to_string(columns) + "x" + std::to_string(rows) + "\n");
-    ::close(fd);
-    if (error == 0 && ::rename(draft.c_str(), path.c_str()) == 0) return true;
-    ::unlink(draft.c_str());
+    posix_io::close_file(fd);
+    if (error == 0 && posix_io::rename_file(draft.c_str(), path.c_str()) == 0) return true;
+    posix_io::remove_file(draft.c_str());
     return false;
 }
 
@@ -122,13 +118,12 @@ bool is_host_folder(const std::string& dir) { return is_folder(player_folder(dir
 std::vector<PlayerFolder> player_folders(const std::string& dir) {
     std::vector<PlayerFolder> folders;
     const std::string players = player_folder(dir, "");
-    if (DIR* folder = ::opendir(players.c_str())) {
-        while (const dirent* entry = ::readdir(folder)) {
-            // Only a name of the rule, as it is kept, is a player's folder.
-            const std::optional<std::string> name = player_name(entry->d_name);
-            if (name && *name == entry->d_name) folders.push_back({*name, players + *name});
-        }
-        ::closedir(folder);
+    std::vector<std::string> names;
+    posix_io::folder_names(players.c_str(), names);
+    for (const std::string& entry : names) {
+        // Only a name of the rule, as it is kept, is a player's folder.
+        const std::optional<std::string> name = player_name(entry);
+        if (name && *name == entry) folders.push_back({*name, players + *name});
     }
     std::sort(folders.begin(), folders.end(),
               [](const PlayerFolder& a, const PlayerFolder& b) { return a.player < b.player; });

@@ -7,12 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <ctime>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/random.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <string>
+#include <vector>
 
 #include "devices/posix_io.hpp"
 #include "keeping/sha256.hpp"
@@ -50,29 +46,30 @@ std::optional<std::string> normal_code(std::string_view typed) {
 
 KeyCode make_key_code(const std::string& dir, const std::string& name) {
     KeyCode made;
-    if (::mkdir(codes_folder(dir).c_str(), 0700) != 0 && errno != EEXIST) {
+    if (const int error = posix_io::make_folder(codes_folder(dir).c_str(), true);
+        error != 0 && error != EEXIST) {
         made.problem =
-            "cannot make the folder '" + codes_folder(dir) + "': " + std::strerror(errno);
+            "cannot make the folder '" + codes_folder(dir) + "': " + std::strerror(error);
         return made;
     }
     std::uint8_t random[8];
-    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) {
-        made.problem = std::string("no random bytes for a code: ") + std::strerror(errno);
+    if (const int error = posix_io::random_bytes(random, sizeof random); error != 0) {
+        made.problem = std::string("no random bytes for a code: ") + std::strerror(error);
         return made;
     }
     std::string code;
     for (std::uint8_t byte : random) code += code_alphabet[byte % code_alphabet.size()];
     const std::string path = codes_folder(dir) + "/" + name;
-    const std::string draft = path + ".new-" + std::to_string(static_cast<long>(::getpid()));
-    ::unlink(draft.c_str());
-    const int fd = posix_io::open_file(draft.c_str(),
-                                       O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_NOFOLLOW, 0600);
-    const int error = fd < 0 ? errno : posix_io::write_all(fd, code_hash(name, code) + "\n");
-    if (fd >= 0) ::close(fd);
-    if (error != 0 || ::rename(draft.c_str(), path.c_str()) != 0) {
-        made.problem =
-            "cannot keep a code in '" + path + "': " + std::strerror(error != 0 ? error : errno);
-        ::unlink(draft.c_str());
+    const std::string draft = path + ".new-" + std::to_string(posix_io::process_id());
+    posix_io::remove_file(draft.c_str());
+    // A new file only, so never one that a link of that name points to.
+    const int fd = posix_io::open_file(draft.c_str(), posix_io::Opening::create, 0600);
+    int error = fd < 0 ? errno : posix_io::write_all(fd, code_hash(name, code) + "\n");
+    if (fd >= 0) posix_io::close_file(fd);
+    if (error == 0) error = posix_io::rename_file(draft.c_str(), path.c_str());
+    if (error != 0) {
+        made.problem = "cannot keep a code in '" + path + "': " + std::strerror(error);
+        posix_io::remove_file(draft.c_str());
         return made;
     }
     made.code = code.substr(0, 4) + "-" + code.substr(4);
@@ -84,32 +81,34 @@ CodeRedeeming redeem_key_code(const std::string& dir, std::string_view typed,
     CodeRedeeming redeeming;
     const std::optional<std::string> code = normal_code(typed);
     if (!code) return redeeming;
-    DIR* folder = ::opendir(codes_folder(dir).c_str());
-    if (folder == nullptr) return redeeming;
+    std::vector<std::string> names;
+    if (posix_io::folder_names(codes_folder(dir).c_str(), names) != 0) return redeeming;
     const std::time_t now = std::time(nullptr);
     std::optional<std::string> owner;
-    while (const dirent* entry = ::readdir(folder)) {
-        const std::optional<std::string> name = player_name(entry->d_name);
-        if (!name || *name != entry->d_name) continue;  // drafts, and anything else
+    for (const std::string& entry : names) {
+        const std::optional<std::string> name = player_name(entry);
+        if (!name || *name != entry) continue;  // drafts, and anything else
         const std::string path = codes_folder(dir) + "/" + *name;
-        struct stat status {};
-        if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) continue;
-        if (now - status.st_mtime > key_code_seconds) {
-            ::unlink(path.c_str());  // too old: it goes now, whoever asks
+        posix_io::FileStatus status;
+        if (posix_io::path_status(path.c_str(), status, false) != 0 ||
+            status.kind != posix_io::FileStatus::Kind::regular) {
+            continue;
+        }
+        if (now - status.modified_ns / 1'000'000'000 > key_code_seconds) {
+            posix_io::remove_file(path.c_str());  // too old: it goes now, whoever asks
             continue;
         }
         char stored[65] = {};
-        const int fd = posix_io::open_file(path.c_str(), O_RDONLY | O_NOCTTY | O_NOFOLLOW);
+        const int fd = posix_io::open_file(path.c_str(), posix_io::Opening::read_not_linked);
         if (fd < 0) continue;
         const posix_io::ReadResult read = posix_io::read_some(fd, stored, 64, 0);
-        ::close(fd);
+        posix_io::close_file(fd);
         if (read.status != posix_io::ReadResult::Status::data || read.size != 64) continue;
         if (std::string_view(stored, 64) != code_hash(*name, *code)) continue;
         // Only one session removes the file: the code is that one's.
-        if (::unlink(path.c_str()) == 0) owner = *name;
+        if (posix_io::remove_file(path.c_str()) == 0) owner = *name;
         break;
     }
-    ::closedir(folder);
     if (!owner) return redeeming;
     const KeyAdding adding = add_key(dir, *owner, key);
     switch (adding.status) {

@@ -553,5 +553,16 @@ TEST(PosixIo, FilesAndFoldersAreToldAsTheyAre) {
     EXPECT_EQ(::rmdir(folder.c_str()), 0);
 }
 
+// Random bytes come whole, and two draws of 16 are never the same; a draw beyond what the
+// system gives at once is refused.
+TEST(PosixIo, RandomBytesComeWhole) {
+    std::uint8_t first[16] = {}, second[16] = {};
+    ASSERT_EQ(posix_io::random_bytes(first, sizeof first), 0);
+    ASSERT_EQ(posix_io::random_bytes(second, sizeof second), 0);
+    EXPECT_NE(std::memcmp(first, second, sizeof first), 0);
+    std::uint8_t many[257];
+    EXPECT_EQ(posix_io::random_bytes(many, sizeof many), EINVAL);
+}
+
 }  // namespace
 }  // namespace x7::test
