@@ -298,6 +298,38 @@ describe('chromium: the text size and fullscreen', () => {
     await page.waitFor(() => window.x7web.terminal.options.fontSize === 18);
     await closeClean(page);
   });
+
+  test('A+ is offered while the terminal has room to grow, and the line view', async () => {
+    const page = await openGame(browser(), forms[0].url(), '', {
+      viewport: { width: 1366, height: 768 },
+    });
+    await waitForText(page, TITLE);
+    await page.evaluate(() => localStorage.removeItem('x7bomber.text-size'));
+    await reload(page);
+    await waitForText(page, TITLE);
+    const state = () =>
+      page.evaluate(() => ({
+        size: window.x7web.terminal.options.fontSize,
+        larger: !document.getElementById('larger-text').disabled,
+      }));
+    // Each A+ while it is offered makes the terminal larger; then it is not offered.
+    for (let presses = 0; (await state()).larger; ++presses) {
+      assert.ok(presses < 7, 'A+ is offered past the largest step');
+      const before = (await state()).size;
+      await page.raw.click('#larger-text');
+      await page.waitFor((b) => window.x7web.terminal.options.fontSize !== b, before);
+      assert.ok((await state()).size > before);
+    }
+    const largest = (await state()).size;
+    assert.ok(largest < 28, `the room holds the terminal at ${largest} px`);
+    // The line view wraps its lines, so its text can always grow.
+    await page.raw.click('#view-switch');
+    await page.waitFor(() => !document.getElementById('larger-text').disabled);
+    await page.raw.click('#view-switch');
+    await page.waitFor(() => document.getElementById('larger-text').disabled);
+    await page.evaluate(() => localStorage.clear());
+    await closeClean(page);
+  });
 });
 
 // Where the row being typed is against the visual viewport, the game's font size, how far

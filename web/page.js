@@ -92,8 +92,14 @@ function buildViews() {
   const showTextSize = () => {
     document.documentElement.style.setProperty('--line-font-size', `${textSize - 1}px`);
     element('smaller-text').disabled = textSize === TEXT_SIZES[0];
-    element('larger-text').disabled = textSize === TEXT_SIZES[TEXT_SIZES.length - 1];
+    // Larger, until the largest step, or until the terminal shown has no room for more.
+    const roomless =
+      !element('terminal').hidden &&
+      !document.fullscreenElement &&
+      terminal.options.fontSize < textSize;
+    element('larger-text').disabled = textSize === TEXT_SIZES[TEXT_SIZES.length - 1] || roomless;
   };
+  terminalView.fitted = showTextSize;
   const stepTextSize = (step) => {
     const at = TEXT_SIZES.findIndex((size) => size >= textSize);
     textSize = TEXT_SIZES[Math.max(0, Math.min(TEXT_SIZES.length - 1, at + step))];
@@ -139,6 +145,7 @@ function buildViews() {
       element(id).hidden = reading;
     }
     fit();
+    showTextSize();
   };
   showView();
 

@@ -44,6 +44,7 @@ export class TerminalView {
     this.unshown = 0; // output handed to the widget and not yet shown
     this.used = false; // written to since it was made or last reset
     this.sightPending = false; // the row being typed is yet to be brought into sight
+    this.fitted = () => {}; // called once the font size fits the room
     // A tap on the terminal gives it the focus, which brings up a phone's keyboard.
     container.addEventListener('click', () => this.terminal.focus());
     this.terminal.attachCustomKeyEventHandler((event) => {
@@ -218,7 +219,10 @@ export class TerminalView {
     let wanted = Math.min(largest, Math.floor(size * scale * 4) / 4);
     if (wanted === size && (shown.width > width || shown.height > height)) wanted = size - 0.25;
     wanted = Math.max(READABLE_SIZE, wanted);
-    if (wanted === size) return;
+    if (wanted === size) {
+      this.fitted();
+      return;
+    }
     this.terminal.options.fontSize = wanted;
     requestAnimationFrame(() => this.shrinkToFit(width, height));
   }
@@ -228,7 +232,10 @@ export class TerminalView {
   shrinkToFit(width, height) {
     const size = this.terminal.options.fontSize;
     const shown = this.screen();
-    if (size <= READABLE_SIZE || (shown.width <= width && shown.height <= height)) return;
+    if (size <= READABLE_SIZE || (shown.width <= width && shown.height <= height)) {
+      this.fitted();
+      return;
+    }
     this.terminal.options.fontSize = size - 0.25;
     requestAnimationFrame(() => this.shrinkToFit(width, height));
   }
