@@ -299,6 +299,30 @@ describe('chromium: the text size and fullscreen', () => {
     await closeClean(page);
   });
 
+  test('at 1366x768 a status moves no button, and the history follows the game', async () => {
+    const page = await openGame(browser(), forms[0].url(), '', {
+      viewport: { width: 1366, height: 768 },
+    });
+    await waitForText(page, TITLE);
+    const layout = () =>
+      page.evaluate(() => ({
+        buttons: [...document.querySelectorAll('.controls button:not([hidden])')].map((b) => {
+          const r = b.getBoundingClientRect();
+          return [b.id, r.left, r.top];
+        }),
+        gap:
+          document.querySelector('.history').getBoundingClientRect().top -
+          document.querySelector('.game').getBoundingClientRect().bottom,
+      }));
+    const before = await layout();
+    await page.raw.click('#save-recording');
+    await page.waitFor(() => document.getElementById('status').textContent !== '');
+    const after = await layout();
+    assert.deepEqual(after.buttons, before.buttons);
+    assert.ok(after.gap >= 0 && after.gap < 40, `the gap above the history: ${after.gap} px`);
+    await closeClean(page);
+  });
+
   test('A+ is offered while the terminal has room to grow, and the line view', async () => {
     const page = await openGame(browser(), forms[0].url(), '', {
       viewport: { width: 1366, height: 768 },
