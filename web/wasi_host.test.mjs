@@ -525,14 +525,15 @@ describe('poll', () => {
 });
 
 describe('slices of the time', () => {
-  // The program runs on past its slice, as a long paste makes it.
+  // The program runs on past its slice, as a long paste makes it. The slice is long enough
+  // that a call made right after a turn is always within the new one, on a loaded machine too.
   const runPast = (ms) => {
     const until = performance.now() + ms;
     while (performance.now() < until);
   };
 
   test('past its slice, a read or poll that could answer yields a turn first', async () => {
-    const h = setup({ sliceMs: 5 });
+    const h = setup({ sliceMs: 50 });
     h.keys.push(encode('st\r'));
     const time = h.alloc(8);
     h.call.clock_time_get(1, 0n, time);
@@ -551,7 +552,7 @@ describe('slices of the time', () => {
       let turned = false;
       setTimeout(() => (turned = true), 0); // a task that was waiting before the call
       h.host.resumed();
-      runPast(6);
+      runPast(60);
       const first = answer();
       assert.ok(first.result instanceof Suspend, `call ${i}: a turn for the page first`);
       assert.equal(h.keys.available(), 3 - (i === 0 ? 0 : 2), `call ${i}: no key taken`);
@@ -565,12 +566,12 @@ describe('slices of the time', () => {
     // A poll's time limit runs from its first call, not from the one after the turn.
     h.keys.push(encode('x'));
     h.host.resumed();
-    runPast(6);
-    const limited = [stdinRead, { type: EVENTTYPE_CLOCK, ns: ms(3) }];
+    runPast(60);
+    const limited = [stdinRead, { type: EVENTTYPE_CLOCK, ns: ms(30) }];
     const first = poll(h, limited);
     assert.ok(first.result instanceof Suspend);
     await first.result.promise;
-    runPast(4);
+    runPast(40);
     h.host.resumed();
     assert.deepEqual(
       poll(h, limited).events.map((e) => e.type),
