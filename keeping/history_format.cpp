@@ -183,6 +183,27 @@ std::optional<std::size_t> find_cut_off_line(std::string_view log, const Mission
     return found;
 }
 
+std::string renamed_game(std::string_view log, std::string_view from, std::string_view to) {
+    std::string out;
+    out.reserve(log.size());
+    for (std::size_t start = 0; start < log.size();) {
+        const std::size_t end = std::min(log.find('\n', start), log.size());
+        const std::string_view line = log.substr(start, end - start);
+        const std::optional<HistoryEntry> row = read_history_line(line);
+        if (row && !from.empty() && row->recording == from) {
+            // The recording is the last field: all before it stays, a CR after it too.
+            const std::size_t field = line.rfind('\t') + 1;
+            out.append(line.substr(0, field)).append(to);
+            if (line.ends_with('\r')) out += '\r';
+        } else {
+            out.append(line);
+        }
+        if (end < log.size()) out += '\n';
+        start = end + 1;
+    }
+    return out;
+}
+
 std::string list_history(std::string_view log, std::string_view folder, std::size_t columns) {
     const Layout layout = layout_for(columns);
     std::string out;

@@ -37,6 +37,11 @@ std::string_view ending_name(Outcome ending);
 std::optional<std::size_t> find_cut_off_line(std::string_view log, const MissionReport& cut,
                                              std::string_view recording);
 
+// The log with every line of the game recorded as `from` naming `to` in its place: a resumed
+// game is kept whole in a new file, which then holds all of its missions, the earlier ones
+// too. Lines of other games, and lines that name none, are as they were.
+std::string renamed_game(std::string_view log, std::string_view from, std::string_view to);
+
 // A line of the log, its fields as written; nullopt for a line that is not a mission's (a
 // field missing or too long, an ending without a name, a time or count that is not digits,
 // or a byte outside printable ASCII). A CR before the line end is taken off.

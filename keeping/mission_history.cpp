@@ -81,17 +81,30 @@ std::string replace_cut_off(const std::string& path, const MissionReport& cut,
         }
         log.append(buffer, read.size);
     }
-    const std::optional<std::size_t> start = find_cut_off_line(log, cut, recording);
-    if (!start) {
+    // The resumed game is kept in a new file now, which the line names: the game's earlier
+    // lines name it too, since the old file goes.
+    const std::optional<HistoryEntry> ending = read_history_line(
+        std::string_view(line).substr(0, line.ends_with('\n') ? line.size() - 1 : line.size()));
+    const std::string_view kept_as = ending ? ending->recording : std::string_view();
+    const bool moved = !recording.empty() && !kept_as.empty() && kept_as != recording;
+    const std::string renamed = moved ? renamed_game(log, recording, kept_as) : log;
+    const std::optional<std::size_t> start =
+        find_cut_off_line(renamed, cut, moved ? kept_as : recording);
+    if (!start && renamed == log) {
         const int error = add_line(fd, line);
         posix_io::close_file(fd);
         return error != 0 ? write_failed(path, error) : std::string();
     }
     // The new log is written whole beside the old one and then put in its place, so that a
     // failure (a full disk) leaves the old one as it was.
-    const std::size_t end = log.find('\n', *start);
-    const std::string replaced =
-        log.substr(0, *start) + line + (end == log.npos ? std::string() : log.substr(end + 1));
+    std::string replaced;
+    if (start) {
+        const std::size_t end = renamed.find('\n', *start);
+        replaced = renamed.substr(0, *start) + line +
+                   (end == renamed.npos ? std::string() : renamed.substr(end + 1));
+    } else {
+        replaced = renamed + (renamed.empty() || renamed.ends_with('\n') ? "" : "\n") + line;
+    }
     const std::string fresh = path + ".new";
     posix_io::remove_file(fresh.c_str());  // left by a writer that was killed
     int error = 0;

@@ -15,8 +15,10 @@ std::string append_history(const std::string& path, const std::string& line);
 
 // Writes `line` in place of the line of the mission cut off at `cut` in the game recorded
 // as `recording` (find_cut_off_line), or adds it when the log has none: a resumed game's
-// mission is one line, however often it was cut off. The problem as a message, empty when
-// it was written; on a failure the log stays as it was.
+// mission is one line, however often it was cut off. When `line` names another recording
+// (the resumed game kept whole in a new file), every line of `recording` names that one
+// instead. The problem as a message, empty when it was written; on a failure the log stays
+// as it was.
 std::string replace_cut_off(const std::string& path, const MissionReport& cut,
                             std::string_view recording, const std::string& line);
 

@@ -102,6 +102,22 @@ TEST(HistoryFormat, WhatIsWrittenReadsBack) {
 
 // Each game recorded beside the log is named above its first mission, and the list ends with
 // where the games are and how to draw their maps; a log without recordings lists as before.
+// A resumed game kept in a new file: its lines name that file, and no other line changes.
+TEST(HistoryFormat, AGameRenamedIsRenamedInItsLinesOnly) {
+    const std::string a1 = "2026-12-24 10:00:00\tMOSKVA\tlanded\t4207\tMOSKVA\t1\told.x7rec";
+    const std::string a2 = "2026-12-24 11:00:00\tKIYEV\tcut off\t812\t\t0\told.x7rec\r";
+    const std::string other = "2026-12-24 12:00:00\tKIYEV\tquit\t5\t\t0\tolder.x7rec";
+    const std::string unnamed = "2026-12-24 13:00:00\tKIYEV\tquit\t5\t\t0";
+    const std::string damaged = "not a mission\told.x7rec";
+    const std::string log = a1 + "\n" + a2 + "\n" + other + "\n" + unnamed + "\n" + damaged;
+    EXPECT_EQ(renamed_game(log, "old.x7rec", "new.x7rec"),
+              "2026-12-24 10:00:00\tMOSKVA\tlanded\t4207\tMOSKVA\t1\tnew.x7rec\n"
+              "2026-12-24 11:00:00\tKIYEV\tcut off\t812\t\t0\tnew.x7rec\r\n" +
+                  other + "\n" + unnamed + "\n" + damaged);
+    EXPECT_EQ(renamed_game(log, "", "new.x7rec"), log);  // no game is named ""
+    EXPECT_EQ(renamed_game(log + "\n", "gone.x7rec", "new.x7rec"), log + "\n");
+}
+
 TEST(HistoryFormat, EachGamesRecordingIsNamedAboveItsMissions) {
     MissionReport report;
     report.target = "ARKHANGELSK";

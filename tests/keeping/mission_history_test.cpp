@@ -212,6 +212,27 @@ TEST(MissionHistory, AResumedMissionTakesTheCutOffsPlace) {
     EXPECT_EQ(read_history(path).text, ended + theirs);
 }
 
+// A resumed game is kept whole in a new file, and the old one goes: every line of the game,
+// its earlier missions too, names the new file, so --history names a file that is there.
+TEST(MissionHistory, AResumedGamesLinesNameTheFileItIsKeptIn) {
+    ScratchFolder scratch;
+    const std::string path = scratch.path("history.tsv");
+    const std::string first = history_line(report(Outcome::returned_home, 4207), 0, "old.x7rec");
+    const std::string theirs = history_line(cut_off(812), 0, "theirs.x7rec");
+    write_file(path, first + theirs + history_line(cut_off(812), 0, "old.x7rec"));
+    const std::string ended = history_line(report(Outcome::crashed, 990), 0, "new.x7rec");
+    EXPECT_EQ(replace_cut_off(path, cut_off(812), "old.x7rec", ended), "");
+    EXPECT_EQ(read_history(path).text,
+              history_line(report(Outcome::returned_home, 4207), 0, "new.x7rec") + theirs + ended);
+
+    // With no cut-off line to replace (a kill writes none), the ending is added and the
+    // game's earlier lines are renamed all the same.
+    write_file(path, first + theirs);
+    EXPECT_EQ(replace_cut_off(path, cut_off(812), "old.x7rec", ended), "");
+    EXPECT_EQ(read_history(path).text,
+              history_line(report(Outcome::returned_home, 4207), 0, "new.x7rec") + theirs + ended);
+}
+
 TEST(MissionHistory, AReplacementThatFailsLeavesTheLogAsItWas) {
     ScratchFolder scratch;
     const std::string path = scratch.path("history.tsv");
