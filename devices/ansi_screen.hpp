@@ -44,6 +44,7 @@ protected:
     bool cursor_shape_written() const { return shape_set_; }
     // Writes what is buffered; false once a write has failed.
     bool flush_output() { return output_.flush(); }
+    void drop_output() { output_.drop(); }  // the terminal hung up: nothing more is shown
     int write_error() const { return output_.error(); }  // the errno of a failed write, or 0
     // The terminal's width in columns (80 until it is set); a live echo is drawn again at
     // the new width.

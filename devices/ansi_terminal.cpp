@@ -39,6 +39,7 @@ bool AnsiTerminal::fill(long timeout_ms, int ready_fd) {
             case posix_io::ReadResult::Status::ready: return false;
             case posix_io::ReadResult::Status::woken:
                 wake();
+                if (input_ended_) return true;
                 flush();
                 continue;
             case posix_io::ReadResult::Status::ended: break;
@@ -106,6 +107,7 @@ void AnsiTerminal::delay(long milliseconds) {
     while (posix_io::sleep_ms_or_wake(static_cast<long>(deadline - posix_io::monotonic_ms()),
                                       wake_fd_)) {
         wake();
+        if (input_ended_) return;  // a pause for a terminal gone is no pause
         flush();
     }
 }

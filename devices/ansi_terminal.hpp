@@ -33,6 +33,8 @@ protected:
     // calls wake() whenever it is readable, then goes on waiting.
     void set_wake_fd(int fd) { wake_fd_ = fd; }
     virtual void wake() {}
+    // From wake(): no more keys come (the terminal hung up); those already read are taken.
+    void end_input() { input_ended_ = true; }
 
 private:
     int next_byte(bool continuation) override;

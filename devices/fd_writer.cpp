@@ -41,7 +41,7 @@ bool FdWriter::flush() {
         error_ = sink_ ? sink_(buffer_) : posix_io::write_all(fd_, buffer_);
     }
     buffer_.clear();
-    return !failed();
+    return error_ == 0;
 }
 
 }  // namespace x7

@@ -26,7 +26,12 @@ public:
     void append_glyphs(std::string_view text);
     // Writes the buffer; false once a write has failed.
     bool flush();
-    bool failed() const { return error_ != 0; }
+    // From here on the output goes nowhere, and that is no failure: the terminal hung up.
+    void drop() {
+        buffer_.clear();
+        dropped_ = true;
+    }
+    bool failed() const { return error_ != 0 || dropped_; }
     int error() const { return error_; }                    // the errno of the failed write, else 0
     std::size_t pending() const { return buffer_.size(); }  // bytes not yet written
 
@@ -35,6 +40,7 @@ private:
     Sink sink_;           // set in place of fd_
     std::string buffer_;  // bytes not yet written
     int error_ = 0;
+    bool dropped_ = false;  // drop() was called
 };
 
 }  // namespace x7

@@ -20,6 +20,10 @@
 // A signal that was ignored when the program started stays ignored (nohup, trap '' HUP), and
 // one that already had a handler keeps it; when SIGTSTP is ignored, Ctrl-Z is the key 26.
 //
+// A hang-up (SIGHUP: the window closed, the connection lost) is the end of the input, so
+// that the mission it cuts off is written down as one; the program still ends by SIGHUP, at
+// the latest a second later (an alarm).
+//
 // A signal's handler never waits: its one write (the cursor reset) is non-blocking and is
 // dropped when the terminal has no room, so that a stalled terminal does not keep the program
 // from ending.
@@ -54,6 +58,8 @@ volatile std::sig_atomic_t shape_written = 0;
 volatile std::sig_atomic_t stop_wanted = 0;
 volatile std::sig_atomic_t continued = 0;
 volatile std::sig_atomic_t resized = 0;
+volatile std::sig_atomic_t hung_up = 0;  // a SIGHUP came; the game is ending for it
+constexpr unsigned hang_up_grace_s = 1;  // how long the game has to end by itself then
 int wake_pipe[2] = {-1, -1};
 
 // Every signal whose default action ends the program and that a handler can catch, but
@@ -158,8 +164,25 @@ void raise_unblocked(int sig) {
 void on_fatal_signal(int sig) {
     restore_settings();
     write_cursor_reset_at_once();
+    // The alarm after a hang-up is the hang-up's own end, come due.
+    if (sig == SIGALRM && hung_up) sig = SIGHUP;
     set_handler(sig, SIG_DFL);
     raise_unblocked(sig);
+}
+
+// A hang-up ends the input: the game ends as at the end of its input, writing down the
+// mission it cut off, and the destructor then ends the program by the hang-up. Should the
+// game not get there within a second (a write blocked on a terminal that reads nothing, a
+// wait that watches no key), the alarm ends it as the hang-up would have; so does a second
+// hang-up.
+void on_hang_up(int sig) {
+    if (hung_up) {
+        on_fatal_signal(sig);
+        return;
+    }
+    hung_up = 1;
+    ::alarm(hang_up_grace_s);
+    wake_up();
 }
 
 void on_stop_signal(int) {
@@ -183,7 +206,11 @@ void on_resize_signal(int) {
 void restore_at_exit() {
     if (!raw_wanted) return;
     raw_wanted = 0;
-    write_cursor_reset();
+    if (hung_up) {
+        write_cursor_reset_at_once();
+    } else {
+        write_cursor_reset();
+    }
     restore_settings();
 }
 
@@ -230,6 +257,11 @@ TerminalDevice::TerminalDevice(int in_fd, int out_fd)
     for_each_fatal_signal([this](int sig) {
         if (sigismember(&left_alone_, sig) != 1) set_fatal_handler(sig, on_fatal_signal);
     });
+    // The deferred hang-up needs the alarm's handler to end the program as a hang-up.
+    if (wake_pipe[0] >= 0 && sigismember(&left_alone_, SIGHUP) != 1 &&
+        sigismember(&left_alone_, SIGALRM) != 1) {
+        set_fatal_handler(SIGHUP, on_hang_up);
+    }
     if (wake_pipe[0] >= 0) {
         set_wake_fd(wake_pipe[0]);
         if (!kept(SIGTSTP)) set_handler(SIGTSTP, on_stop_signal);
@@ -242,8 +274,14 @@ TerminalDevice::TerminalDevice(int in_fd, int out_fd)
 }
 
 TerminalDevice::~TerminalDevice() {
+    if (hung_up) drop_output();
     finish_output();
     restore_at_exit();
+    if (hung_up) {
+        // The game has ended for the hang-up: now the program ends by it, as it would have.
+        set_handler(SIGHUP, SIG_DFL);
+        raise_unblocked(SIGHUP);
+    }
     for_each_fatal_signal([this](int sig) {
         if (sigismember(&left_alone_, sig) != 1) set_handler(sig, SIG_DFL);
     });
@@ -253,11 +291,13 @@ TerminalDevice::~TerminalDevice() {
 }
 
 void TerminalDevice::set_cursor_shape(CursorShape shape) {
+    if (hung_up) return;  // shown nowhere, so nothing to reset
     AnsiTerminal::set_cursor_shape(shape);
     if (cursor_shape_written()) shape_written = 1;
 }
 
 void TerminalDevice::flush() {
+    if (hung_up) drop_output();
     if (flush_output()) return;
     restore_at_exit();  // the terminal is gone
 }
@@ -271,6 +311,11 @@ int TerminalDevice::window_width() const {
 void TerminalDevice::wake() {
     char drained[64];
     while (::read(wake_pipe[0], drained, sizeof drained) > 0) {
+    }
+    if (hung_up) {
+        drop_output();
+        end_input();
+        return;
     }
     if (stop_wanted) {
         stop_wanted = 0;

@@ -342,6 +342,41 @@ TEST(KeptGames, ACutOffMissionIsOneLineOnceResumed) {
     EXPECT_NE(listed.find("\n2 missions, 0 landed"), std::string::npos) << listed;
 }
 
+// A window closed mid-mission (the terminal hangs up, or its SIGHUP is sent as tmux's
+// kill-session does) still writes the mission down, as cut off, and the program ends by the
+// hang-up, as it would have.
+TEST(KeptGames, AClosedWindowWritesTheMissionDownAsCutOff) {
+    for (const bool terminal_closed : {true, false}) {
+        SCOPED_TRACE(terminal_closed ? "terminal closed" : "SIGHUP sent");
+        ScratchFolder home;
+        const Golden game = golden("crash_after_airburst");
+        std::string keys = game.keys;
+        ASSERT_TRUE(keys.ends_with("n\n"));
+        keys.replace(keys.size() - 2, 2, "y\n");  // a second mission begins
+        const std::string cut_at = run_piped(in_home(home, game.args), keys).out;
+        PtyChild child(in_home(home, game.args));
+        child.send("\r");
+        ASSERT_TRUE(child.read_until("ORBITING OVER THE ARCTIC"));
+        child.send(typed(keys.substr(1)));
+        ASSERT_TRUE(child.read_until_transcript(cut_at));
+        if (terminal_closed) {
+            child.hang_up();
+        } else {
+            child.kill(SIGHUP);
+        }
+        EXPECT_EQ(child.wait_end().signal, SIGHUP);
+        const std::string log = read_file(state_of(home) + "/history.tsv");
+        const std::vector<std::string> missions = lines_of(log);
+        ASSERT_EQ(missions.size(), 3u) << log;  // and the empty one after the last line end
+        EXPECT_NE(missions[0].find("\tARKHANGELSK\tcrashed\t1570\t\t0"), std::string::npos);
+        EXPECT_NE(missions[1].find("\tcut off\t"), std::string::npos) << missions[1];
+        const std::vector<std::string> cut = recordings_in(state_of(home));
+        ASSERT_EQ(cut.size(), 1u);
+        EXPECT_NE(missions[1].find(cut[0].substr(cut[0].find_last_of('/') + 1)), std::string::npos)
+            << missions[1];
+    }
+}
+
 // With --record-dir every game is a new file in the folder, on pipes too, and each replays
 // to its game; a folder that cannot take games is refused before anything is played.
 // With --record-dir every game is a new file in the folder, on pipes and at a terminal, and
