@@ -106,6 +106,30 @@ std::string history_row(const Layout& layout, std::string_view when, std::string
     return row + "\n";
 }
 
+// `text`, one line, broken at blanks into lines shorter than `columns` (0: any width); a
+// word longer than that (a folder's path) stands whole on its line.
+std::string wrapped(std::string_view text, std::size_t columns) {
+    if (columns == 0) return std::string(text) + "\n";
+    std::string out;
+    std::size_t line = 0;  // the length of the line being filled
+    while (!text.empty()) {
+        const std::size_t blank = text.find(' ');
+        const std::string_view word = text.substr(0, blank);
+        text.remove_prefix(blank == text.npos ? text.size() : blank + 1);
+        if (line > 0 && line + 1 + word.size() >= columns) {
+            out += "\n";
+            line = 0;
+        }
+        if (line > 0) {
+            out += ' ';
+            ++line;
+        }
+        out += word;
+        line += word.size();
+    }
+    return out + "\n";
+}
+
 std::string plural(std::size_t n, std::string_view one, std::string_view many) {
     return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
@@ -246,9 +270,11 @@ std::string list_history(std::string_view log, std::string_view folder, std::siz
         out += plural(unread, "line", "lines") + " of the log could not be read.\n";
     }
     if (named) {
-        out += "Games are recorded in " +
-               (folder.empty() ? std::string("the log's folder") : std::string(folder)) +
-               "\n'x7bomber --replay FILE --map map.svg' draws the maps of a game's missions.\n";
+        out += wrapped("Games are recorded in " +
+                           (folder.empty() ? std::string("the log's folder") : std::string(folder)),
+                       columns);
+        out += wrapped(
+            "'x7bomber --replay FILE --map map.svg' draws the maps of a game's missions.", columns);
     }
     return out;
 }

@@ -122,6 +122,33 @@ TEST(MissionHistory, TheListFitsTheTerminalsWidth) {
     }
 }
 
+// The notes below the rows break between words to fit the terminal, as the rows do; only a
+// folder's path longer than the line stands whole.
+TEST(MissionHistory, TheNotesFitTheWidthBetweenWords) {
+    const std::string log =
+        history_line(report(Outcome::returned_home, 6849, "MOSKVA", 1), 0, "game.x7rec");
+    const std::string note =
+        "'x7bomber --replay FILE --map map.svg' draws the maps of a game's "
+        "missions.";
+    const std::string folder = "/home/me/.local/state/x7bomber";
+    for (const std::size_t columns : {0u, 80u, 60u, 48u, 36u, 20u}) {
+        SCOPED_TRACE(columns);
+        const std::string listed = list_history(log, folder, columns);
+        const std::size_t notes = listed.find("Games are");
+        ASSERT_NE(notes, std::string::npos) << listed;
+        std::string words;  // the notes with each line end read as the blank it replaced
+        for (const std::string& line : lines_of(listed.substr(notes))) {
+            if (line.empty()) continue;
+            if (columns != 0 && line != folder) {
+                EXPECT_LT(line.size(), columns) << line;
+            }
+            EXPECT_FALSE(line.starts_with(' ') || line.ends_with(' ')) << line;
+            words += (words.empty() ? "" : " ") + line;
+        }
+        EXPECT_EQ(words, "Games are recorded in " + folder + " " + note);
+    }
+}
+
 // Lines that are no mission's (a cut line, an edit, bytes that would be terminal commands)
 // are left out and counted; nothing of them is shown.
 // The count of complexes has two digits at most: there are twenty.
