@@ -80,7 +80,10 @@ MapsWritten write_maps(RecordedEvents events, int fd, const std::string& path) {
             posix_io::write_all(out, write_map_svg(map, "x7map" + std::to_string(map.number)));
         if (out != fd) posix_io::close_file(out);
         if (error != 0) {
-            written.problem = "writing the map '" + name + "' failed: " + std::strerror(error);
+            // A part of a picture is no picture: the file, made new for this map, goes again.
+            ::unlink(name.c_str());
+            written.problem = "writing the map '" + name + "' failed: " + std::strerror(error) +
+                              " (no file was left)";
             return;
         }
         ++written.missions;

@@ -83,6 +83,21 @@ TEST(Map, NeverReplacesAFile) {
     EXPECT_EQ(read_file(dir.path("later-2.svg")), "mine");
 }
 
+// A map that the disk cannot hold whole is removed, not left as a part of a picture that
+// no viewer opens; the failure is told.
+TEST(Map, AMapTheDiskCannotHoldLeavesNoFile) {
+    ScratchFolder dir;
+    record_golden("mission_fuel_again", 93, dir.path("game.x7rec"));
+    const std::string map = dir.path("game.svg");
+    const PipedRun run = run_piped({"/bin/sh", "-c", R"(ulimit -f 8 && exec "$@")", "sh", binary,
+                                    "--replay", dir.path("game.x7rec"), "--map", map},
+                                   "");
+    EXPECT_EQ(run.ending.exit_code, 1);
+    EXPECT_EQ(run.err, "x7bomber: writing the map '" + map +
+                           "' failed: File too large (no file was left)\n");
+    EXPECT_EQ(files_in(dir.path()), std::vector<std::string>{"game.x7rec"});
+}
+
 TEST(Map, ARecordingWithNoMissionGivesNoMap) {
     ScratchFolder dir;
     const PipedRun recorded = run_piped({binary, "--record", dir.path("title.x7rec")}, "");
