@@ -131,6 +131,7 @@ PlayDevice choose_device(bool plain) {
     auto pipe = std::make_unique<PipeDevice>(STDIN_FILENO, STDOUT_FILENO,
                                              cooked ? KeyArrival::by_line : KeyArrival::by_byte);
 #if !defined(_WIN32) && !defined(__wasi__)
+    if (cooked) end_input_at_hang_up();
     // What was shown is written first; then a wait that the file's changes end, and the
     // output's reader going away.
     PipeDevice* waiting = pipe.get();

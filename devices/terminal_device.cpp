@@ -203,6 +203,33 @@ void on_resize_signal(int) {
     wake_up();
 }
 
+// The line-by-line terminal's hang-up: the standard input and output become /dev/null, so
+// that the read it cut into ends and what follows goes nowhere.
+int null_fd = -1;
+
+void end_by_hang_up() {
+    set_handler(SIGHUP, SIG_DFL);
+    raise_unblocked(SIGHUP);
+}
+
+void on_line_hang_up(int sig) {
+    if (hung_up) {
+        end_by_hang_up();
+        return;
+    }
+    (void)sig;
+    hung_up = 1;
+    ::dup2(null_fd, STDIN_FILENO);
+    ::dup2(null_fd, STDOUT_FILENO);
+    ::alarm(hang_up_grace_s);
+}
+
+void on_line_hang_up_alarm(int) { end_by_hang_up(); }
+
+void end_at_exit_for_hang_up() {
+    if (hung_up) end_by_hang_up();
+}
+
 void restore_at_exit() {
     if (!raw_wanted) return;
     raw_wanted = 0;
@@ -215,6 +242,14 @@ void restore_at_exit() {
 }
 
 }  // namespace
+
+void end_input_at_hang_up() {
+    if (null_fd >= 0 || taken_at_start(SIGHUP) || taken_at_start(SIGALRM)) return;
+    null_fd = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (null_fd < 0 || std::atexit(end_at_exit_for_hang_up) != 0) return;
+    set_fatal_handler(SIGHUP, on_line_hang_up);
+    set_handler(SIGALRM, on_line_hang_up_alarm);
+}
 
 TerminalDevice::TerminalDevice(int in_fd, int out_fd)
     : AnsiTerminal(in_fd, out_fd), out_fd_(out_fd) {

@@ -8,6 +8,13 @@
 
 namespace x7 {
 
+// For a terminal that the game reads line by line, in its own modes (--plain, a dumb
+// terminal): a hang-up ends the input there too, so that the game ends as at the end of its
+// input and writes down the mission it cut off, and nothing more is shown; then the program
+// ends by SIGHUP, at the latest a second later. A hang-up ignored or handled at the start
+// is left so.
+void end_input_at_hang_up();
+
 class TerminalDevice final : public AnsiTerminal {
 public:
     // Saves the settings of the terminal on in_fd and switches it to raw mode. One device

@@ -344,22 +344,41 @@ TEST(KeptGames, ACutOffMissionIsOneLineOnceResumed) {
 
 // A window closed mid-mission (the terminal hangs up, or its SIGHUP is sent as tmux's
 // kill-session does) still writes the mission down, as cut off, and the program ends by the
-// hang-up, as it would have.
+// hang-up, as it would have; in the plain lines of --plain too.
 TEST(KeptGames, AClosedWindowWritesTheMissionDownAsCutOff) {
-    for (const bool terminal_closed : {true, false}) {
-        SCOPED_TRACE(terminal_closed ? "terminal closed" : "SIGHUP sent");
+    struct Case {
+        const char* name;
+        bool plain;
+        bool terminal_closed;  // else SIGHUP is sent to a terminal that is still there
+    };
+    const Case cases[] = {
+        {"terminal closed", false, true},
+        {"SIGHUP sent", false, false},
+        {"--plain, terminal closed", true, true},
+        {"--plain, SIGHUP sent", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         ScratchFolder home;
         const Golden game = golden("crash_after_airburst");
         std::string keys = game.keys;
         ASSERT_TRUE(keys.ends_with("n\n"));
         keys.replace(keys.size() - 2, 2, "y\n");  // a second mission begins
         const std::string cut_at = run_piped(in_home(home, game.args), keys).out;
-        PtyChild child(in_home(home, game.args));
+        std::vector<std::string> args = game.args;
+        if (c.plain) args.push_back("--plain");
+        PtyChild child(in_home(home, args));
         child.send("\r");
         ASSERT_TRUE(child.read_until("ORBITING OVER THE ARCTIC"));
         child.send(typed(keys.substr(1)));
-        ASSERT_TRUE(child.read_until_transcript(cut_at));
-        if (terminal_closed) {
+        if (c.plain) {
+            ASSERT_TRUE(child.read_until_output([](const std::string& out) {
+                return count_of(out, "GOOD LUCK!") == 2 && out.ends_with("COMMAND? ");
+            }));
+        } else {
+            ASSERT_TRUE(child.read_until_transcript(cut_at));
+        }
+        if (c.terminal_closed) {
             child.hang_up();
         } else {
             child.kill(SIGHUP);
