@@ -137,6 +137,12 @@ int play_on(const CommandLine& line, Replayed* replayed) {
         // then on, its replayed part read again from its recording; and the map so far of a
         // replayed mission is hidden then.
         const auto gone_live = [&] {
+            if (replaying->watcher_gone()) {
+                // Its terminal went away before the replay's end: nobody plays on, so no new
+                // game is kept, and a resumed game stays as it was, cut off, in its old file.
+                if (line.resume && keeping.game.fd >= 0) ::unlink(keeping.game.path.c_str());
+                return;
+            }
             if (maps) maps->gone_live();
             if (line.resume) cut_at = report_mission(state, Outcome::program_over);
             if (line.resume && kept && kept->write_error() == 0) {
@@ -173,6 +179,7 @@ int play_on(const CommandLine& line, Replayed* replayed) {
     const auto write_down = [&](const MissionReport& report) {
         if (keeping.history.empty() || !history_problem.empty()) return;
         if (replaying && !replaying->live()) return;
+        if (replaying && replaying->watcher_gone()) return;
         // The game's recording, named in the log beside it, so that its maps can be drawn.
         const std::string& game = keeping.game.path;
         const std::string game_file =

@@ -136,8 +136,9 @@ void ReplayDevice::wait_until(std::int64_t until) {
             }
             return;
         }
-        // The terminal is gone (a hang-up with SIGHUP ignored): nobody watches any more.
+        // The terminal is gone (a hang-up): nobody watches any more, and nobody takes over.
         if (poll.status == KeyPoll::Status::ended) {
+            watcher_gone_ = true;
             hand_over();
             return;
         }

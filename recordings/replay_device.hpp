@@ -102,6 +102,9 @@ public:
     bool replaying() const;
     // True once the game has asked for a key beyond its recording.
     bool live() const { return gone_live_now_; }
+    // True once its terminal went away while the replay waited, which ended the replay
+    // there: nobody took the game over.
+    bool watcher_gone() const { return watcher_gone_; }
     // The line of the recording (the version line is line 1) whose event the game did not
     // take: it asked for a key where the recording has a clock reading, or the other way
     // round, and the replay ended there. Only a recording made by another version of the
@@ -159,6 +162,7 @@ private:
     bool over_ = false;              // ended before the events were all taken
     bool gone_live_now_ = false;     // the game asked for a key beyond the recording
     bool in_entry_ = false;          // a line entry is being edited
+    bool watcher_gone_ = false;      // the terminal went away during a wait
     std::int64_t start_ = 0;         // live time that recorded time 0 stands for, at speed
     std::int64_t last_time_ = 0;     // recorded time of the last event handed over
     std::int64_t handed_over_ = -1;  // live time the player's time counts from, -1 before

@@ -157,6 +157,33 @@ TEST(KeptGames, AReplayIsKeptOnceThePlayerTakesOver) {
     EXPECT_EQ(count_of(read_file(state_of(home) + "/history.tsv"), "\n"), 1u);
 }
 
+// A replay whose window is closed while it waits was taken over by nobody: no game is kept
+// in the state folder and no mission is written down, and the program ends by the hang-up.
+TEST(KeptGames, AReplayWhoseWindowClosesKeepsNothing) {
+    for (const bool record_dir : {false, true}) {
+        SCOPED_TRACE(record_dir ? "--record-dir" : "the state folder");
+        ScratchFolder home;
+        const std::string recording = home.path("far.x7rec");
+        write_file(recording,
+                   "x7bomber recording 1\n10 key k\n10 clock 45296.78\n99999999 key s\n");
+        const std::string dir = home.path("games");
+        std::vector<std::string> args = {"--replay", recording};
+        if (record_dir) {
+            ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+            args.insert(args.end(), {"--record-dir", dir});
+        }
+        PtyChild child(in_home(home, args));
+        ASSERT_TRUE(child.read_until("ORBITING OVER THE ARCTIC"));  // the briefing's pause
+        child.hang_up();
+        EXPECT_EQ(child.wait_end().signal, SIGHUP);
+        EXPECT_EQ(::access(state_of(home).c_str(), F_OK), -1);
+        // --record-dir keeps every game it plays, a replay's too, from its start.
+        if (record_dir) {
+            EXPECT_EQ(::access((dir + "/history.tsv").c_str(), F_OK), -1);
+        }
+    }
+}
+
 // --history on a terminal 60 columns wide: each mission a row of its own, within the width.
 TEST(KeptGames, TheHistoryFitsANarrowTerminal) {
     ASSERT_FALSE(tmux_program().empty()) << "tmux is not installed";
