@@ -235,29 +235,18 @@ std::string own_missions(const HostSettings& host, const std::string& player) {
     return text;
 }
 
-void show(Console& console, const std::string& text) {
-    std::size_t from = 0;
-    while (from < text.size()) {
-        const std::size_t end = text.find('\n', from);
-        console.print_text(std::string_view(text).substr(from, end - from), true);
-        if (end == std::string::npos) break;
-        from = end + 1;
-    }
-}
-
 LobbyFacts gather(const HostSettings& host, const std::string& player,
-                  const std::optional<long>& resumable, const Lobby& lobby,
-                  std::vector<HostGame>& games) {
+                  const std::optional<long>& resumable, const Lobby& lobby) {
     LobbyFacts facts;
     facts.player = player;
     facts.resumable_age = resumable;
-    games = games_in_progress(host.dir);
     const std::int64_t now = now_ns();
-    for (const HostGame& game : games) {
+    for (const HostGame& game : games_in_progress(host.dir)) {
         facts.games.push_back(
             {game.player,
              game.started > 0 ? static_cast<long>(std::time(nullptr) - game.started) : 0,
-             static_cast<long>((now - game.modified_ns) / 1'000'000'000), game.columns, game.rows});
+             static_cast<long>((now - game.modified_ns) / 1'000'000'000), game.columns, game.rows,
+             game.path});
     }
     if (lobby.screen() == Lobby::Screen::reading) {
         facts.reading = lobby.reading() == Lobby::Reading::missions
@@ -279,13 +268,11 @@ int run_lobby(const HostSettings& host, const Login& login) {
         screen.wrap<IdleLimitDevice>(host.idle_seconds);
         Console console(screen.top());
         Lobby::Step step;
-        std::vector<HostGame> games;
         LobbyFacts facts;
         for (;;) {
-            facts = gather(host, player, resumable, lobby, games);
-            console.clear_screen();
-            show(console, lobby.text(facts));
-            const std::optional<std::string> entry = console.prompt_line(lobby.prompt());
+            facts = gather(host, player, resumable, lobby);
+            const std::optional<std::string> entry = ask_in_lobby(
+                console, lobby, facts, [&] { return gather(host, player, resumable, lobby); });
             if (!entry) {
                 step.what = Lobby::Step::Do::leave;
                 break;
@@ -337,7 +324,7 @@ int run_lobby(const HostSettings& host, const Login& login) {
             case Lobby::Step::Do::play: args = game_arguments(host, player, false); break;
             case Lobby::Step::Do::resume: args = game_arguments(host, player, true); break;
             case Lobby::Step::Do::watch:
-                args = {"x7bomber", "--watch", games[step.game].path};
+                args = {"x7bomber", "--watch", facts.games[step.game].path};
                 if (host.plain) args.push_back("--plain");
                 break;
             default: continue;

@@ -2,8 +2,8 @@
 // (tests/door/sshd_harness.sh starts it; .ci/door runs this program beside it): players at
 // once, a watcher following a live game, a client killed mid-game, and the requests that
 // must get the game or a refusal and never a shell or a tunnel; and the host's players:
-// names by key, their own folders, logs and resumes, guests, the watch list by name, the
-// idle limit and the recording cap, and the hall of fame.
+// names by key, their own folders, logs and resumes, guests, the watch list by name and the
+// lobby's drawn again by itself, the idle limit and the recording cap, and the hall of fame.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
@@ -604,6 +604,44 @@ TEST_F(Door, TheWatchListShowsThePlayersNames) {
     // The games are over, and the sizes of their terminals gone.
     EXPECT_EQ(files_in(games + "/players/ace"),
               (std::vector<std::string>{games_of("players/ace").front(), "history.tsv"}));
+}
+
+// The lobby's watch list is drawn again while its player types nothing: a game begun after
+// the list was drawn comes up in it without a key, and what was typed before stays, after
+// the prompt and nowhere else, and chooses it.
+TEST_F(Door, TheLobbysWatchListRefreshesByItself) {
+    RemotePlayer lobby;
+    ASSERT_TRUE(lobby.at("Your name? "));
+    lobby.type("cy\r");
+    ASSERT_TRUE(lobby.at("Your choice? "));
+    lobby.type("w\r");
+    ASSERT_TRUE(lobby.at("Watch which (Enter: back)? "));
+    EXPECT_NE(lobby.child().output().find("No game is in progress."), std::string::npos);
+    lobby.type("1");
+    PlayerKey key;
+    RemotePlayer ace(key.path());
+    ASSERT_TRUE(ace.to_new_game("ace"));
+    ace.type("k");
+    ASSERT_TRUE(ace.at("COMMAND? "));
+    const auto listed = [](const std::string& out) {
+        const ScreenModel screen(out);
+        const std::vector<std::string> rows = screen.all_rows();
+        const auto prompt = static_cast<std::size_t>(screen.cursor_row());
+        return std::any_of(rows.begin(), rows.end(),
+                           [](const std::string& row) { return row.starts_with("  1  ace "); }) &&
+               prompt < rows.size() && rows[prompt] == "Watch which (Enter: back)? 1" &&
+               screen.cursor_column() == 29;
+    };
+    ASSERT_TRUE(lobby.child().read_until_output(listed)) << lobby.child().output();
+    lobby.type("\r");
+    ASSERT_TRUE(lobby.at("COMMAND? "));
+    ace.type("qu\ry");
+    ASSERT_TRUE(lobby.at("Your choice? "));
+    for (RemotePlayer* player : {&ace, &lobby}) {
+        ASSERT_TRUE(player == &lobby || player->at("Your choice? "));
+        player->type("q\r");
+        EXPECT_EQ(player->child().wait_end().exit_code, 0);
+    }
 }
 
 // With no game in progress a watcher is told so, and waits for the next one.
