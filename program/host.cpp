@@ -192,16 +192,17 @@ std::vector<std::string> game_arguments(const HostSettings& host, const std::str
 }
 
 // How long ago the player's own game that did not end was last written; nullopt when there
-// is none to resume (a game at the cap is none: it would end again at once).
+// is none to resume. The game is the one that the child's --resume takes: the player's own,
+// below the cap.
 std::optional<long> resumable_age(const HostSettings& host, const std::string& player) {
     if (player.empty()) return std::nullopt;
-    std::optional<UnendedGame> game =
-        newest_unended_game(player_folder(host.dir, player), game_ended);
+    std::optional<UnendedGame> game = newest_unended_game(
+        player_folder(host.dir, player), game_ended, {player, host.record_cap_kib * 1024});
     if (!game) return std::nullopt;
     struct stat status {};
     const bool known = ::fstat(game->hold_fd, &status) == 0;
     ::close(game->hold_fd);  // the child takes its own hold on it
-    if (!known || status.st_size >= host.record_cap_kib * 1024) return std::nullopt;
+    if (!known) return std::nullopt;
     return static_cast<long>(std::time(nullptr) - status.st_mtime);
 }
 

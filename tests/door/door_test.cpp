@@ -724,6 +724,44 @@ TEST_F(Door, TheRecordingCapEndsAGameCleanly) {
     EXPECT_NE(replayed.out.find("TIME FOR  AUTO PILOT (S,M,H)? 1111"), std::string::npos);
 }
 
+// A game ended at the recording cap is no game to resume, and hides none: the player's
+// older game that was cut off is still offered, and resumed.
+TEST_F(Door, ACappedGameHidesNoCutOffGame) {
+    PlayerKey key;
+    {
+        RemotePlayer player(key.path(), limits_port);
+        ASSERT_TRUE(player.to_new_game("flood"));
+        player.type("k");
+        ASSERT_TRUE(player.at("COMMAND? "));
+        player.type("st\r");
+        ASSERT_TRUE(player.at("COMMAND? "));
+        player.child().kill(SIGKILL);
+        player.child().wait_end();
+        ASSERT_TRUE(poll_until([] { return games_running() == 0; }));
+    }
+    RemotePlayer player(key.path(), limits_port);
+    ASSERT_TRUE(player.at("R  Resume your game, cut off"));
+    ASSERT_TRUE(player.at("Your choice? "));
+    player.type("n\r");
+    ASSERT_TRUE(player.at("** X-7 BOMBER GAME **"));
+    player.type("k");
+    ASSERT_TRUE(player.at("COMMAND? "));
+    player.type("au\r");
+    ASSERT_TRUE(player.at("AUTO PILOT"));
+    player.type(std::string(3000, '1'));
+    ASSERT_TRUE(player.at("Press Enter? "));
+    player.type("\r");
+    ASSERT_TRUE(player.at("R  Resume your game, cut off"));
+    ASSERT_TRUE(player.at("Your choice? "));
+    player.type("r\r");
+    ASSERT_TRUE(player.at("PHOENIX LEFT"));  // the cut-off game's ST, replayed
+    ASSERT_TRUE(player.at("COMMAND? "));
+    player.type("qu\ry");
+    ASSERT_TRUE(player.at("Your choice? "));
+    player.type("q\r");
+    EXPECT_EQ(player.child().wait_end().exit_code, 0);
+}
+
 // The hall of fame lists the players and the missions they flew, on standard output and in
 // the lobby.
 TEST_F(Door, TheHallOfFameListsTheMissionsPlayed) {
