@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -408,6 +409,48 @@ TEST_F(Door, NoShellNoTunnelNoFiles) {
         "");
     EXPECT_NE(sftp.ending.exit_code, 0);
     EXPECT_FALSE(fs::exists(games + "/put"));
+}
+
+// The name of the program that the parent of each process of the host's folder runs, by
+// the mode (--host, --watch) of that process.
+std::vector<std::pair<std::string, std::string>> parents_of_sessions() {
+    std::vector<std::pair<std::string, std::string>> parents;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::string cmdline = read_file(entry.path().string() + "/cmdline");
+        std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+        for (const char* mode : {"--host", "--watch"}) {
+            if (cmdline.find(std::string(mode) + " " + games + " ") == std::string::npos) continue;
+            const std::string stat = read_file(entry.path().string() + "/stat");
+            const std::size_t after_name = stat.rfind(") ");
+            if (after_name == std::string::npos) continue;
+            int parent = 0;
+            char state = 0;
+            if (std::sscanf(stat.c_str() + after_name + 2, "%c %d", &state, &parent) != 2) continue;
+            std::string comm = read_file("/proc/" + std::to_string(parent) + "/comm");
+            while (comm.ends_with('\n')) comm.pop_back();
+            parents.emplace_back(mode, comm);
+        }
+    }
+    std::sort(parents.begin(), parents.end());
+    return parents;
+}
+
+// The ForceCommands exec the program: sshd's session is the parent of each player's lobby
+// and each watcher's program, and no shell stays behind for either.
+TEST_F(Door, NoShellStaysBehindASession) {
+    RemotePlayer player;
+    ASSERT_TRUE(player.at("Your name? "));
+    PtyChild watcher(ssh(watch_port, {"-tt"}));
+    ASSERT_TRUE(watcher.read_until("No game is in progress."));
+    const std::vector<std::pair<std::string, std::string>> parents = parents_of_sessions();
+    ASSERT_EQ(parents.size(), 2u);
+    for (const auto& [mode, parent] : parents) {
+        EXPECT_TRUE(parent.starts_with("sshd")) << mode << " runs under " << parent;
+    }
+    watcher.send("q");
+    EXPECT_EQ(watcher.wait_end().exit_code, 0);
+    player.child().kill(SIGTERM);
+    player.child().wait_end();
 }
 
 // Two keys are two players: each names itself once, and each has a folder of its own, its
