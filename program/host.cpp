@@ -27,7 +27,6 @@ int host(const CommandLine&) {
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,9 +113,10 @@ void on_end(int sig) {
 
 // Keeps the size of this terminal beside the game of process `game` in `folder`.
 void keep_terminal_size(const std::string& folder, pid_t game) {
-    winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-        write_terminal_size(folder, game, size.ws_col, size.ws_row);
+    const TerminalSize size = output_size();
+    if (size.columns > 0) {
+        write_terminal_size(folder, game, static_cast<int>(size.columns),
+                            static_cast<int>(size.rows));
     }
 }
 
@@ -209,9 +209,8 @@ std::optional<long> resumable_age(const HostSettings& host, const std::string& p
 // The width the lobby's lists are made for: the terminal's, up to the game's 80 columns.
 std::size_t lobby_columns() {
     constexpr std::size_t game_columns = 80;
-    winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return game_columns;
-    return std::min<std::size_t>(size.ws_col, game_columns);
+    const std::size_t columns = output_columns();
+    return columns == 0 ? game_columns : std::min(columns, game_columns);
 }
 
 // The lines of the player's own list of missions: the heading, the newest missions, the
