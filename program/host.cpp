@@ -143,6 +143,7 @@ int run_child(std::vector<std::string> args, const std::string& size_folder = {}
         terminal_size_path(size_folder, child).copy(size_file, sizeof size_file - 1) <
             sizeof size_file - 1;
     if (sized) {
+        remove_stale_terminal_sizes(size_folder);
         size_file[terminal_size_path(size_folder, child).size()] = '\0';
         resize.sa_handler = on_resize;  // no SA_RESTART: the wait below is cut short
         sigemptyset(&resize.sa_mask);
