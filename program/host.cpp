@@ -64,7 +64,9 @@ struct Login {
 
 // The key sshd took, from the file it names in SSH_USER_AUTH. The variable is sshd's own
 // (a client's environment reaches the program only through AcceptEnv, which names no such
-// variable), and the file is read, never run or written.
+// variable), and the file is read, never run or written. sshd makes it anew for the
+// session, a regular file of the account's that no one else may write: any other (a link,
+// a FIFO, a file others can change) is refused, so that no file but sshd's names the key.
 Login login_of_session() {
     Login login;
     const char* path = std::getenv("SSH_USER_AUTH");
@@ -73,9 +75,16 @@ Login login_of_session() {
             "'--host' knows its players by the key sshd took: sshd needs 'ExposeAuthInfo yes'";
         return login;
     }
-    const int fd = posix_io::open_file(path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    const int fd = posix_io::open_file(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
         login.problem = std::string("cannot read SSH_USER_AUTH: ") + std::strerror(errno);
+        return login;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
+        (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        ::close(fd);
+        login.problem = "SSH_USER_AUTH names no file that sshd made for this session";
         return login;
     }
     std::string text;
