@@ -84,9 +84,10 @@ KeyPoll IdleLimitDevice::wait_key_for(long milliseconds) {
 #if !defined(_WIN32) && !defined(__wasi__)
     const std::int64_t now = posix_io::monotonic_ms();
     if (waiting_since_ms_ < 0) waiting_since_ms_ = now;
-    // What is left of the limit since the first of these waits; at least a moment, so that
-    // the timer is set and not cleared.
-    arm_ms(std::max<std::int64_t>(1, seconds_ * 1000 - (now - waiting_since_ms_)));
+    // What is left of the limit since the first of these waits, and the millisecond that
+    // the clock's whole milliseconds may have lost; at least a moment, so that the timer is
+    // set and not cleared.
+    arm_ms(std::max<std::int64_t>(1, seconds_ * 1000 - (now - waiting_since_ms_) + 1));
     const KeyPoll key = inner_.wait_key_for(milliseconds);
     arm(0);
     if (key.status != KeyPoll::Status::none) waiting_since_ms_ = -1;
