@@ -14,8 +14,8 @@ namespace x7 {
 namespace {
 
 bool below_cap(int fd, std::int64_t cap_bytes) {
-    struct stat status {};
-    return cap_bytes <= 0 || (::fstat(fd, &status) == 0 && status.st_size < cap_bytes);
+    posix_io::FileStatus status;
+    return cap_bytes <= 0 || (posix_io::file_status(fd, status) == 0 && status.size < cap_bytes);
 }
 
 }  // namespace
