@@ -110,18 +110,20 @@ float Console::seconds_since_midnight() {
     return static_cast<float>(static_cast<long double>(hundredths) / 100);
 }
 
-// Flushes, then asks the device; nullopt, and halted from then on, once the output has
-// failed or the input has ended.
-std::optional<KeyPoll> Console::take_key(KeyCall call) {
+// Flushes, then asks the device (for a wait of at most `within_ms`, when that is 0 or more,
+// which may find no key); nullopt, and halted from then on, once the output has failed or
+// the input has ended.
+std::optional<KeyPoll> Console::take_key(KeyCall call, long within_ms) {
     if (halted_) return std::nullopt;
     if (device_.output_failed()) {
         halted_ = cut_off_ = true;
         return std::nullopt;
     }
     device_.flush();
-    const KeyPoll poll = call_for_key(device_, call);
+    const bool timed = within_ms >= 0;
+    const KeyPoll poll = timed ? device_.wait_key_for(within_ms) : call_for_key(device_, call);
     if (poll.status == KeyPoll::Status::ended ||
-        (call != KeyCall::poll && poll.status != KeyPoll::Status::key)) {
+        (call != KeyCall::poll && !timed && poll.status != KeyPoll::Status::key)) {
         halted_ = cut_off_ = true;
         return std::nullopt;
     }
@@ -134,19 +136,29 @@ std::optional<Key> Console::next_key(KeyCall call) {
     return poll->key;
 }
 
-std::optional<std::string> Console::read_entry() {
-    LineEntry entry;
+std::optional<std::string> Console::read_entry(LineEntry& entry, long wait_ms, bool* waited) {
     const int start_column = column_;
-    CursorShape shape = CursorShape::underline;
+    CursorShape shape = entry.insert_mode() ? CursorShape::block : CursorShape::underline;
     device_.set_cursor_shape(shape);
     device_.show_entry(entry.text(), entry.cursor(), start_column);
-    // The entry is over: its echo goes, and the cursor is the overwrite one again.
+    // The entry is over, or left for a while: its echo goes, and the cursor is the overwrite
+    // one again.
     const auto finish = [&] {
         device_.end_entry();
         if (shape != CursorShape::underline) device_.set_cursor_shape(CursorShape::underline);
     };
     for (;;) {
-        const std::optional<Key> key = next_key();
+        std::optional<Key> key;
+        if (wait_ms < 0) {
+            key = next_key();
+        } else if (const std::optional<KeyPoll> poll = take_key(KeyCall::wait, wait_ms)) {
+            if (poll->status != KeyPoll::Status::key) {
+                finish();
+                *waited = true;
+                return std::nullopt;
+            }
+            key = poll->key;
+        }
         if (!key) {
             finish();  // an unfinished entry writes nothing
             return std::nullopt;
@@ -180,6 +192,17 @@ std::optional<std::string> Console::read_entry() {
     }
 }
 
+Console::HeldEntry Console::read_held_entry(LineEntry& entry, long milliseconds) {
+    if (halted_) return {};
+    bool waited = false;
+    std::optional<std::string> text = read_entry(entry, milliseconds, &waited);
+    if (waited) return {HeldEntry::End::waiting, {}};
+    if (!text) return {};
+    entry = LineEntry();
+    write_line_end();
+    return {HeldEntry::End::entered, std::move(*text)};
+}
+
 template <typename Rule>
 auto Console::prompt_with(std::string_view prompt, Rule field_rule)
     -> std::optional<typename decltype(field_rule(std::string_view()))::value_type> {
@@ -188,7 +211,8 @@ auto Console::prompt_with(std::string_view prompt, Rule field_rule)
     for (;;) {
         write_raw(prompt);
         write_raw("? ");
-        const std::optional<std::string> entry = read_entry();
+        LineEntry typed;
+        const std::optional<std::string> entry = read_entry(typed);
         if (!entry) return std::nullopt;
         write_line_end();
         if (auto field = field_rule(*entry)) return field;

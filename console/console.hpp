@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "console/device.hpp"
+#include "console/line_entry.hpp"
 #include "console/random.hpp"
 
 namespace x7 {
@@ -53,6 +54,19 @@ public:
     std::optional<std::string> prompt_line(std::string_view prompt);
     std::optional<float> prompt_number(std::string_view prompt);
 
+    // A line entry where the cursor stands, for a screen that is drawn again while it waits:
+    // keys edit `entry`, which may hold what was typed before (its echo is shown again
+    // first), until Enter writes the entry and a line end; or until `milliseconds` (0 and up;
+    // without limit when negative) pass without a key, when the echo is taken back, nothing is
+    // written, and the entry stays in `entry` as typed for the next call. No field rule
+    // applies.
+    struct HeldEntry {
+        enum class End { entered, waiting, ended };
+        End end = End::ended;  // ended: the program must end
+        std::string text;      // the entry, when entered
+    };
+    HeldEntry read_held_entry(LineEntry& entry, long milliseconds);
+
     // True once the program must end; every later wait for a key returns nullopt at once.
     bool halted() const { return halted_; }
     // True when it ended so because its input ended or its output failed (a closed window,
@@ -71,8 +85,11 @@ private:
     void write_raw(std::string_view text);  // character by character, no fit rule
     void fit(std::size_t length);
     std::optional<Key> next_key(KeyCall call = KeyCall::wait);  // nullopt once it must end
-    std::optional<KeyPoll> take_key(KeyCall call);
-    std::optional<std::string> read_entry();
+    std::optional<KeyPoll> take_key(KeyCall call, long within_ms = -1);
+    // The entry, edited from `entry` as it stands; with `wait_ms` of 0 and up, nullopt with
+    // `waited` set when that long passes without a key.
+    std::optional<std::string> read_entry(LineEntry& entry, long wait_ms = -1,
+                                          bool* waited = nullptr);
     template <typename Rule>
     auto prompt_with(std::string_view prompt, Rule field_rule)
         -> std::optional<typename decltype(field_rule(std::string_view()))::value_type>;

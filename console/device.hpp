@@ -83,6 +83,14 @@ public:
     // which sent the answer is not taken as the next entry. Every other device waits for a
     // key.
     virtual KeyPoll wait_answer_key() { return wait_key(); }
+    // Waits up to `milliseconds` for a key (in the kernel, never spinning): none when none
+    // came in that time. A key already waiting is taken at once.
+    virtual KeyPoll wait_key_for(long milliseconds) {
+        const KeyPoll ready = poll_key();
+        if (ready.status != KeyPoll::Status::none) return ready;
+        pause(milliseconds);
+        return poll_key();
+    }
 
     // Waits up to `milliseconds` (without limit when negative), or until a key is pressed
     // after the pause began; that key stays queued. Keys already waiting do not end it.

@@ -107,17 +107,21 @@ bool person_at_terminal() {
 #endif
 }
 
-std::size_t output_columns() {
+TerminalSize output_size() {
 #if defined(_WIN32)
     CONSOLE_SCREEN_BUFFER_INFO screen{};
-    if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_OUTPUT_HANDLE), &screen)) return 0;
-    return static_cast<std::size_t>(screen.srWindow.Right - screen.srWindow.Left + 1);
+    if (!::GetConsoleScreenBufferInfo(::GetStdHandle(STD_OUTPUT_HANDLE), &screen)) return {};
+    return {static_cast<std::size_t>(screen.srWindow.Right - screen.srWindow.Left + 1),
+            static_cast<std::size_t>(screen.srWindow.Bottom - screen.srWindow.Top + 1)};
 #elif defined(__wasi__)
-    return 0;
+    return {};
 #else
     winsize size{};
-    if (!::isatty(STDOUT_FILENO) || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return 0;
-    return size.ws_col;
+    if (!::isatty(STDOUT_FILENO) || ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 ||
+        size.ws_col == 0 || size.ws_row == 0) {
+        return {};
+    }
+    return {size.ws_col, size.ws_row};
 #endif
 }
 

@@ -58,8 +58,15 @@ PlayDevice choose_device(bool plain);
 // which keeps its own games, so there it is false. Asks without touching the terminal.
 bool person_at_terminal();
 
-// The width of the terminal (or on Windows the console's window) that standard output is,
-// in columns; 0 when it is none.
-std::size_t output_columns();
+// The size of the terminal (or on Windows the console's window) that standard output is;
+// both 0 when it is none.
+struct TerminalSize {
+    std::size_t columns = 0;
+    std::size_t rows = 0;
+};
+TerminalSize output_size();
+
+// Its width in columns; 0 when it is none.
+inline std::size_t output_columns() { return output_size().columns; }
 
 }  // namespace x7

@@ -129,6 +129,13 @@ std::string game_file_name(std::time_t utc, long process, int attempt, std::stri
     return name + std::string(game_suffix);
 }
 
+std::string_view game_player(std::string_view name) {
+    if (!is_game_name(name)) return {};
+    name.remove_suffix(game_suffix.size());
+    const std::size_t dot = name.find('.', game_prefix_shape.size());
+    return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+}
+
 NewGameFile create_game_file(const std::string& folder, std::string_view player) {
     NewGameFile game;
     const std::time_t now = std::time(nullptr);

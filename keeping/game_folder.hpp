@@ -46,6 +46,10 @@ std::string check_game_folder(const std::string& path);
 std::string game_file_name(std::time_t utc, long process, int attempt,
                            std::string_view player = {});
 
+// The player's name in a game's file name ("...-4711.ace.x7rec": "ace"); empty for a game
+// that names none.
+std::string_view game_player(std::string_view name);
+
 struct NewGameFile {
     int fd = -1;          // open for writing, on the file made just now
     std::string path;     // the folder and the name

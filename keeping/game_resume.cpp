@@ -11,13 +11,27 @@
 
 namespace x7 {
 
+namespace {
+
+bool below_cap(int fd, std::int64_t cap_bytes) {
+    posix_io::FileStatus status;
+    return cap_bytes <= 0 || (posix_io::file_status(fd, status) == 0 && status.size < cap_bytes);
+}
+
+}  // namespace
+
 std::optional<UnendedGame> newest_unended_game(const std::string& folder,
-                                               const std::function<bool(RecordedEvents)>& ended) {
+                                               const std::function<bool(RecordedEvents)>& ended,
+                                               const ResumeRule& rule) {
     const std::vector<std::string> games = kept_games(folder);
     for (auto game = games.rbegin(); game != games.rend(); ++game) {
+        if (!rule.player.empty() && game_player(std::string_view(*game).substr(
+                                        game->find_last_of("/\\") + 1)) != rule.player) {
+            continue;
+        }
         const int fd = open_to_hold(*game);
         if (fd < 0) continue;
-        if (hold_game(fd)) {
+        if (below_cap(fd, rule.cap_bytes) && hold_game(fd)) {
             LoadedRecording judged = load_recording(*game);
             if (judged.problem.empty()) {
                 RecordingFile& file = *judged.file;

@@ -8,8 +8,10 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "devices/posix_io.hpp"
+#include "keeping/game_folder.hpp"
 #include "keeping/game_keeping.hpp"
 #include "keeping/history_format.hpp"
 #include "keeping/mission_history.hpp"
@@ -111,6 +113,39 @@ bool write_terminal_size(const std::string& folder, long process, int columns, i
     if (error == 0 && posix_io::rename_file(draft.c_str(), path.c_str()) == 0) return true;
     posix_io::remove_file(draft.c_str());
     return false;
+}
+
+void remove_stale_terminal_sizes(const std::string& folder) {
+    constexpr std::time_t stale_seconds = 60;
+    std::vector<long> playing;
+    for (const RecordedGame& game : list_recorded_games(folder).games) {
+        if (game.in_progress) playing.push_back(process_of(game.path));
+    }
+    std::vector<std::string> names;
+    if (posix_io::folder_names(folder.c_str(), names) != 0) return;
+    const std::int64_t now_ns = static_cast<std::int64_t>(std::time(nullptr)) * 1'000'000'000;
+    for (const std::string& file : names) {
+        // ".4711.terminal", or its draft ".4711.terminal.new": the digits, and nothing else.
+        std::string_view name = file;
+        if (!name.starts_with('.')) continue;
+        name.remove_prefix(1);
+        const std::size_t digits = name.find_first_not_of("0123456789");
+        if (digits == 0 || digits == std::string_view::npos || digits > 9) continue;
+        const std::string_view rest = name.substr(digits);
+        if (rest != ".terminal" && rest != ".terminal.new") continue;
+        const long process = std::strtol(std::string(name.substr(0, digits)).c_str(), nullptr, 10);
+        if (rest == ".terminal" &&
+            std::find(playing.begin(), playing.end(), process) != playing.end()) {
+            continue;
+        }
+        const std::string path = in_folder(folder, file);
+        posix_io::FileStatus status;
+        if (posix_io::path_status(path.c_str(), status, false) == 0 &&
+            status.kind != posix_io::FileStatus::Kind::folder &&
+            now_ns - status.modified_ns >= stale_seconds * 1'000'000'000LL) {
+            posix_io::remove_file(path.c_str());
+        }
+    }
 }
 
 bool is_host_folder(const std::string& dir) { return is_folder(player_folder(dir, "")); }

@@ -41,6 +41,11 @@ std::string terminal_size_path(const std::string& folder, long process);
 // could not be.
 bool write_terminal_size(const std::string& folder, long process, int columns, int rows);
 
+// Removes the sizes kept in `folder` beside no game in progress, and their drafts, once
+// they are a minute old: a lobby killed outright leaves its game's size behind, and a
+// younger one may be a game's that is still being made.
+void remove_stale_terminal_sizes(const std::string& folder);
+
 // True when DIR is a host's folder (it has the registry's players folder).
 bool is_host_folder(const std::string& dir);
 

@@ -27,7 +27,6 @@ int host(const CommandLine&) {
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,7 +64,9 @@ struct Login {
 
 // The key sshd took, from the file it names in SSH_USER_AUTH. The variable is sshd's own
 // (a client's environment reaches the program only through AcceptEnv, which names no such
-// variable), and the file is read, never run or written.
+// variable), and the file is read, never run or written. sshd makes it anew for the
+// session, a regular file of the account's that no one else may write: any other (a link,
+// a FIFO, a file others can change) is refused, so that no file but sshd's names the key.
 Login login_of_session() {
     Login login;
     const char* path = std::getenv("SSH_USER_AUTH");
@@ -74,9 +75,16 @@ Login login_of_session() {
             "'--host' knows its players by the key sshd took: sshd needs 'ExposeAuthInfo yes'";
         return login;
     }
-    const int fd = posix_io::open_file(path, O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    const int fd = posix_io::open_file(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
         login.problem = std::string("cannot read SSH_USER_AUTH: ") + std::strerror(errno);
+        return login;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
+        (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        ::close(fd);
+        login.problem = "SSH_USER_AUTH names no file that sshd made for this session";
         return login;
     }
     std::string text;
@@ -114,9 +122,10 @@ void on_end(int sig) {
 
 // Keeps the size of this terminal beside the game of process `game` in `folder`.
 void keep_terminal_size(const std::string& folder, pid_t game) {
-    winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
-        write_terminal_size(folder, game, size.ws_col, size.ws_row);
+    const TerminalSize size = output_size();
+    if (size.columns > 0) {
+        write_terminal_size(folder, game, static_cast<int>(size.columns),
+                            static_cast<int>(size.rows));
     }
 }
 
@@ -143,6 +152,7 @@ int run_child(std::vector<std::string> args, const std::string& size_folder = {}
         terminal_size_path(size_folder, child).copy(size_file, sizeof size_file - 1) <
             sizeof size_file - 1;
     if (sized) {
+        remove_stale_terminal_sizes(size_folder);
         size_file[terminal_size_path(size_folder, child).size()] = '\0';
         resize.sa_handler = on_resize;  // no SA_RESTART: the wait below is cut short
         sigemptyset(&resize.sa_mask);
@@ -192,25 +202,25 @@ std::vector<std::string> game_arguments(const HostSettings& host, const std::str
 }
 
 // How long ago the player's own game that did not end was last written; nullopt when there
-// is none to resume (a game at the cap is none: it would end again at once).
+// is none to resume. The game is the one that the child's --resume takes: the player's own,
+// below the cap.
 std::optional<long> resumable_age(const HostSettings& host, const std::string& player) {
     if (player.empty()) return std::nullopt;
-    std::optional<UnendedGame> game =
-        newest_unended_game(player_folder(host.dir, player), game_ended);
+    std::optional<UnendedGame> game = newest_unended_game(
+        player_folder(host.dir, player), game_ended, {player, host.record_cap_kib * 1024});
     if (!game) return std::nullopt;
     struct stat status {};
     const bool known = ::fstat(game->hold_fd, &status) == 0;
     ::close(game->hold_fd);  // the child takes its own hold on it
-    if (!known || status.st_size >= host.record_cap_kib * 1024) return std::nullopt;
+    if (!known) return std::nullopt;
     return static_cast<long>(std::time(nullptr) - status.st_mtime);
 }
 
 // The width the lobby's lists are made for: the terminal's, up to the game's 80 columns.
 std::size_t lobby_columns() {
     constexpr std::size_t game_columns = 80;
-    winsize size{};
-    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0) return game_columns;
-    return std::min<std::size_t>(size.ws_col, game_columns);
+    const std::size_t columns = output_columns();
+    return columns == 0 ? game_columns : std::min(columns, game_columns);
 }
 
 // The lines of the player's own list of missions: the heading, the newest missions, the
@@ -235,29 +245,18 @@ std::string own_missions(const HostSettings& host, const std::string& player) {
     return text;
 }
 
-void show(Console& console, const std::string& text) {
-    std::size_t from = 0;
-    while (from < text.size()) {
-        const std::size_t end = text.find('\n', from);
-        console.print_text(std::string_view(text).substr(from, end - from), true);
-        if (end == std::string::npos) break;
-        from = end + 1;
-    }
-}
-
 LobbyFacts gather(const HostSettings& host, const std::string& player,
-                  const std::optional<long>& resumable, const Lobby& lobby,
-                  std::vector<HostGame>& games) {
+                  const std::optional<long>& resumable, const Lobby& lobby) {
     LobbyFacts facts;
     facts.player = player;
     facts.resumable_age = resumable;
-    games = games_in_progress(host.dir);
     const std::int64_t now = now_ns();
-    for (const HostGame& game : games) {
+    for (const HostGame& game : games_in_progress(host.dir)) {
         facts.games.push_back(
             {game.player,
              game.started > 0 ? static_cast<long>(std::time(nullptr) - game.started) : 0,
-             static_cast<long>((now - game.modified_ns) / 1'000'000'000), game.columns, game.rows});
+             static_cast<long>((now - game.modified_ns) / 1'000'000'000), game.columns, game.rows,
+             game.path});
     }
     if (lobby.screen() == Lobby::Screen::reading) {
         facts.reading = lobby.reading() == Lobby::Reading::missions
@@ -279,13 +278,11 @@ int run_lobby(const HostSettings& host, const Login& login) {
         screen.wrap<IdleLimitDevice>(host.idle_seconds);
         Console console(screen.top());
         Lobby::Step step;
-        std::vector<HostGame> games;
         LobbyFacts facts;
         for (;;) {
-            facts = gather(host, player, resumable, lobby, games);
-            console.clear_screen();
-            show(console, lobby.text(facts));
-            const std::optional<std::string> entry = console.prompt_line(lobby.prompt());
+            facts = gather(host, player, resumable, lobby);
+            const std::optional<std::string> entry = ask_in_lobby(
+                console, lobby, facts, [&] { return gather(host, player, resumable, lobby); });
             if (!entry) {
                 step.what = Lobby::Step::Do::leave;
                 break;
@@ -337,7 +334,7 @@ int run_lobby(const HostSettings& host, const Login& login) {
             case Lobby::Step::Do::play: args = game_arguments(host, player, false); break;
             case Lobby::Step::Do::resume: args = game_arguments(host, player, true); break;
             case Lobby::Step::Do::watch:
-                args = {"x7bomber", "--watch", games[step.game].path};
+                args = {"x7bomber", "--watch", facts.games[step.game].path};
                 if (host.plain) args.push_back("--plain");
                 break;
             default: continue;

@@ -1,8 +1,11 @@
 #include "program/host_limits.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include <sys/stat.h>
+
+#include "devices/posix_io.hpp"
 
 #if !defined(_WIN32) && !defined(__wasi__)
 #include <csignal>
@@ -27,11 +30,14 @@ void on_idle(int) {
     ::raise(SIGHUP);
 }
 
-void arm(long seconds) {
+void arm_ms(std::int64_t milliseconds) {
     itimerval timer{};
-    timer.it_value.tv_sec = seconds;
+    timer.it_value.tv_sec = static_cast<time_t>(milliseconds / 1000);
+    timer.it_value.tv_usec = static_cast<suseconds_t>(milliseconds % 1000 * 1000);
     ::setitimer(ITIMER_REAL, &timer, nullptr);
 }
+
+void arm(long seconds) { arm_ms(static_cast<std::int64_t>(seconds) * 1000); }
 #endif
 
 }  // namespace
@@ -51,6 +57,7 @@ IdleLimitDevice::IdleLimitDevice(Device& inner, long seconds)
 
 KeyPoll IdleLimitDevice::wait_key() {
 #if !defined(_WIN32) && !defined(__wasi__)
+    waiting_since_ms_ = -1;  // a wait of its own
     arm(seconds_);
     const KeyPoll key = inner_.wait_key();
     arm(0);
@@ -63,12 +70,30 @@ KeyPoll IdleLimitDevice::wait_key() {
 
 KeyPoll IdleLimitDevice::wait_answer_key() {
 #if !defined(_WIN32) && !defined(__wasi__)
+    waiting_since_ms_ = -1;
     arm(seconds_);
     const KeyPoll key = inner_.wait_answer_key();
     arm(0);
     return key;
 #else
     return inner_.wait_answer_key();
+#endif
+}
+
+KeyPoll IdleLimitDevice::wait_key_for(long milliseconds) {
+#if !defined(_WIN32) && !defined(__wasi__)
+    const std::int64_t now = posix_io::monotonic_ms();
+    if (waiting_since_ms_ < 0) waiting_since_ms_ = now;
+    // What is left of the limit since the first of these waits, and the millisecond that
+    // the clock's whole milliseconds may have lost; at least a moment, so that the timer is
+    // set and not cleared.
+    arm_ms(std::max<std::int64_t>(1, seconds_ * 1000 - (now - waiting_since_ms_) + 1));
+    const KeyPoll key = inner_.wait_key_for(milliseconds);
+    arm(0);
+    if (key.status != KeyPoll::Status::none) waiting_since_ms_ = -1;
+    return key;
+#else
+    return inner_.wait_key_for(milliseconds);
 #endif
 }
 

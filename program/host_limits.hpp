@@ -2,7 +2,8 @@
 //
 // - the idle limit: a wait for a key at any prompt that lasts longer ends the program as a
 //   dropped connection does (SIGHUP, after one line on standard error), so that the game,
-//   recorded to its last key, is offered for resume at the next login;
+//   recorded to its last key, is offered for resume at the next login; the timed waits of a
+//   screen drawn again while it waits count as one wait, until a key comes;
 // - the recording cap: once the game's recording has grown to the cap, the input ends, as
 //   at the end of a pipe's: the game ends there, its recording whole and replayable.
 //
@@ -22,9 +23,11 @@ public:
 
     KeyPoll wait_key() override;
     KeyPoll wait_answer_key() override;
+    KeyPoll wait_key_for(long milliseconds) override;
 
 private:
     long seconds_;
+    std::int64_t waiting_since_ms_ = -1;  // the start of the timed waits with no key yet
 };
 
 class RecordingCapDevice final : public ForwardingDevice {

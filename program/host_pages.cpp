@@ -252,9 +252,41 @@ void remove_written(const std::string& folder) {
     ::rmdir(folder.c_str());
 }
 
+// The drafts beside OUT ("OUT.new-4711") that runs killed before their rename left, once
+// they are an hour old: a younger one may be another run's, still being written. A name
+// that is not a folder itself (a link to one) is left alone.
+void remove_stale_drafts(const std::string& out) {
+    constexpr std::time_t stale_seconds = 3600;
+    const std::size_t slash = out.find_last_of('/');
+    const std::string parent = slash == std::string::npos ? "." : out.substr(0, slash + 1);
+    const std::string prefix = out.substr(slash == std::string::npos ? 0 : slash + 1) + ".new-";
+    DIR* dir = ::opendir(parent.c_str());
+    if (dir == nullptr) return;
+    std::vector<std::string> stale;
+    const std::time_t now = std::time(nullptr);
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(prefix) || name.size() == prefix.size() ||
+            name.find_first_not_of("0123456789", prefix.size()) != std::string_view::npos) {
+            continue;
+        }
+        struct stat status {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISDIR(status.st_mode) && now - status.st_mtime >= stale_seconds) {
+            stale.push_back(parent + std::string(name));
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& draft : stale) remove_written(draft);
+}
+
 }  // namespace
 
-std::string write_host_pages(const std::string& dir, const std::string& out) {
+std::string write_host_pages(const std::string& dir, const std::string& given) {
+    // OUT/ is the folder OUT: its draft stands beside it, not in it.
+    std::string out = given;
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
+    if (out == "/") return "'/' cannot be the folder of the pages";
     // Every mission of the players, each with the game its log names, while it is kept.
     std::vector<ListedMission> listed;
     std::map<std::string, std::string> games_to_copy;  // name in OUT/games -> path
@@ -272,7 +304,10 @@ std::string write_host_pages(const std::string& dir, const std::string& out) {
         return "'" + out + "' is not a folder";
     }
     const std::string draft = out + ".new-" + std::to_string(static_cast<long>(::getpid()));
-    remove_written(draft);  // left by a run of this number that was killed
+    remove_stale_drafts(out);
+    if (::lstat(draft.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+        remove_written(draft);  // left by a run of this number that was killed
+    }
     if (::mkdir(draft.c_str(), 0755) != 0) return failure("cannot make the folder", draft);
     std::string problem;
     if (::mkdir((draft + "/games").c_str(), 0755) != 0) {

@@ -31,7 +31,42 @@ std::string padded(std::string text, std::size_t width) {
     return text;
 }
 
+// The screen's lines, each under the line fit rule.
+void draw(Console& console, const std::string& text) {
+    console.clear_screen();
+    for (std::size_t from = 0; from < text.size();) {
+        const std::size_t end = text.find('\n', from);
+        console.print_text(std::string_view(text).substr(from, end - from), true);
+        if (end == std::string::npos) break;
+        from = end + 1;
+    }
+}
+
 }  // namespace
+
+std::optional<std::string> ask_in_lobby(Console& console, const Lobby& lobby, LobbyFacts& facts,
+                                        const std::function<LobbyFacts()>& gather,
+                                        long refresh_ms) {
+    LineEntry typed;
+    std::string shown = lobby.text(facts);
+    for (;;) {
+        draw(console, shown);
+        console.print_text(std::string(lobby.prompt()) + "? ");
+        for (;;) {
+            const Console::HeldEntry held =
+                console.read_held_entry(typed, lobby.refreshes() ? refresh_ms : -1);
+            if (held.end == Console::HeldEntry::End::entered) return held.text;
+            if (held.end == Console::HeldEntry::End::ended) return std::nullopt;
+            // A screen that stayed the same is not drawn again.
+            LobbyFacts now = gather();
+            std::string text = lobby.text(now);
+            if (text == shown) continue;
+            facts = std::move(now);
+            shown = std::move(text);
+            break;
+        }
+    }
+}
 
 std::string short_duration(long seconds) {
     if (seconds < 0) seconds = 0;

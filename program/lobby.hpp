@@ -10,16 +10,20 @@
 //              N new mission, W watch, M your missions, H hall of fame,
 //              K a code for another key (not for guests), Q quit
 //   watching   the games in progress, by number; Enter goes back, anything else lists
-//              them again
+//              them again; drawn again every few seconds while the player types nothing,
+//              with what was typed kept
 //   reading    your missions, or the hall of fame: Enter goes back
 //   code       the code for another key, shown once: Enter goes back
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "console/console.hpp"
 
 namespace x7 {
 
@@ -28,6 +32,7 @@ struct GameInProgress {
     long seconds_played = 0;     // since its first key
     long seconds_since_key = 0;  // since its last key
     int columns = 0, rows = 0;   // its player's terminal; 0 when not known
+    std::string path;            // its recording, to watch
 };
 
 // What the lobby shows, gathered by the host's mode each time a screen is drawn.
@@ -65,6 +70,9 @@ public:
     explicit Lobby(bool named) : screen_(named ? Screen::menu : Screen::naming) {}
 
     Screen screen() const { return screen_; }
+    // True for a screen whose facts change while it is shown (the games in progress): it is
+    // drawn again while the player types nothing.
+    bool refreshes() const { return screen_ == Screen::watching; }
     // What the reading screen shows: facts.reading is to hold its text.
     Reading reading() const { return reading_; }
 
@@ -91,6 +99,17 @@ private:
     std::string note_;  // said once, above the next screen
     std::string code_;
 };
+
+// How long a screen that refreshes waits for a key before its facts are gathered again.
+inline constexpr long lobby_refresh_ms = 3000;
+
+// Draws the lobby's screen from `facts` and reads one entry at its prompt. While the screen
+// refreshes and no key comes for `refresh_ms`, the facts are gathered again, and a screen
+// that changed is drawn anew with the entry as typed so far: `facts` is then what the
+// screen shows, for the entry to be judged by. nullopt once the console must end.
+std::optional<std::string> ask_in_lobby(Console& console, const Lobby& lobby, LobbyFacts& facts,
+                                        const std::function<LobbyFacts()>& gather,
+                                        long refresh_ms = lobby_refresh_ms);
 
 // "35 s", "12 min", "3 h": a time in a few characters.
 std::string short_duration(long seconds);

@@ -48,10 +48,15 @@ std::string write_failed(const RecordingDevice& recording, const std::string& pa
            " (the recording ends at line " + std::to_string(recording.lines_written()) + ")";
 }
 
+// The games --resume may take: a host's player's own, below the host's cap.
+ResumeRule resume_rule(const CommandLine& line) {
+    return {line.player.value_or(""), line.record_cap_kib.value_or(0) * 1024};
+}
+
 // The newest game in the folder of --record-dir, or else in the state folder, that did
 // not end; when there is none, the message is given here.
-std::optional<UnendedGame> find_unended_game(const std::optional<std::string>& record_dir) {
-    const StateFolder games = games_folder(record_dir);
+std::optional<UnendedGame> find_unended_game(const CommandLine& line) {
+    const StateFolder games = games_folder(line.record_dir);
     const std::string& folder = games.path;
     if (folder.empty()) {
         say("no game to resume: no games are kept here" +
@@ -62,7 +67,7 @@ std::optional<UnendedGame> find_unended_game(const std::optional<std::string>& r
         say("no game to resume: no game is kept in '" + folder + "'");
         return std::nullopt;
     }
-    std::optional<UnendedGame> game = newest_unended_game(folder, game_ended);
+    std::optional<UnendedGame> game = newest_unended_game(folder, game_ended, resume_rule(line));
     if (!game) {
         say("no game to resume: every game kept in '" + folder + "' has ended or is being played");
     }
@@ -240,7 +245,7 @@ int play(const CommandLine& line) { return play_on(line, nullptr); }
 int replay(const CommandLine& line) {
     Replayed replayed;
     if (line.resume) {
-        std::optional<UnendedGame> unended = find_unended_game(line.record_dir);
+        std::optional<UnendedGame> unended = find_unended_game(line);
         if (!unended) return 1;
         replayed = Replayed{unended->path, std::move(unended->recording), unended->hold_fd};
     } else {

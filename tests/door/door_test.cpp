@@ -2,12 +2,13 @@
 // (tests/door/sshd_harness.sh starts it; .ci/door runs this program beside it): players at
 // once, a watcher following a live game, a client killed mid-game, and the requests that
 // must get the game or a refusal and never a shell or a tunnel; and the host's players:
-// names by key, their own folders, logs and resumes, guests, the watch list by name, the
-// idle limit and the recording cap, and the hall of fame.
+// names by key, their own folders, logs and resumes, guests, the watch list by name and the
+// lobby's drawn again by itself, the idle limit and the recording cap, and the hall of fame.
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -410,6 +411,48 @@ TEST_F(Door, NoShellNoTunnelNoFiles) {
     EXPECT_FALSE(fs::exists(games + "/put"));
 }
 
+// The name of the program that the parent of each process of the host's folder runs, by
+// the mode (--host, --watch) of that process.
+std::vector<std::pair<std::string, std::string>> parents_of_sessions() {
+    std::vector<std::pair<std::string, std::string>> parents;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        std::string cmdline = read_file(entry.path().string() + "/cmdline");
+        std::replace(cmdline.begin(), cmdline.end(), '\0', ' ');
+        for (const char* mode : {"--host", "--watch"}) {
+            if (cmdline.find(std::string(mode) + " " + games + " ") == std::string::npos) continue;
+            const std::string stat = read_file(entry.path().string() + "/stat");
+            const std::size_t after_name = stat.rfind(") ");
+            if (after_name == std::string::npos) continue;
+            int parent = 0;
+            char state = 0;
+            if (std::sscanf(stat.c_str() + after_name + 2, "%c %d", &state, &parent) != 2) continue;
+            std::string comm = read_file("/proc/" + std::to_string(parent) + "/comm");
+            while (comm.ends_with('\n')) comm.pop_back();
+            parents.emplace_back(mode, comm);
+        }
+    }
+    std::sort(parents.begin(), parents.end());
+    return parents;
+}
+
+// The ForceCommands exec the program: sshd's session is the parent of each player's lobby
+// and each watcher's program, and no shell stays behind for either.
+TEST_F(Door, NoShellStaysBehindASession) {
+    RemotePlayer player;
+    ASSERT_TRUE(player.at("Your name? "));
+    PtyChild watcher(ssh(watch_port, {"-tt"}));
+    ASSERT_TRUE(watcher.read_until("No game is in progress."));
+    const std::vector<std::pair<std::string, std::string>> parents = parents_of_sessions();
+    ASSERT_EQ(parents.size(), 2u);
+    for (const auto& [mode, parent] : parents) {
+        EXPECT_TRUE(parent.starts_with("sshd")) << mode << " runs under " << parent;
+    }
+    watcher.send("q");
+    EXPECT_EQ(watcher.wait_end().exit_code, 0);
+    player.child().kill(SIGTERM);
+    player.child().wait_end();
+}
+
 // Two keys are two players: each names itself once, and each has a folder of its own, its
 // games with its name in theirs, its own log of missions with its name on every line, and
 // its own list of missions in the lobby. A name is taken once.
@@ -606,6 +649,44 @@ TEST_F(Door, TheWatchListShowsThePlayersNames) {
               (std::vector<std::string>{games_of("players/ace").front(), "history.tsv"}));
 }
 
+// The lobby's watch list is drawn again while its player types nothing: a game begun after
+// the list was drawn comes up in it without a key, and what was typed before stays, after
+// the prompt and nowhere else, and chooses it.
+TEST_F(Door, TheLobbysWatchListRefreshesByItself) {
+    RemotePlayer lobby;
+    ASSERT_TRUE(lobby.at("Your name? "));
+    lobby.type("cy\r");
+    ASSERT_TRUE(lobby.at("Your choice? "));
+    lobby.type("w\r");
+    ASSERT_TRUE(lobby.at("Watch which (Enter: back)? "));
+    EXPECT_NE(lobby.child().output().find("No game is in progress."), std::string::npos);
+    lobby.type("1");
+    PlayerKey key;
+    RemotePlayer ace(key.path());
+    ASSERT_TRUE(ace.to_new_game("ace"));
+    ace.type("k");
+    ASSERT_TRUE(ace.at("COMMAND? "));
+    const auto listed = [](const std::string& out) {
+        const ScreenModel screen(out);
+        const std::vector<std::string> rows = screen.all_rows();
+        const auto prompt = static_cast<std::size_t>(screen.cursor_row());
+        return std::any_of(rows.begin(), rows.end(),
+                           [](const std::string& row) { return row.starts_with("  1  ace "); }) &&
+               prompt < rows.size() && rows[prompt] == "Watch which (Enter: back)? 1" &&
+               screen.cursor_column() == 29;
+    };
+    ASSERT_TRUE(lobby.child().read_until_output(listed)) << lobby.child().output();
+    lobby.type("\r");
+    ASSERT_TRUE(lobby.at("COMMAND? "));
+    ace.type("qu\ry");
+    ASSERT_TRUE(lobby.at("Your choice? "));
+    for (RemotePlayer* player : {&ace, &lobby}) {
+        ASSERT_TRUE(player == &lobby || player->at("Your choice? "));
+        player->type("q\r");
+        EXPECT_EQ(player->child().wait_end().exit_code, 0);
+    }
+}
+
 // With no game in progress a watcher is told so, and waits for the next one.
 TEST_F(Door, AWatcherWaitsForTheNextGame) {
     PtyChild watcher(ssh(watch_port, {"-tt"}));
@@ -684,6 +765,44 @@ TEST_F(Door, TheRecordingCapEndsAGameCleanly) {
     const PipedRun replayed = run_piped({binary, "--replay", path}, "");
     EXPECT_EQ(replayed.ending.exit_code, 0) << replayed.err;
     EXPECT_NE(replayed.out.find("TIME FOR  AUTO PILOT (S,M,H)? 1111"), std::string::npos);
+}
+
+// A game ended at the recording cap is no game to resume, and hides none: the player's
+// older game that was cut off is still offered, and resumed.
+TEST_F(Door, ACappedGameHidesNoCutOffGame) {
+    PlayerKey key;
+    {
+        RemotePlayer player(key.path(), limits_port);
+        ASSERT_TRUE(player.to_new_game("flood"));
+        player.type("k");
+        ASSERT_TRUE(player.at("COMMAND? "));
+        player.type("st\r");
+        ASSERT_TRUE(player.at("COMMAND? "));
+        player.child().kill(SIGKILL);
+        player.child().wait_end();
+        ASSERT_TRUE(poll_until([] { return games_running() == 0; }));
+    }
+    RemotePlayer player(key.path(), limits_port);
+    ASSERT_TRUE(player.at("R  Resume your game, cut off"));
+    ASSERT_TRUE(player.at("Your choice? "));
+    player.type("n\r");
+    ASSERT_TRUE(player.at("** X-7 BOMBER GAME **"));
+    player.type("k");
+    ASSERT_TRUE(player.at("COMMAND? "));
+    player.type("au\r");
+    ASSERT_TRUE(player.at("AUTO PILOT"));
+    player.type(std::string(3000, '1'));
+    ASSERT_TRUE(player.at("Press Enter? "));
+    player.type("\r");
+    ASSERT_TRUE(player.at("R  Resume your game, cut off"));
+    ASSERT_TRUE(player.at("Your choice? "));
+    player.type("r\r");
+    ASSERT_TRUE(player.at("PHOENIX LEFT"));  // the cut-off game's ST, replayed
+    ASSERT_TRUE(player.at("COMMAND? "));
+    player.type("qu\ry");
+    ASSERT_TRUE(player.at("Your choice? "));
+    player.type("q\r");
+    EXPECT_EQ(player.child().wait_end().exit_code, 0);
 }
 
 // The hall of fame lists the players and the missions they flew, on standard output and in

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,6 +57,39 @@ TEST(HostGames, InProgressByPlayerWithTheirTerminals) {
     EXPECT_EQ(read_file(terminal_size_path(host.path("players/ace"), 4711)), "132x43\n");
     for (int fd : held) ::close(fd);
     EXPECT_EQ(games_in_progress(host.path()).size(), 0u);
+}
+
+// The sizes a killed lobby left go, a minute on: those beside no game in progress and their
+// drafts; a game's in progress stays, and so do a young one and every other file.
+TEST(HostGames, StaleTerminalSizesGo) {
+    ScratchFolder folder;
+    const std::string playing = folder.path(game_file_name(1798156741, 4714, 1, "ace"));
+    const CreatedRecording made = create_recording(playing);
+    ASSERT_GE(made.fd, 0) << made.problem;
+    ASSERT_TRUE(hold_game(made.fd));
+    const struct {
+        const char* name;
+        bool old;
+        bool stays;
+    } files[] = {
+        {".4711.terminal", true, false},     {".4712.terminal.new", true, false},
+        {".4713.terminal", false, true},     {".4714.terminal", true, true},
+        {".4714.terminal.new", true, false}, {".x.terminal", true, true},
+        {".4715.terminalx", true, true},     {"history.tsv", true, true},
+        {"4716.terminal", true, true},
+    };
+    for (const auto& file : files) {
+        write_file(folder.path(file.name), "80x24\n");
+        if (file.old) {
+            const timespec times[2] = {{1, 0}, {1, 0}};
+            ASSERT_EQ(::utimensat(AT_FDCWD, folder.path(file.name).c_str(), times, 0), 0);
+        }
+    }
+    remove_stale_terminal_sizes(folder.path(""));
+    for (const auto& file : files) {
+        EXPECT_EQ(::access(folder.path(file.name).c_str(), F_OK) == 0, file.stays) << file.name;
+    }
+    ::close(made.fd);
 }
 
 }  // namespace

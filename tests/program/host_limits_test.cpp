@@ -19,7 +19,8 @@
 namespace x7::test {
 namespace {
 
-// A device whose wait for a key lasts until a signal, or gives a key at once.
+// A device whose wait for a key lasts until a signal, or gives a key at once; whose timed
+// wait lasts its time and finds no key.
 class WaitingDevice final : public ForwardingDevice {
 public:
     WaitingDevice(Device& inner, bool key_at_once)
@@ -27,6 +28,10 @@ public:
     KeyPoll wait_key() override {
         if (!at_once_) ::pause();
         return KeyPoll{KeyPoll::Status::key, char_key('k')};
+    }
+    KeyPoll wait_key_for(long milliseconds) override {
+        ::usleep(static_cast<useconds_t>(milliseconds) * 1000);
+        return {};
     }
 
 private:
@@ -39,8 +44,9 @@ struct Child {
     std::chrono::steady_clock::duration took{};
 };
 
-// In a child process: a wait for a key through the idle limit of 1 s, then 2 s more.
-Child wait_in_a_child(bool key_at_once) {
+// In a child process: a wait for a key through the idle limit of 1 s, then 2 s more; or,
+// `timed`, ten timed waits of 300 ms that find no key.
+Child wait_in_a_child(bool key_at_once, bool timed = false) {
     int err[2];
     EXPECT_EQ(::pipe(err), 0);
     const auto start = std::chrono::steady_clock::now();
@@ -50,6 +56,10 @@ Child wait_in_a_child(bool key_at_once) {
         TestDevice screen;
         WaitingDevice waiting(screen, key_at_once);
         IdleLimitDevice idle(waiting, 1);
+        if (timed) {
+            for (int i = 0; i < 10; ++i) idle.wait_key_for(300);
+            ::_exit(0);
+        }
         const KeyPoll key = idle.wait_key();
         ::sleep(2);
         ::_exit(key.status == KeyPoll::Status::key ? 0 : 1);
@@ -78,6 +88,12 @@ TEST(IdleLimit, AWaitTooLongEndsAsAHangUp) {
     ASSERT_TRUE(WIFEXITED(busy.status));
     EXPECT_EQ(WEXITSTATUS(busy.status), 0);
     EXPECT_EQ(busy.err, "");
+
+    // Timed waits without a key, as a screen drawn again while it waits makes, are one wait.
+    const Child redrawn = wait_in_a_child(false, true);
+    ASSERT_TRUE(WIFSIGNALED(redrawn.status));
+    EXPECT_EQ(WTERMSIG(redrawn.status), SIGHUP);
+    EXPECT_GE(redrawn.took, std::chrono::seconds(1));
 }
 
 TEST(RecordingCap, TheInputEndsOnceTheRecordingHasGrownToIt) {

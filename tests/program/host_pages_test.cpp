@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,6 +131,39 @@ TEST(HostPages, TheFolderIsPutInPlaceWhole) {
     write_file(scratch.path("file"), "");
     EXPECT_NE(write_host_pages(host, scratch.path("file")), "");
     EXPECT_EQ(read_file(scratch.path("file")), "");
+}
+
+// OUT/ is the folder OUT, its draft beside it; the drafts of killed runs go an hour on, and
+// a link of that name is no draft: what it leads to stays.
+TEST(HostPages, TheDraftsStandBesideTheFolder) {
+    ScratchFolder scratch;
+    const std::string host = scratch.path("host");
+    ASSERT_EQ(::mkdir(host.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((host + "/players").c_str(), 0755), 0);
+    const std::string elsewhere = scratch.path("elsewhere");
+    ASSERT_EQ(::mkdir(elsewhere.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((elsewhere + "/games").c_str(), 0755), 0);
+    write_file(elsewhere + "/index.html", "not the pages'");
+    write_file(elsewhere + "/games/2026-12-24T23-59-01Z-1.x7rec", "x7bomber recording 1\n");
+    const std::string out = scratch.path("out");
+    for (const char* draft : {"out.new-1", "out.new-2"}) {
+        ASSERT_EQ(::mkdir(scratch.path(draft).c_str(), 0755), 0);
+        write_file(scratch.path(draft) + "/index.html", "half");
+    }
+    const timespec old[2] = {{1, 0}, {1, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, scratch.path("out.new-1").c_str(), old, 0), 0);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), scratch.path("out.new-3").c_str()), 0);
+    ASSERT_EQ(::utimensat(AT_FDCWD, scratch.path("out.new-3").c_str(), old, AT_SYMLINK_NOFOLLOW),
+              0);
+
+    ASSERT_EQ(write_host_pages(host, out + "/"), "");
+    EXPECT_EQ(files_in(out), (std::vector<std::string>{"games", "index.html", "maps"}));
+    EXPECT_EQ(files_in(scratch.path()),
+              (std::vector<std::string>{"elsewhere", "host", "out", "out.new-2", "out.new-3"}));
+    EXPECT_EQ(files_in(elsewhere + "/games"),
+              std::vector<std::string>{"2026-12-24T23-59-01Z-1.x7rec"});
+    EXPECT_EQ(read_file(elsewhere + "/index.html"), "not the pages'");
+    EXPECT_NE(write_host_pages(host, "/"), "");
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "devices/forwarding_device.hpp"
 #include "tests/support/files.hpp"
+#include "tests/support/test_device.hpp"
 
 namespace x7::test {
 namespace {
@@ -18,7 +20,9 @@ using Screen = Lobby::Screen;
 LobbyFacts pilot(std::string name = "ace") {
     LobbyFacts facts;
     facts.player = std::move(name);
-    facts.games = {{"bob", 600, 4, 80, 24}, {"guest", 30, 130, 0, 0}, {"cy", 7300, 1, 120, 40}};
+    facts.games = {{"bob", 600, 4, 80, 24, "b.x7rec"},
+                   {"guest", 30, 130, 0, 0, "g.x7rec"},
+                   {"cy", 7300, 1, 120, 40, "c.x7rec"}};
     return facts;
 }
 
@@ -188,6 +192,97 @@ TEST(Lobby, ScreensFitANarrowTerminal) {
     for (const std::string& text : texts) {
         EXPECT_EQ(first_line_wider_than(text, 44), std::string::npos) << text;
     }
+}
+
+// The test device's keys, with a silence before each key whose number (from 0) is listed: a
+// timed wait there finds no key, as a player who types nothing for a while.
+class QuietDevice final : public ForwardingDevice {
+public:
+    QuietDevice(Device& inner, std::vector<int> quiet_before)
+        : ForwardingDevice(inner), quiet_(std::move(quiet_before)) {}
+    KeyPoll wait_key_for(long milliseconds) override {
+        waits.push_back(milliseconds);
+        if (!quiet_.empty() && quiet_.front() == keys_) {
+            quiet_.erase(quiet_.begin());
+            return {};
+        }
+        const KeyPoll key = inner_.wait_key_for(milliseconds);
+        keys_ += key.status == KeyPoll::Status::key;
+        return key;
+    }
+    std::vector<long> waits;  // the timed waits asked for
+
+private:
+    std::vector<int> quiet_;
+    int keys_ = 0;
+};
+
+// The watch list is drawn again while the player types nothing: a game begun meanwhile is
+// listed, and chosen by the number on the screen; what was typed stays, edited on where it
+// stood, and only what the player typed is written after the prompt.
+TEST(Lobby, TheWatchListIsDrawnAgainWithTheEntryKept) {
+    LobbyFacts none = pilot();
+    none.games.clear();
+    Lobby lobby(true);
+    lobby.enter("w", none);
+    LobbyFacts later = pilot();
+    later.games.resize(1);
+    const std::string before = lobby.text(none), after = lobby.text(later);
+    // "1", Left, a silence, insert mode, "2", Enter: a silence also before the first key.
+    TestDevice screen("1\x1b[D\x1b[2~2\r");
+    QuietDevice quiet(screen, {0, 2});
+    Console console(quiet);
+    int gathered = 0;
+    LobbyFacts facts = none;
+    const std::optional<std::string> entry = ask_in_lobby(console, lobby, facts, [&] {
+        ++gathered;
+        return later;
+    });
+    EXPECT_EQ(entry, "21");
+    EXPECT_EQ(gathered, 2);
+    EXPECT_EQ(facts.games.size(), 1u);
+    EXPECT_EQ(facts.games.front().path, "b.x7rec");
+    // Drawn twice: the second silence found the same screen, which stays.
+    EXPECT_EQ(screen.clears(), 2);
+    EXPECT_EQ(screen.transcript(),
+              before + "Watch which (Enter: back)? " + after + "Watch which (Enter: back)? 21\n");
+    EXPECT_EQ(screen.entry_echoes(),
+              (std::vector<std::string>{"|0", "|0", "1|1", "1|0", "1|0", "1|0", "21|1"}));
+    EXPECT_EQ(quiet.waits, std::vector<long>(quiet.waits.size(), lobby_refresh_ms));
+}
+
+// The other screens wait for the player without a limit, and gather nothing meanwhile.
+TEST(Lobby, OnlyTheWatchListRefreshes) {
+    const LobbyFacts facts = pilot();
+    Lobby lobby(true);
+    EXPECT_FALSE(lobby.refreshes());
+    lobby.enter("w", facts);
+    EXPECT_TRUE(lobby.refreshes());
+    lobby.enter("", facts);
+    lobby.enter("h", facts);
+    EXPECT_FALSE(lobby.refreshes());
+    lobby.enter("", facts);
+
+    TestDevice screen("n\r");
+    QuietDevice quiet(screen, {0});
+    Console console(quiet);
+    LobbyFacts shown = facts;
+    int gathered = 0;
+    EXPECT_EQ(ask_in_lobby(console, lobby, shown,
+                           [&] {
+                               ++gathered;
+                               return facts;
+                           }),
+              "n");
+    EXPECT_EQ(gathered, 0);
+    EXPECT_EQ(quiet.waits, std::vector<long>{});
+
+    // The input's end, while the list waits: nothing more.
+    lobby.enter("w", facts);
+    TestDevice ended("");
+    QuietDevice silent(ended, {0});
+    Console at_end(silent);
+    EXPECT_EQ(ask_in_lobby(at_end, lobby, shown, [&] { return facts; }), std::nullopt);
 }
 
 }  // namespace
