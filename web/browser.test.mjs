@@ -506,3 +506,80 @@ describe('chromium on every screen', () => {
     await closeClean(page);
   });
 });
+
+// A phone on its side (750x342) holds only part of the terminal at its smallest readable
+// text: after each Enter, from the key row or typed, the rows up to the prompt fill the
+// screen, as many as fit above the key row, which stays in sight below them. Firefox has no
+// touch to emulate; the same width and height give it the same page.
+const sideways = (kind) =>
+  kind === 'chromium' ? device('iPhone 13 landscape') : { viewport: { width: 750, height: 342 } };
+
+// The terminal's rows wholly within the visual viewport, whether the cursor's row is one of
+// them, and whether the key row is wholly in sight.
+const rowsInSight = (page) =>
+  page.evaluate(() => {
+    const t = window.x7web.terminal;
+    const shown = document.querySelector('#terminal .xterm-screen').getBoundingClientRect();
+    const height = shown.height / t.rows;
+    const viewport = window.visualViewport;
+    const top = viewport.offsetTop - 0.5;
+    const bottom = viewport.offsetTop + viewport.height + 0.5;
+    const seen = (rowTop, rowBottom) => rowTop >= top && rowBottom <= bottom;
+    const rows = [];
+    for (let y = 0; y < t.rows; ++y) {
+      if (seen(shown.top + y * height, shown.top + (y + 1) * height)) rows.push(y);
+    }
+    const keys = document.getElementById('key-row').getBoundingClientRect();
+    return {
+      rows: rows.length,
+      cursor: rows.includes(t.buffer.active.cursorY),
+      keys: seen(keys.top, keys.bottom),
+    };
+  });
+
+for (const kind of ['chromium', 'firefox']) {
+  describe(`${kind}: a phone on its side`, () => {
+    const browser = suiteBrowser(kind);
+
+    test("after the key row's Enter and a typed one, the rows up to the prompt fill the screen", async () => {
+      const page = await openGame(browser(), forms[0].url(), '', sideways(kind));
+      const raw = page.raw;
+      const enterKey = raw.locator('#key-row button[aria-label="Enter"]');
+      const tap = (locator) => (kind === 'chromium' ? locator.tap() : locator.click());
+      await waitForText(page, TITLE);
+      await waitForIdle(page);
+      const expectFilled = async (when) => {
+        await waitForIdle(page);
+        await page.screenshot(path.join(artifacts, `sideways-${kind}-${when}.png`));
+        const seen = await rowsInSight(page);
+        const told = `${when}: ${JSON.stringify(seen)}`;
+        assert.ok(seen.cursor, `the cursor's row in sight ${told}`);
+        assert.ok(seen.keys, `the key row in sight ${told}`);
+        // At a 12 px font a row is 14 px in Chromium and 15 in Firefox: above the key row's
+        // 44 px there is room for 20 and 19 of the 25.
+        assert.ok(seen.rows >= (kind === 'chromium' ? 20 : 19), `rows in sight ${told}`);
+      };
+
+      // The key row alone, with the terminal never tapped, so no keyboard up.
+      await tap(enterKey);
+      await waitForCursorLine(page, 'COMMAND? ');
+      await expectFilled('title-key-row');
+
+      await tap(raw.locator('#terminal'));
+      assert.equal(await terminalHasFocus(page), true);
+      await page.type('st');
+      await tap(enterKey);
+      await waitForText(page, 'PRIMARY TARGET:');
+      await waitForCursorLine(page, 'COMMAND? ');
+      await expectFilled('command-key-row');
+
+      // Scrolled back to the page's top, a typed Enter brings the rows back the same way.
+      await page.evaluate(() => window.scrollTo(0, 0));
+      await typeLine(page, 'ra');
+      await waitForText(page, 'COMMAND? ra');
+      await waitForCursorLine(page, 'COMMAND? ');
+      await expectFilled('command-typed');
+      await closeClean(page);
+    });
+  });
+}

@@ -44,6 +44,7 @@ export class TerminalView {
     this.unshown = 0; // output handed to the widget and not yet shown
     this.used = false; // written to since it was made or last reset
     this.sightPending = false; // the row being typed is yet to be brought into sight
+    this.keyRowUsed = false; // the last key came from the key row, the focus elsewhere
     this.fitted = () => {}; // called once the font size fits the room
     // A tap on the terminal gives it the focus, which brings up a phone's keyboard.
     container.addEventListener('click', () => this.terminal.focus());
@@ -76,7 +77,14 @@ export class TerminalView {
       if (data !== '') send(encoder.encode(data));
     });
     this.terminal.onBinary((data) => send(Uint8Array.from(data, (c) => c.charCodeAt(0))));
-    buildKeyRow(keyRow, this.terminal);
+    buildKeyRow(keyRow, this.terminal, () => {
+      this.keyRowUsed = true;
+    });
+    // A key of the key row keeps the focus where it was (a phone's keyboard stays down): the
+    // game's rows follow it as they follow the terminal's own keys, until the focus moves.
+    document.addEventListener('focusin', () => {
+      this.keyRowUsed = false;
+    });
     flashOnBell(this.terminal, bell);
   }
 
@@ -189,10 +197,11 @@ export class TerminalView {
     });
   }
 
-  // The row being typed in sight, while the terminal has the focus.
+  // The row being typed in sight, while the terminal has the focus or is played from the key
+  // row.
   inSight() {
-    if (!this.container.contains(document.activeElement)) return;
-    this.keepCursorInSight(this.keyRow.getBoundingClientRect().height);
+    if (!this.container.contains(document.activeElement) && !this.keyRowUsed) return;
+    this.keepCursorInSight(this.keyRow.getBoundingClientRect());
   }
 
   // The largest font size up to `largest` at which the terminal fits the room it has.
@@ -248,19 +257,32 @@ export class TerminalView {
   }
 
   // Scrolls the page so that the row being typed is in sight, and the whole terminal with
-  // it when it fits: above a phone's keyboard too, which shrinks the visual viewport.
-  keepCursorInSight(below = 0) {
+  // it when it fits: above a phone's keyboard too, which shrinks the visual viewport. `keys`
+  // is the key row's box below the terminal (empty when it is not shown).
+  //
+  // A screen wider than tall that cannot hold the terminal and its key row (a phone on its
+  // side, at the smallest readable text) shows the rows up to the one being typed, as many as
+  // fit, with the key row below them: the page's bottom edge at the key row's, wherever the
+  // page was scrolled, unless the row being typed is so high that the terminal's top must
+  // show instead.
+  keepCursorInSight(keys) {
     const screen = this.screen();
     if (screen.height === 0) return;
     const viewport = window.visualViewport;
     const viewTop = viewport?.offsetTop ?? 0;
-    const viewBottom = viewTop + (viewport?.height ?? window.innerHeight);
+    const viewHeight = viewport?.height ?? window.innerHeight;
+    const viewBottom = viewTop + viewHeight;
     const rowTop = screen.top + this.terminal.buffer.active.cursorY * this.rowHeight();
     const rowBottom = rowTop + this.rowHeight();
+    const below = keys.height;
+    const fits = screen.height + below <= viewHeight;
+    const sideways = window.innerWidth > window.innerHeight;
     let shift = 0;
-    if (rowBottom > viewBottom) {
-      const whole = screen.bottom + below - viewBottom;
-      shift = screen.height + below <= viewBottom - viewTop ? whole : rowBottom - viewBottom;
+    if (!fits && sideways) {
+      shift = (below > 0 ? keys.bottom : screen.bottom) - viewBottom;
+      if (rowTop - shift < viewTop) shift = screen.top - viewTop;
+    } else if (rowBottom > viewBottom) {
+      shift = fits ? screen.bottom + below - viewBottom : rowBottom - viewBottom;
     } else if (rowTop < viewTop) {
       shift = rowTop - viewTop;
     }
@@ -283,7 +305,8 @@ const KEY_ROW = [
   { text: 'Enter', name: 'Enter', bytes: () => '\r' },
 ];
 
-function buildKeyRow(row, terminal) {
+// pressed() is told of each key pressed.
+function buildKeyRow(row, terminal, pressed) {
   for (const key of KEY_ROW) {
     const button = document.createElement('button');
     button.type = 'button';
@@ -293,6 +316,7 @@ function buildKeyRow(row, terminal) {
     button.addEventListener('pointerdown', (event) => event.preventDefault());
     button.addEventListener('mousedown', (event) => event.preventDefault());
     button.addEventListener('click', () => {
+      pressed();
       terminal.input(key.bytes(terminal.modes.applicationCursorKeysMode), true);
     });
     row.append(button);
