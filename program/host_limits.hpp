@@ -27,7 +27,8 @@ public:
 
 private:
     long seconds_;
-    std::int64_t waiting_since_ms_ = -1;  // the start of the timed waits with no key yet
+    // The start of the timed waits with no key yet (POSIX only, as the limit is).
+    [[maybe_unused]] std::int64_t waiting_since_ms_ = -1;
 };
 
 class RecordingCapDevice final : public ForwardingDevice {
