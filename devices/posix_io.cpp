@@ -104,6 +104,8 @@ FileStatus status_of(const struct stat& status) {
         static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
     file.device = static_cast<std::uint64_t>(status.st_dev);
     file.inode = static_cast<std::uint64_t>(status.st_ino);
+    file.owner = static_cast<std::uint64_t>(status.st_uid);
+    file.writable_by_others = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
     return file;
 }
 
@@ -291,6 +293,14 @@ long process_id() {
     return 1;  // one program in its sandbox
 #else
     return static_cast<long>(::getpid());
+#endif
+}
+
+std::uint64_t user_id() {
+#if defined(__wasi__)
+    return 0;
+#else
+    return static_cast<std::uint64_t>(::geteuid());
 #endif
 }
 

@@ -148,6 +148,8 @@ struct FileStatus {
     std::int64_t modified_ns = 0;  // its last change, in nanoseconds since 1970 (UTC)
     std::uint64_t device = 0;      // with `inode`, the same for two names of one file
     std::uint64_t inode = 0;
+    std::uint64_t owner = 0;          // the user it belongs to (0 where there are none)
+    bool writable_by_others = false;  // its group or anyone may write it
 };
 // The file open at fd: 0, else the errno.
 int file_status(int fd, FileStatus& status);
@@ -160,6 +162,9 @@ int rewind_file(int fd);
 
 // This process's number.
 long process_id();
+
+// The user this process acts for (its effective user; 0 where there are none).
+std::uint64_t user_id();
 
 // The rule of open_file for a descriptor made some other way: fd itself when it is above
 // the standard streams, else a copy above them, closed on exec (fd is closed); -1 with

@@ -167,6 +167,8 @@ int rewind_file(int fd) { return ::_lseeki64(fd, 0, SEEK_SET) == 0 ? 0 : errno; 
 
 long process_id() { return static_cast<long>(::_getpid()); }
 
+std::uint64_t user_id() { return 0; }
+
 int write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const unsigned count =
