@@ -81,7 +81,7 @@ MapsWritten write_maps(RecordedEvents events, int fd, const std::string& path) {
         if (out != fd) posix_io::close_file(out);
         if (error != 0) {
             // A part of a picture is no picture: the file, made new for this map, goes again.
-            ::unlink(name.c_str());
+            posix_io::remove_file(name.c_str());
             written.problem = "writing the map '" + name + "' failed: " + std::strerror(error) +
                               " (no file was left)";
             return;
