@@ -201,11 +201,7 @@ int above_standard_streams(int fd) {
 }
 
 int open_file(const char* path, Opening how, int mode) {
-    return open_file(path, open_flags(how), mode);
-}
-
-int open_file(const char* path, int flags, int mode) {
-    flags |= O_CLOEXEC;
+    const int flags = open_flags(how) | O_CLOEXEC;
     for (;;) {
         const int fd = live.open(path, flags, static_cast<mode_t>(mode));
         if (fd >= 0) return above_standard_streams(fd);

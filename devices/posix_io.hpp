@@ -96,8 +96,6 @@ enum class Opening {
 // closed standard output stays closed (its writes fail), rather than becoming the file. -1
 // with errno set when it cannot.
 int open_file(const char* path, Opening how, int mode = 0);
-// The same with the flags of open(2).
-int open_file(const char* path, int flags, int mode = 0);
 
 // Closes fd: 0, else the errno. Never made again: the descriptor is gone whatever close
 // says, and an interrupted close (EINTR) has closed it.

@@ -79,12 +79,8 @@ int above_standard_streams(int fd) {
 }
 
 int open_file(const char* path, Opening how, int mode) {
-    return open_file(path, open_flags(how), mode);
-}
-
-int open_file(const char* path, int flags, int mode) {
     // Above the standard streams, as on POSIX: a closed one stays closed.
-    return above_standard_streams(::_open(path, flags | _O_BINARY | _O_NOINHERIT, mode));
+    return above_standard_streams(::_open(path, open_flags(how) | _O_BINARY | _O_NOINHERIT, mode));
 }
 
 int close_file(int fd) { return ::_close(fd) == 0 ? 0 : errno; }
