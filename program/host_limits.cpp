@@ -33,7 +33,7 @@ KeyPoll IdleLimitDevice::wait_key() {
     arm(0);
     return key;
 #else
-    (void)seconds_;
+    (void)seconds_, (void)waiting_since_ms_;  // no alarm to set here
     return inner_.wait_key();
 #endif
 }
