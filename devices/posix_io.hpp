@@ -32,10 +32,12 @@ namespace x7::posix_io {
 
 #if !defined(_WIN32)
 // The system calls the program makes on a file, called only through this table (the few
-// others, which no test makes fail, are made here too: access, the reading of a folder, the
-// watch of a file's changes). A test puts its own functions in to make a fault the real
-// calls would seldom give (an EINTR, an EAGAIN, a short count, a full disk, a lock held
-// elsewhere, an open refused) and puts the saved table back afterwards.
+// others, which no test makes fail, are made here too: access, the reading of a folder and
+// of the link to this program's own file, the watch of a file's changes; so are the host's
+// processes, signals and timers, below). A test puts its own functions in to make a fault
+// the real calls would seldom give (an EINTR, an EAGAIN, a short count, a full disk, a lock
+// held elsewhere, an open refused, a sync or a link that fails) and puts the saved table
+// back afterwards.
 struct Syscalls {
     ssize_t (*read)(int fd, void* buffer, std::size_t size);
     ssize_t (*write)(int fd, const void* bytes, std::size_t size);
