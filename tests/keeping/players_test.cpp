@@ -322,5 +322,16 @@ TEST_F(Registry, AKeyFileMustHoldItsKeyAndAName) {
     EXPECT_EQ(name_of_key(dir.path(), key(key1)), "ace");
 }
 
+// A FIFO in a key file's place names nobody, and is not waited on for a writer that never
+// comes: the lobby goes on.
+TEST_F(Registry, AFifoInAKeyFilesPlaceIsNoKeyFile) {
+    ASSERT_EQ(take_name(dir.path(), key(key1), "ace").status, NameTaking::Status::taken);
+    const std::string file = dir.path("keys/" + key_id(key(key1)));
+    ASSERT_EQ(::unlink(file.c_str()), 0);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    EXPECT_EQ(name_of_key(dir.path(), key(key1)), std::nullopt);
+    EXPECT_EQ(add_key(dir.path(), "ace", key(key2)).status, KeyAdding::Status::added);
+}
+
 }  // namespace
 }  // namespace x7::test
