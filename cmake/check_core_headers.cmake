@@ -1,10 +1,9 @@
 cmake_minimum_required(VERSION 3.20)
 # The layers of the program, each a folder that uses only the folders below it, and the game
 # core (console, game, sim, commands) at the bottom. Only devices/ talks to the operating
-# system: no other layer includes a system header (but the files of os_callers), so that the
-# core builds for WebAssembly and Windows unchanged, and every call the program makes on a
-# file goes through the one layer of system calls (devices/posix_io), where tests can make it
-# fail.
+# system: no other layer includes a system header, so that the core builds for WebAssembly
+# and Windows unchanged, and every system call the program makes goes through the one layer
+# of system calls (devices/posix_io), where tests can make it fail.
 #   cmake -DSOURCE_DIR=<tree> -P cmake/check_core_headers.cmake
 # A file of a layer, or of that layer's tests in tests/, includes from its own folder and the
 # ones below it only; a test also from tests/support and its own folder's helpers. The core's
@@ -13,10 +12,6 @@ cmake_minimum_required(VERSION 3.20)
 set(layers console game sim commands devices recordings keeping program)  # the lowest first
 set(core console game sim commands)
 set(os_layer devices)
-# Beside it, the host's mode: its processes, signals and timers, and the files of its players
-# and its pages, call the operating system themselves.
-set(os_callers keeping/players.cpp program/host.cpp program/host_limits.cpp
-               program/host_pages.cpp)
 set(os_headers "unistd|termios|poll|signal|csignal|fcntl|sys/[^>]*|pthread|dlfcn|dirent|windows|io")
 list(JOIN layers "|" layer_names)
 set(offences "")
@@ -43,7 +38,7 @@ foreach(folder ${layers})
         elseif(line MATCHES "\"tests/" AND NOT (tree MATCHES "^tests/" AND line MATCHES "\"(${helpers})"))
           set(wrong "a test's header")
         endif()
-        if(NOT folder STREQUAL os_layer AND NOT name IN_LIST os_callers AND NOT tree MATCHES "^tests/" AND line MATCHES "<(${os_headers})(\\.h)?>")
+        if(NOT folder STREQUAL os_layer AND NOT tree MATCHES "^tests/" AND line MATCHES "<(${os_headers})(\\.h)?>")
           set(wrong "only ${os_layer}/ includes an operating-system header")
         endif()
         if(wrong)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <ctime>
 
 #include <dirent.h>
@@ -12,6 +13,8 @@
 #include <csignal>
 
 #include <sys/file.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #endif
 #if defined(__linux__)
 #include <sys/inotify.h>
@@ -50,10 +53,23 @@ int system_fstat(int fd, struct stat* status) { return ::fstat(fd, status); }
 int system_stat(const char* path, struct stat* status) { return ::stat(path, status); }
 int system_lstat(const char* path, struct stat* status) { return ::lstat(path, status); }
 off_t system_lseek(int fd, off_t offset, int whence) { return ::lseek(fd, offset, whence); }
+int system_fsync(int fd) { return ::fsync(fd); }
+int system_link(const char* from, const char* to) { return ::link(from, to); }
+int system_rmdir(const char* path) { return ::rmdir(path); }
+int system_exchange(const char* from, const char* to) {
+#if defined(__linux__)
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_EXCHANGE);
+#else
+    (void)from, (void)to;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
 
-Syscalls live{system_read,  system_write, system_poll,  system_open,   system_ftruncate,
-              system_flock, system_fcntl, system_close, system_unlink, system_rename,
-              system_mkdir, system_fstat, system_stat,  system_lstat,  system_lseek};
+Syscalls live{system_read,  system_write, system_poll,  system_open,    system_ftruncate,
+              system_flock, system_fcntl, system_close, system_unlink,  system_rename,
+              system_mkdir, system_fstat, system_stat,  system_lstat,   system_lseek,
+              system_fsync, system_link,  system_rmdir, system_exchange};
 
 // The call made again while a signal cuts it short: 0, else its errno.
 template <typename Call>
@@ -73,6 +89,7 @@ int open_flags(Opening how) {
         case Opening::append: return O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY;
         case Opening::replace: return O_WRONLY | O_TRUNC | O_CREAT | O_NOCTTY;
         case Opening::read_and_append: return O_RDWR | O_APPEND | O_CREAT | O_NOCTTY;
+        case Opening::lock: return O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY;
     }
     return O_RDONLY | always;
 }
@@ -87,6 +104,8 @@ FileStatus status_of(const struct stat& status) {
         static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1'000'000'000 + status.st_mtim.tv_nsec;
     file.device = static_cast<std::uint64_t>(status.st_dev);
     file.inode = static_cast<std::uint64_t>(status.st_ino);
+    file.owner = static_cast<std::uint64_t>(status.st_uid);
+    file.writable_by_others = (status.st_mode & (S_IWGRP | S_IWOTH)) != 0;
     return file;
 }
 
@@ -182,11 +201,7 @@ int above_standard_streams(int fd) {
 }
 
 int open_file(const char* path, Opening how, int mode) {
-    return open_file(path, open_flags(how), mode);
-}
-
-int open_file(const char* path, int flags, int mode) {
-    flags |= O_CLOEXEC;
+    const int flags = open_flags(how) | O_CLOEXEC;
     for (;;) {
         const int fd = live.open(path, flags, static_cast<mode_t>(mode));
         if (fd >= 0) return above_standard_streams(fd);
@@ -210,6 +225,26 @@ int rename_file(const char* from, const char* to) {
 int make_folder(const char* path, bool own) {
     const mode_t mode = own ? 0700 : 0755;
     return retried([path, mode] { return live.mkdir(path, mode); });
+}
+
+int make_folder_for_all(const char* path) {
+    return retried([path] { return live.mkdir(path, 0777); });
+}
+
+int remove_folder(const char* path) {
+    return retried([path] { return live.rmdir(path); });
+}
+
+int link_file(const char* from, const char* to) {
+    return retried([from, to] { return live.link(from, to); });
+}
+
+int exchange_files(const char* from, const char* to) {
+    return retried([from, to] { return live.exchange(from, to); });
+}
+
+int sync_file(int fd) {
+    return retried([fd] { return live.fsync(fd); });
 }
 
 int check_folder_writable(const char* path) {
@@ -254,6 +289,14 @@ long process_id() {
     return 1;  // one program in its sandbox
 #else
     return static_cast<long>(::getpid());
+#endif
+}
+
+std::uint64_t user_id() {
+#if defined(__wasi__)
+    return 0;
+#else
+    return static_cast<std::uint64_t>(::geteuid());
 #endif
 }
 
@@ -389,6 +432,135 @@ int watch_file_changes(const char* path) {
     errno = ENOSYS;
     return -1;
 #endif
+}
+
+#if defined(__wasi__)
+long start_own_program(std::vector<std::string>) {
+    errno = ENOSYS;
+    return -1;
+}
+
+int wait_for_child(long, const std::function<void()>&) { return 0; }
+
+bool ended_by_hangup(int) { return false; }
+
+bool remove_at_hangup(const char*) { return false; }
+
+void prepare_hangup_alarm(std::string_view) {}
+
+void arm_hangup_alarm(std::int64_t) {}
+#else
+namespace {
+
+// The file a hang-up removes, and the handlers it had before.
+char hangup_file[4096];
+struct sigaction before_hangup {
+}, before_term{};
+bool removing = false;
+
+// Async-signal-safe: the file goes, then the signal's default action ends the process.
+void on_hangup(int sig) {
+    ::unlink(hangup_file);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+volatile std::sig_atomic_t resize_seen = 0;
+
+void on_resize(int) { resize_seen = 1; }
+
+char alarm_message[256];
+std::size_t alarm_message_size = 0;
+
+// Async-signal-safe: a write, then the hang-up, which the terminal device (or the default
+// action) turns into the end of the program with the terminal restored.
+void on_alarm(int) {
+    const ssize_t ignored = ::write(STDERR_FILENO, alarm_message, alarm_message_size);
+    (void)ignored;
+    ::raise(SIGHUP);
+}
+
+}  // namespace
+
+long start_own_program(std::vector<std::string> args) {
+    constexpr const char* own_file = "/proc/self/exe";
+    char self[4096];
+    const ssize_t length = ::readlink(own_file, self, sizeof self - 1);
+    if (length > 0 && !args.empty()) args.front().assign(self, static_cast<std::size_t>(length));
+    // Made before the fork: between it and the exec the child calls only what is safe there.
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::execv(own_file, argv.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+int wait_for_child(long child, const std::function<void()>& resized) {
+    struct sigaction resize {
+    }, before_resize{};
+    if (resized) {
+        resize.sa_handler = on_resize;  // no SA_RESTART: the wait below is cut short
+        sigemptyset(&resize.sa_mask);
+        resize_seen = 0;
+        ::sigaction(SIGWINCH, &resize, &before_resize);
+        resized();
+    }
+    int status = 0;
+    for (;;) {
+        if (resized && resize_seen) {
+            resize_seen = 0;
+            resized();
+        }
+        if (::waitpid(static_cast<pid_t>(child), &status, 0) >= 0 || errno != EINTR) break;
+    }
+    if (resized) ::sigaction(SIGWINCH, &before_resize, nullptr);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool ended_by_hangup(int status) { return status == 128 + SIGHUP; }
+
+bool remove_at_hangup(const char* path) {
+    if (removing) {
+        ::sigaction(SIGHUP, &before_hangup, nullptr);
+        ::sigaction(SIGTERM, &before_term, nullptr);
+        removing = false;
+    }
+    if (path == nullptr) return false;
+    const std::size_t size = std::string_view(path).size();
+    if (size >= sizeof hangup_file) return false;
+    std::copy(path, path + size + 1, hangup_file);
+    struct sigaction end {};
+    end.sa_handler = on_hangup;
+    sigemptyset(&end.sa_mask);
+    ::sigaction(SIGHUP, &end, &before_hangup);
+    ::sigaction(SIGTERM, &end, &before_term);
+    removing = true;
+    return true;
+}
+
+void prepare_hangup_alarm(std::string_view message) {
+    alarm_message_size = message.copy(alarm_message, sizeof alarm_message - 1);
+    struct sigaction action {};
+    action.sa_handler = on_alarm;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGALRM, &action, nullptr);
+}
+
+void arm_hangup_alarm(std::int64_t milliseconds) {
+    itimerval timer{};
+    timer.it_value.tv_sec = static_cast<time_t>(milliseconds / 1000);
+    timer.it_value.tv_usec = static_cast<suseconds_t>(milliseconds % 1000 * 1000);
+    ::setitimer(ITIMER_REAL, &timer, nullptr);
+}
+#endif
+
+std::int64_t wall_clock_ns() {
+    const timespec now = wall_clock();
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
 }
 
 std::int64_t monotonic_ms() {

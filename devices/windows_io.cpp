@@ -36,6 +36,7 @@ int open_flags(Opening how) {
         case Opening::append: return _O_WRONLY | _O_APPEND | _O_CREAT;
         case Opening::replace: return _O_WRONLY | _O_TRUNC | _O_CREAT;
         case Opening::read_and_append: return _O_RDWR | _O_APPEND | _O_CREAT;
+        case Opening::lock: return _O_RDWR | _O_CREAT;
     }
     return _O_RDONLY;
 }
@@ -78,12 +79,8 @@ int above_standard_streams(int fd) {
 }
 
 int open_file(const char* path, Opening how, int mode) {
-    return open_file(path, open_flags(how), mode);
-}
-
-int open_file(const char* path, int flags, int mode) {
     // Above the standard streams, as on POSIX: a closed one stays closed.
-    return above_standard_streams(::_open(path, flags | _O_BINARY | _O_NOINHERIT, mode));
+    return above_standard_streams(::_open(path, open_flags(how) | _O_BINARY | _O_NOINHERIT, mode));
 }
 
 int close_file(int fd) { return ::_close(fd) == 0 ? 0 : errno; }
@@ -104,6 +101,28 @@ int rename_file(const char* from, const char* to) {
 }
 
 int make_folder(const char* path, bool) { return ::_mkdir(path) == 0 ? 0 : errno; }
+
+int make_folder_for_all(const char* path) { return ::_mkdir(path) == 0 ? 0 : errno; }
+
+int remove_folder(const char* path) { return ::_rmdir(path) == 0 ? 0 : errno; }
+
+int link_file(const char* from, const char* to) {
+    if (::CreateHardLinkA(to, from, nullptr)) return 0;
+    switch (::GetLastError()) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return ENOENT;
+        case ERROR_ALREADY_EXISTS:
+        case ERROR_FILE_EXISTS: return EEXIST;
+        case ERROR_NOT_SAME_DEVICE: return EXDEV;
+        case ERROR_DISK_FULL: return ENOSPC;
+        default: return EACCES;
+    }
+}
+
+// Windows has no exchange of two names in one step.
+int exchange_files(const char*, const char*) { return ENOSYS; }
+
+int sync_file(int fd) { return ::_commit(fd) == 0 ? 0 : errno; }
 
 int check_folder_writable(const char* path) {
     constexpr int writable = 2;  // there is no mode to search a folder
@@ -144,6 +163,8 @@ int rewind_file(int fd) { return ::_lseeki64(fd, 0, SEEK_SET) == 0 ? 0 : errno; 
 
 long process_id() { return static_cast<long>(::_getpid()); }
 
+std::uint64_t user_id() { return 0; }
+
 int write_all(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
         const unsigned count =
@@ -178,6 +199,16 @@ void ignore_file_size_limit() {}
 
 void sleep_ms(long milliseconds) {
     if (milliseconds > 0) ::Sleep(static_cast<DWORD>(milliseconds));
+}
+
+std::int64_t wall_clock_ns() {
+    // In hundreds of nanoseconds since 1601.
+    constexpr std::int64_t from_1601_to_1970 = 116'444'736'000'000'000;
+    FILETIME now{};
+    ::GetSystemTimeAsFileTime(&now);
+    const std::int64_t ticks = static_cast<std::int64_t>(
+        static_cast<std::uint64_t>(now.dwHighDateTime) << 32 | now.dwLowDateTime);
+    return (ticks - from_1601_to_1970) * 100;
 }
 
 std::int64_t monotonic_ms() { return static_cast<std::int64_t>(::GetTickCount64()); }

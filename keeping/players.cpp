@@ -9,12 +9,6 @@
 // The registry's files are a host's, and hosts are POSIX systems: Windows and the web
 // edition read keys and names only.
 #if !defined(_WIN32) && !defined(__wasi__)
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "devices/posix_io.hpp"
 #endif
 
@@ -91,34 +85,35 @@ constexpr std::size_t key_file_size_max = base64_length_max + type_length_max + 
 
 std::string keys_folder(const std::string& dir) { return in(dir, "keys"); }
 
-std::string failure(const std::string& what, const std::string& path) {
-    return what + " '" + path + "': " + std::strerror(errno);
+std::string failure(const std::string& what, const std::string& path, int error = errno) {
+    return what + " '" + path + "': " + std::strerror(error);
 }
 
 // The whole of a small file; nullopt when it cannot be read or is larger than `most`.
 std::optional<std::string> small_file(const std::string& path, std::size_t most) {
-    const int fd = posix_io::open_file(path.c_str(), O_RDONLY | O_NOCTTY | O_NOFOLLOW);
+    const int fd = posix_io::open_file(path.c_str(), posix_io::Opening::read_not_linked);
     if (fd < 0) return std::nullopt;
     std::string text;
     char buffer[4096];
     for (;;) {
         const posix_io::ReadResult read = posix_io::read_some(fd, buffer, sizeof buffer);
         if (read.status != posix_io::ReadResult::Status::data) {
-            ::close(fd);
+            posix_io::close_file(fd);
             if (read.status != posix_io::ReadResult::Status::ended) return std::nullopt;
             return text;
         }
         text.append(buffer, read.size);
         if (text.size() > most) {
-            ::close(fd);
+            posix_io::close_file(fd);
             return std::nullopt;
         }
     }
 }
 
 bool is_folder(const std::string& path) {
-    struct stat status {};
-    return ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+    posix_io::FileStatus status;
+    return posix_io::path_status(path.c_str(), status, false) == 0 &&
+           status.kind == posix_io::FileStatus::Kind::folder;
 }
 
 struct KeyFile {
@@ -152,15 +147,12 @@ std::optional<KeyFile> read_key_file(const std::string& path) {
 class RegistryLock {
 public:
     explicit RegistryLock(const std::string& dir)
-        : fd_(posix_io::open_file(in(keys_folder(dir), ".lock").c_str(),
-                                  O_RDWR | O_CREAT | O_NOCTTY | O_NOFOLLOW, 0600)) {
-        if (fd_ >= 0) {
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
-            }
-        }
+        : fd_(posix_io::open_file(in(keys_folder(dir), ".lock").c_str(), posix_io::Opening::lock,
+                                  0600)) {
+        if (fd_ >= 0) posix_io::lock_file(fd_, posix_io::lock_patience_unlimited);
     }
     ~RegistryLock() {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0) posix_io::close_file(fd_);
     }
     RegistryLock(const RegistryLock&) = delete;
     RegistryLock& operator=(const RegistryLock&) = delete;
@@ -178,30 +170,26 @@ Linked publish_key(const std::string& dir, const PublicKey& key, const std::stri
     const std::string id = key_id(key);
     const std::string path = in(keys_folder(dir), id);
     const std::string draft =
-        in(keys_folder(dir), "." + id + "-" + std::to_string(static_cast<long>(::getpid())));
-    ::unlink(draft.c_str());  // left by a process of this number that was killed
-    const int fd = posix_io::open_file(draft.c_str(),
-                                       O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_NOFOLLOW, 0640);
+        in(keys_folder(dir), "." + id + "-" + std::to_string(posix_io::process_id()));
+    posix_io::remove_file(draft.c_str());  // left by a process of this number that was killed
+    const int fd = posix_io::open_file(draft.c_str(), posix_io::Opening::create, 0640);
     if (fd < 0) {
         problem = failure("cannot write the key file", draft);
         return Linked::failed;
     }
-    const int error = posix_io::write_all(fd, key.type + " " + key.base64 + " " + name + "\n");
-    const bool synced = error == 0 && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!synced) {
-        errno = error != 0 ? error : errno;
-        problem = failure("cannot write the key file", draft);
-        ::unlink(draft.c_str());
+    int error = posix_io::write_all(fd, key.type + " " + key.base64 + " " + name + "\n");
+    if (error == 0) error = posix_io::sync_file(fd);
+    posix_io::close_file(fd);
+    if (error != 0) {
+        problem = failure("cannot write the key file", draft, error);
+        posix_io::remove_file(draft.c_str());
         return Linked::failed;
     }
-    const int linked = ::link(draft.c_str(), path.c_str());
-    const int link_error = errno;
-    ::unlink(draft.c_str());
-    if (linked == 0) return Linked::linked;
+    const int link_error = posix_io::link_file(draft.c_str(), path.c_str());
+    posix_io::remove_file(draft.c_str());
+    if (link_error == 0) return Linked::linked;
     if (link_error == EEXIST) return Linked::taken;
-    errno = link_error;
-    problem = failure("cannot put the key file in place", path);
+    problem = failure("cannot put the key file in place", path, link_error);
     return Linked::failed;
 }
 
@@ -271,12 +259,12 @@ std::string guests_folder(const std::string& dir) { return in(dir, "guests"); }
 std::string prepare_players(const std::string& dir) {
     // The keys are for the program alone; the games are for the watchers too (the umask of
     // the host's forced command decides how far).
-    const std::pair<std::string, mode_t> folders[] = {
-        {keys_folder(dir), 0700}, {players_folder(dir), 0777}, {guests_folder(dir), 0777}};
-    for (const auto& [path, mode] : folders) {
-        if (::mkdir(path.c_str(), mode) != 0 && errno != EEXIST) {
-            return failure("cannot make the folder", path);
-        }
+    const std::pair<std::string, bool> folders[] = {
+        {keys_folder(dir), true}, {players_folder(dir), false}, {guests_folder(dir), false}};
+    for (const auto& [path, own] : folders) {
+        const int error = own ? posix_io::make_folder(path.c_str(), true)
+                              : posix_io::make_folder_for_all(path.c_str());
+        if (error != 0 && error != EEXIST) return failure("cannot make the folder", path, error);
         if (!is_folder(path)) return "'" + path + "' is not a folder";
     }
     return {};
@@ -303,15 +291,15 @@ NameTaking take_name(const std::string& dir, const PublicKey& key, std::string_v
         return taking;
     }
     const std::string folder = player_folder(dir, *name);
-    if (::mkdir(folder.c_str(), 0777) != 0) {
-        if (errno == EEXIST) {
+    if (const int error = posix_io::make_folder_for_all(folder.c_str()); error != 0) {
+        if (error == EEXIST) {
             // The name may be this key's already, given by another session of it.
             std::optional<std::string> own = name_of_key(dir, key);
             taking.status =
                 own ? NameTaking::Status::key_has_name : NameTaking::Status::name_in_use;
             if (own) taking.name = std::move(*own);
         } else {
-            taking.problem = failure("cannot make the folder", folder);
+            taking.problem = failure("cannot make the folder", folder, error);
         }
         return taking;
     }
@@ -323,7 +311,7 @@ NameTaking take_name(const std::string& dir, const PublicKey& key, std::string_v
         case Linked::taken:
             // Another session of this key named it first: its name stands, and this one,
             // still empty, is free again.
-            ::rmdir(folder.c_str());
+            posix_io::remove_folder(folder.c_str());
             if (std::optional<std::string> other = name_of_key(dir, key)) {
                 taking.status = NameTaking::Status::key_has_name;
                 taking.name = std::move(*other);
@@ -332,7 +320,7 @@ NameTaking take_name(const std::string& dir, const PublicKey& key, std::string_v
                     "the key file of this key is damaged: " + in(keys_folder(dir), key_id(key));
             }
             break;
-        case Linked::failed: ::rmdir(folder.c_str()); break;
+        case Linked::failed: posix_io::remove_folder(folder.c_str()); break;
     }
     return taking;
 }
@@ -346,13 +334,12 @@ KeyAdding add_key(const std::string& dir, const std::string& name, const PublicK
         return adding;
     }
     std::size_t keys = 0;
-    if (DIR* folder = ::opendir(keys_folder(dir).c_str())) {
-        while (const dirent* entry = ::readdir(folder)) {
-            if (entry->d_name[0] == '.') continue;
-            const std::optional<KeyFile> file = read_key_file(in(keys_folder(dir), entry->d_name));
-            keys += file && file->name == name;
-        }
-        ::closedir(folder);
+    std::vector<std::string> names;
+    posix_io::folder_names(keys_folder(dir).c_str(), names);
+    for (const std::string& entry : names) {
+        if (entry.starts_with('.')) continue;
+        const std::optional<KeyFile> file = read_key_file(in(keys_folder(dir), entry));
+        keys += file && file->name == name;
     }
     if (keys >= keys_per_player) {
         adding.status = KeyAdding::Status::too_many;

@@ -18,18 +18,13 @@ int host(const CommandLine&) {
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "console/console.hpp"
 #include "devices/device_choice.hpp"
@@ -75,15 +70,16 @@ Login login_of_session() {
             "'--host' knows its players by the key sshd took: sshd needs 'ExposeAuthInfo yes'";
         return login;
     }
-    const int fd = posix_io::open_file(path, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+    const int fd = posix_io::open_file(path, posix_io::Opening::read_not_linked);
     if (fd < 0) {
         login.problem = std::string("cannot read SSH_USER_AUTH: ") + std::strerror(errno);
         return login;
     }
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid() ||
-        (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        ::close(fd);
+    posix_io::FileStatus status;
+    if (posix_io::file_status(fd, status) != 0 ||
+        status.kind != posix_io::FileStatus::Kind::regular || status.owner != posix_io::user_id() ||
+        status.writable_by_others) {
+        posix_io::close_file(fd);
         login.problem = "SSH_USER_AUTH names no file that sshd made for this session";
         return login;
     }
@@ -95,33 +91,13 @@ Login login_of_session() {
         text.append(buffer, read.size);
         if (text.size() > auth_info_most) break;
     }
-    ::close(fd);
+    posix_io::close_file(fd);
     login.key = session_key(text);
     return login;
 }
 
-std::int64_t now_ns() {
-    timespec t{};
-    ::clock_gettime(CLOCK_REALTIME, &t);
-    return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
-}
-
-// While a game runs: the file of its terminal's size, which a hang-up removes, and a
-// resize, for the size to be written again.
-char size_file[4096];
-volatile std::sig_atomic_t resized = 0;
-
-void on_resize(int) { resized = 1; }
-
-// Async-signal-safe: the file goes, then the signal's default action ends the lobby.
-void on_end(int sig) {
-    ::unlink(size_file);
-    ::signal(sig, SIG_DFL);
-    ::raise(sig);
-}
-
 // Keeps the size of this terminal beside the game of process `game` in `folder`.
-void keep_terminal_size(const std::string& folder, pid_t game) {
+void keep_terminal_size(const std::string& folder, long game) {
     const TerminalSize size = output_size();
     if (size.columns > 0) {
         write_terminal_size(folder, game, static_cast<int>(size.columns),
@@ -131,52 +107,20 @@ void keep_terminal_size(const std::string& folder, pid_t game) {
 
 // This program again, as a child on the same terminal, named as this one is; its exit
 // status, or 128 and the signal that ended it. For a game in `size_folder` the size of the
-// terminal is kept beside it while it runs, for the watchers' list.
+// terminal is kept beside it while it runs, for the watchers' list, and a hang-up of the
+// lobby removes it.
 int run_child(std::vector<std::string> args, const std::string& size_folder = {}) {
-    char self[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length > 0) args.front().assign(self, static_cast<std::size_t>(length));
-    std::vector<char*> argv;
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    const pid_t child = ::fork();
+    const long child = posix_io::start_own_program(std::move(args));
     if (child < 0) return -1;
-    if (child == 0) {
-        ::execv("/proc/self/exe", argv.data());
-        ::_exit(127);
-    }
-    struct sigaction resize {
-    }, end{}, was_resize{}, was_hangup{}, was_term{};
-    const bool sized =
-        !size_folder.empty() &&
-        terminal_size_path(size_folder, child).copy(size_file, sizeof size_file - 1) <
-            sizeof size_file - 1;
-    if (sized) {
-        remove_stale_terminal_sizes(size_folder);
-        size_file[terminal_size_path(size_folder, child).size()] = '\0';
-        resize.sa_handler = on_resize;  // no SA_RESTART: the wait below is cut short
-        sigemptyset(&resize.sa_mask);
-        end.sa_handler = on_end;
-        sigemptyset(&end.sa_mask);
-        ::sigaction(SIGWINCH, &resize, &was_resize);
-        ::sigaction(SIGHUP, &end, &was_hangup);
-        ::sigaction(SIGTERM, &end, &was_term);
-        keep_terminal_size(size_folder, child);
-    }
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-        if (sized && resized) {
-            resized = 0;
-            keep_terminal_size(size_folder, child);
-        }
-    }
-    if (sized) {
-        ::unlink(size_file);
-        ::sigaction(SIGWINCH, &was_resize, nullptr);
-        ::sigaction(SIGHUP, &was_hangup, nullptr);
-        ::sigaction(SIGTERM, &was_term, nullptr);
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    const std::string size_file = size_folder.empty() ? "" : terminal_size_path(size_folder, child);
+    const bool sized = !size_file.empty() && posix_io::remove_at_hangup(size_file.c_str());
+    if (!sized) return posix_io::wait_for_child(child);
+    remove_stale_terminal_sizes(size_folder);
+    const int status =
+        posix_io::wait_for_child(child, [&] { keep_terminal_size(size_folder, child); });
+    posix_io::remove_file(size_file.c_str());
+    posix_io::remove_at_hangup(nullptr);
+    return status;
 }
 
 struct HostSettings {
@@ -209,11 +153,11 @@ std::optional<long> resumable_age(const HostSettings& host, const std::string& p
     std::optional<UnendedGame> game = newest_unended_game(
         player_folder(host.dir, player), game_ended, {player, host.record_cap_kib * 1024});
     if (!game) return std::nullopt;
-    struct stat status {};
-    const bool known = ::fstat(game->hold_fd, &status) == 0;
-    ::close(game->hold_fd);  // the child takes its own hold on it
+    posix_io::FileStatus status;
+    const bool known = posix_io::file_status(game->hold_fd, status) == 0;
+    posix_io::close_file(game->hold_fd);  // the child takes its own hold on it
     if (!known) return std::nullopt;
-    return static_cast<long>(std::time(nullptr) - status.st_mtime);
+    return static_cast<long>(std::time(nullptr) - status.modified_ns / 1'000'000'000);
 }
 
 // The width the lobby's lists are made for: the terminal's, up to the game's 80 columns.
@@ -250,7 +194,7 @@ LobbyFacts gather(const HostSettings& host, const std::string& player,
     LobbyFacts facts;
     facts.player = player;
     facts.resumable_age = resumable;
-    const std::int64_t now = now_ns();
+    const std::int64_t now = posix_io::wall_clock_ns();
     for (const HostGame& game : games_in_progress(host.dir)) {
         facts.games.push_back(
             {game.player,
@@ -345,7 +289,7 @@ int run_lobby(const HostSettings& host, const Login& login) {
                                                             : player_folder(host.dir, player));
         // A game that ended as a dropped connection does (a hang-up, the idle limit) ends
         // the session with it.
-        if (status == 128 + SIGHUP) return 0;
+        if (posix_io::ended_by_hangup(status)) return 0;
         resumable = resumable_age(host, player);
         lobby.back(status == 0 ? std::string() : "That ended with a problem, said above.");
         if (status != 0) {

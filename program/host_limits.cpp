@@ -3,39 +3,14 @@
 #include <algorithm>
 #include <string>
 
-#include <sys/stat.h>
-
 #include "devices/posix_io.hpp"
-
-#if !defined(_WIN32) && !defined(__wasi__)
-#include <csignal>
-
-#include <sys/time.h>
-#include <unistd.h>
-#endif
 
 namespace x7 {
 
 namespace {
 
 #if !defined(_WIN32) && !defined(__wasi__)
-char idle_message[160];
-std::size_t idle_message_size = 0;
-
-// Async-signal-safe: a write, then the hang-up, which the terminal device (or the default
-// action) turns into the end of the program with the terminal restored.
-void on_idle(int) {
-    const ssize_t ignored = ::write(STDERR_FILENO, idle_message, idle_message_size);
-    (void)ignored;
-    ::raise(SIGHUP);
-}
-
-void arm_ms(std::int64_t milliseconds) {
-    itimerval timer{};
-    timer.it_value.tv_sec = static_cast<time_t>(milliseconds / 1000);
-    timer.it_value.tv_usec = static_cast<suseconds_t>(milliseconds % 1000 * 1000);
-    ::setitimer(ITIMER_REAL, &timer, nullptr);
-}
+void arm_ms(std::int64_t milliseconds) { posix_io::arm_hangup_alarm(milliseconds); }
 
 void arm(long seconds) { arm_ms(static_cast<std::int64_t>(seconds) * 1000); }
 #endif
@@ -45,13 +20,8 @@ void arm(long seconds) { arm_ms(static_cast<std::int64_t>(seconds) * 1000); }
 IdleLimitDevice::IdleLimitDevice(Device& inner, long seconds)
     : ForwardingDevice(inner), seconds_(seconds) {
 #if !defined(_WIN32) && !defined(__wasi__)
-    const std::string message = "\r\nx7bomber: no key for " + std::to_string(seconds) +
-                                " s: the game stops here, and your next login resumes it\r\n";
-    idle_message_size = message.copy(idle_message, sizeof idle_message);
-    struct sigaction action {};
-    action.sa_handler = on_idle;
-    sigemptyset(&action.sa_mask);
-    ::sigaction(SIGALRM, &action, nullptr);
+    posix_io::prepare_hangup_alarm("\r\nx7bomber: no key for " + std::to_string(seconds) +
+                                   " s: the game stops here, and your next login resumes it\r\n");
 #endif
 }
 
@@ -63,7 +33,7 @@ KeyPoll IdleLimitDevice::wait_key() {
     arm(0);
     return key;
 #else
-    (void)seconds_;
+    (void)seconds_, (void)waiting_since_ms_;  // no alarm to set here
     return inner_.wait_key();
 #endif
 }
@@ -103,8 +73,8 @@ bool RecordingCapDevice::at_cap() {
     constexpr unsigned every = 64;
     if (reached_) return true;
     if (calls_++ % every != 0) return false;
-    struct stat status {};
-    reached_ = ::fstat(fd_, &status) == 0 && status.st_size >= cap_;
+    posix_io::FileStatus status;
+    reached_ = posix_io::file_status(fd_, status) == 0 && status.size >= cap_;
     return reached_;
 }
 

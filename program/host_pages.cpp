@@ -175,11 +175,8 @@ std::string host_page(const std::vector<ListedMission>& listed) {
 #include <map>
 #include <optional>
 #include <set>
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "devices/posix_io.hpp"
 #include "keeping/host_games.hpp"
@@ -196,11 +193,12 @@ std::string failure(const std::string& what, const std::string& path, int error 
 
 // The whole of a regular file, or nullopt.
 std::optional<std::string> whole_file(const std::string& path) {
-    const int fd = posix_io::open_file(path.c_str(), O_RDONLY | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK);
+    const int fd = posix_io::open_file(path.c_str(), posix_io::Opening::read_not_linked);
     if (fd < 0) return std::nullopt;
-    struct stat status {};
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(fd);
+    posix_io::FileStatus status;
+    if (posix_io::file_status(fd, status) != 0 ||
+        status.kind != posix_io::FileStatus::Kind::regular) {
+        posix_io::close_file(fd);
         return std::nullopt;
     }
     std::string text;
@@ -210,46 +208,37 @@ std::optional<std::string> whole_file(const std::string& path) {
         if (read.status != posix_io::ReadResult::Status::data) break;
         text.append(buffer, read.size);
     }
-    ::close(fd);
+    posix_io::close_file(fd);
     return text;
 }
 
 std::string write_new_file(const std::string& path, std::string_view bytes) {
-    const int fd = posix_io::open_file(path.c_str(),
-                                       O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_NOFOLLOW, 0644);
+    const int fd = posix_io::open_file(path.c_str(), posix_io::Opening::create, 0644);
     if (fd < 0) return failure("cannot write", path);
-    const int error = posix_io::write_all(fd, bytes);
-    const bool synced = error == 0 && ::fsync(fd) == 0;
-    const int sync_error = errno;
-    ::close(fd);
+    int error = posix_io::write_all(fd, bytes);
+    if (error == 0) error = posix_io::sync_file(fd);
+    posix_io::close_file(fd);
     if (error != 0) return failure("cannot write", path, error);
-    if (!synced) return failure("cannot write", path, sync_error);
     return {};
 }
 
 // Removes a folder this program wrote: its games, its two pages, then itself. Anything
 // else in it stays, and the folder with it.
 void remove_written(const std::string& folder) {
-    const std::string games = folder + "/games";
-    if (DIR* dir = ::opendir(games.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string_view name = entry->d_name;
-            if (name.ends_with(".x7rec")) ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    const std::pair<const char*, const char*> written[] = {{"/games", ".x7rec"}, {"/maps", ".svg"}};
+    for (const auto& [inner, ending] : written) {
+        const std::string files = folder + inner;
+        std::vector<std::string> names;
+        posix_io::folder_names(files.c_str(), names);
+        for (const std::string& name : names) {
+            if (name.ends_with(ending)) posix_io::remove_file((files + "/" + name).c_str());
         }
-        ::closedir(dir);
+        posix_io::remove_folder(files.c_str());
     }
-    ::rmdir(games.c_str());
-    const std::string maps = folder + "/maps";
-    if (DIR* dir = ::opendir(maps.c_str())) {
-        while (const dirent* entry = ::readdir(dir)) {
-            const std::string_view name = entry->d_name;
-            if (name.ends_with(".svg")) ::unlinkat(::dirfd(dir), entry->d_name, 0);
-        }
-        ::closedir(dir);
+    for (const char* page : {"/index.html", "/x7bomber.html"}) {
+        posix_io::remove_file((folder + page).c_str());
     }
-    ::rmdir(maps.c_str());
-    for (const char* page : {"/index.html", "/x7bomber.html"}) ::unlink((folder + page).c_str());
-    ::rmdir(folder.c_str());
+    posix_io::remove_folder(folder.c_str());
 }
 
 // The drafts beside OUT ("OUT.new-4711") that runs killed before their rename left, once
@@ -260,23 +249,23 @@ void remove_stale_drafts(const std::string& out) {
     const std::size_t slash = out.find_last_of('/');
     const std::string parent = slash == std::string::npos ? "." : out.substr(0, slash + 1);
     const std::string prefix = out.substr(slash == std::string::npos ? 0 : slash + 1) + ".new-";
-    DIR* dir = ::opendir(parent.c_str());
-    if (dir == nullptr) return;
+    std::vector<std::string> names;
+    if (posix_io::folder_names(parent.c_str(), names) != 0) return;
     std::vector<std::string> stale;
     const std::time_t now = std::time(nullptr);
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string_view name = entry->d_name;
+    for (const std::string& name : names) {
         if (!name.starts_with(prefix) || name.size() == prefix.size() ||
-            name.find_first_not_of("0123456789", prefix.size()) != std::string_view::npos) {
+            name.find_first_not_of("0123456789", prefix.size()) != std::string::npos) {
             continue;
         }
-        struct stat status {};
-        if (::fstatat(::dirfd(dir), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 &&
-            S_ISDIR(status.st_mode) && now - status.st_mtime >= stale_seconds) {
-            stale.push_back(parent + std::string(name));
+        const std::string path = parent + name;
+        posix_io::FileStatus status;
+        if (posix_io::path_status(path.c_str(), status, false) == 0 &&
+            status.kind == posix_io::FileStatus::Kind::folder &&
+            now - status.modified_ns / 1'000'000'000 >= stale_seconds) {
+            stale.push_back(path);
         }
     }
-    ::closedir(dir);
     for (const std::string& draft : stale) remove_written(draft);
 }
 
@@ -299,22 +288,25 @@ std::string write_host_pages(const std::string& dir, const std::string& given) {
         listed.push_back(std::move(entry));
     }
 
-    struct stat status {};
-    if (::lstat(out.c_str(), &status) == 0 && !S_ISDIR(status.st_mode)) {
+    posix_io::FileStatus status;
+    if (posix_io::path_status(out.c_str(), status, false) == 0 &&
+        status.kind != posix_io::FileStatus::Kind::folder) {
         return "'" + out + "' is not a folder";
     }
-    const std::string draft = out + ".new-" + std::to_string(static_cast<long>(::getpid()));
+    const std::string draft = out + ".new-" + std::to_string(posix_io::process_id());
     remove_stale_drafts(out);
-    if (::lstat(draft.c_str(), &status) == 0 && S_ISDIR(status.st_mode)) {
+    if (posix_io::path_status(draft.c_str(), status, false) == 0 &&
+        status.kind == posix_io::FileStatus::Kind::folder) {
         remove_written(draft);  // left by a run of this number that was killed
     }
-    if (::mkdir(draft.c_str(), 0755) != 0) return failure("cannot make the folder", draft);
-    std::string problem;
-    if (::mkdir((draft + "/games").c_str(), 0755) != 0) {
-        problem = failure("cannot make the folder", draft + "/games");
+    if (const int error = posix_io::make_folder(draft.c_str(), false); error != 0) {
+        return failure("cannot make the folder", draft, error);
     }
-    if (problem.empty() && ::mkdir((draft + "/maps").c_str(), 0755) != 0) {
-        problem = failure("cannot make the folder", draft + "/maps");
+    std::string problem;
+    for (const char* inner : {"/games", "/maps"}) {
+        const int error =
+            problem.empty() ? posix_io::make_folder((draft + inner).c_str(), false) : 0;
+        if (error != 0) problem = failure("cannot make the folder", draft + inner, error);
     }
     std::set<std::string> shown;
     // Each game's maps, drawn once; a game's missions stand in its log in the order flown.
@@ -352,12 +344,14 @@ std::string write_host_pages(const std::string& dir, const std::string& given) {
     }
     // The new folder takes OUT's place at once; the old one, now under the draft's name,
     // goes after.
-    if (::renameat2(AT_FDCWD, draft.c_str(), AT_FDCWD, out.c_str(), RENAME_EXCHANGE) == 0) {
+    int error = posix_io::exchange_files(draft.c_str(), out.c_str());
+    if (error == 0) {
         remove_written(draft);
         return {};
     }
-    if (errno == ENOENT && ::rename(draft.c_str(), out.c_str()) == 0) return {};
-    problem = failure("cannot put the pages in place of", out);
+    if (error == ENOENT) error = posix_io::rename_file(draft.c_str(), out.c_str());
+    if (error == 0) return {};
+    problem = failure("cannot put the pages in place of", out, error);
     remove_written(draft);
     return problem;
 }

@@ -146,8 +146,9 @@ int play_on(const CommandLine& line, Replayed* replayed) {
             if (replaying->watcher_gone()) {
                 // Its terminal went away before the replay's end: nobody plays on, so no new
                 // game is kept, and a resumed game stays as it was, cut off, in its old file.
-                if (line.resume && keeping.game.fd >= 0)
+                if (line.resume && keeping.game.fd >= 0) {
                     posix_io::remove_file(keeping.game.path.c_str());
+                }
                 return;
             }
             if (maps) maps->gone_live();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -551,6 +552,121 @@ TEST(PosixIo, FilesAndFoldersAreToldAsTheyAre) {
     EXPECT_EQ(posix_io::remove_file(pipe.c_str()), ENOENT);
     EXPECT_EQ(::rmdir((folder + "/inner").c_str()), 0);
     EXPECT_EQ(::rmdir(folder.c_str()), 0);
+}
+
+// The calls a host's registry and pages depend on: each made again when a signal cuts it
+// short, each failure said by its reason, and each doing what it says when it succeeds.
+TEST(PosixIo, FoldersLinksExchangesAndSyncsAreMadeAgainWhenInterrupted) {
+    char made[] = "/tmp/x7links.XXXXXX";
+    ASSERT_NE(::mkdtemp(made), nullptr);
+    const std::string folder = made;
+    const std::string a = folder + "/a", b = folder + "/b", inner = folder + "/inner";
+    write_file(a, "A");
+    write_file(b, "B");
+    const int fd = posix_io::open_file(a.c_str(), posix_io::Opening::read_and_append);
+    ASSERT_GE(fd, 0);
+    using Call = CallFaults::Call;
+    struct Case {
+        const char* name;
+        Call call;
+        std::deque<int> errors;
+        int result;  // 0 for success, else the errno
+        int calls;
+    };
+    const Case cases[] = {
+        {"sync at once", Call::fsync, {}, 0, 1},
+        {"sync interrupted", Call::fsync, {EINTR, EINTR}, 0, 3},
+        {"sync failed", Call::fsync, {EIO}, EIO, 1},
+        {"folder interrupted", Call::mkdir, {EINTR}, 0, 2},
+        {"folder refused", Call::mkdir, {EACCES}, EACCES, 1},
+        {"link interrupted", Call::link, {EINTR}, 0, 2},
+        {"link refused", Call::link, {EMLINK}, EMLINK, 1},
+        {"exchange interrupted", Call::exchange, {EINTR}, 0, 2},
+        {"exchange not had", Call::exchange, {EINVAL}, EINVAL, 1},
+        {"removal interrupted", Call::rmdir, {EINTR}, 0, 2},
+        {"removal refused", Call::rmdir, {EBUSY}, EBUSY, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CallFaults faults{c.call, c.errors};
+        const FaultedCall faulted(faults);
+        int result = -1;
+        switch (c.call) {
+            case Call::fsync: result = posix_io::sync_file(fd); break;
+            case Call::mkdir: result = posix_io::make_folder_for_all(inner.c_str()); break;
+            case Call::link: result = posix_io::link_file(a.c_str(), (inner + "/a").c_str()); break;
+            case Call::exchange: result = posix_io::exchange_files(a.c_str(), b.c_str()); break;
+            case Call::rmdir:
+                posix_io::remove_file((inner + "/a").c_str());
+                result = posix_io::remove_folder(inner.c_str());
+                break;
+            default: break;
+        }
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(faults.calls, c.calls);
+    }
+    // What the calls that went through did: the folder made, and linked into, then removed;
+    // the two files exchanged once.
+    posix_io::FileStatus status;
+    EXPECT_EQ(posix_io::path_status(inner.c_str(), status), ENOENT);
+    EXPECT_EQ(read_file(a), "B");
+    EXPECT_EQ(read_file(b), "A");
+    EXPECT_EQ(posix_io::close_file(fd), 0);
+
+    // As the real calls say it: a name taken, a folder that holds a file, a name missing.
+    ASSERT_EQ(posix_io::make_folder_for_all(inner.c_str()), 0);
+    ASSERT_EQ(posix_io::path_status(inner.c_str(), status), 0);
+    EXPECT_EQ(status.kind, posix_io::FileStatus::Kind::folder);
+    EXPECT_EQ(posix_io::make_folder_for_all(inner.c_str()), EEXIST);
+    ASSERT_EQ(posix_io::link_file(a.c_str(), (inner + "/a").c_str()), 0);
+    EXPECT_EQ(read_file(inner + "/a"), "B");
+    EXPECT_EQ(posix_io::link_file(b.c_str(), (inner + "/a").c_str()), EEXIST);
+    EXPECT_EQ(read_file(inner + "/a"), "B");
+    const int full = posix_io::remove_folder(inner.c_str());
+    EXPECT_TRUE(full == ENOTEMPTY || full == EEXIST) << std::strerror(full);
+    EXPECT_EQ(posix_io::exchange_files(a.c_str(), (folder + "/missing").c_str()), ENOENT);
+    EXPECT_EQ(read_file(a), "B");
+    for (const std::string& gone : {inner + "/a", a, b}) {
+        EXPECT_EQ(posix_io::remove_file(gone.c_str()), 0) << gone;
+    }
+    EXPECT_EQ(posix_io::remove_folder(inner.c_str()), 0);
+    EXPECT_EQ(posix_io::remove_folder(inner.c_str()), ENOENT);
+    EXPECT_EQ(posix_io::remove_folder(folder.c_str()), 0);
+}
+
+// A hang-up or a termination while a file is to go removes it and ends the process as the
+// signal does; once that is called off, the signal ends it with the file left in place.
+TEST(PosixIo, AHangUpRemovesTheFileNamedForIt) {
+    ScratchFolder scratch;
+    const struct {
+        const char* name;
+        int sig;
+        bool called_off;
+    } cases[] = {
+        {"hang-up", SIGHUP, false},
+        {"termination", SIGTERM, false},
+        {"called off", SIGHUP, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = scratch.path(c.name);
+        write_file(file, "size");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::signal(c.sig, SIG_DFL);
+            const bool kept = posix_io::remove_at_hangup(file.c_str());
+            if (c.called_off) posix_io::remove_at_hangup(nullptr);
+            if (!kept) ::_exit(1);
+            ::raise(c.sig);
+            ::_exit(2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        EXPECT_EQ(WTERMSIG(status), c.sig);
+        EXPECT_EQ(::access(file.c_str(), F_OK) == 0, c.called_off);
+    }
+    EXPECT_FALSE(posix_io::remove_at_hangup(std::string(5000, 'a').c_str()));
 }
 
 // Random bytes come whole, and two draws of 16 are never the same; a draw beyond what the

@@ -4,15 +4,20 @@
 #include "keeping/players.hpp"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "tests/support/file_faults.hpp"
 #include "tests/support/files.hpp"
 
 namespace x7::test {
@@ -220,6 +225,89 @@ TEST_F(Registry, AtMostSoManyKeysAName) {
     EXPECT_EQ(added, static_cast<int>(keys_per_player) - 1);
 }
 
+// A key file that cannot be written through to disk, or put in place, gives the name up
+// again: its folder goes, no draft stays, the reason is said, and the name can be taken
+// once the disk is well. A removal of the folder cut short by a signal is made again.
+TEST_F(Registry, ANameWhoseKeyFileFailsIsFreeAgain) {
+    using Call = CallFaults::Call;
+    const std::string keys = dir.path("keys");
+    const std::string placed = keys + "/" + key_id(key(key1));
+    const std::string draft =
+        keys + "/." + key_id(key(key1)) + "-" + std::to_string(static_cast<long>(::getpid()));
+    const struct {
+        const char* name;
+        Call call;
+        std::deque<int> errors;
+        std::string problem;
+    } cases[] = {
+        {"the sync",
+         Call::fsync,
+         {EIO},
+         "cannot write the key file '" + draft + "': " + std::strerror(EIO)},
+        {"the link",
+         Call::link,
+         {EMLINK},
+         "cannot put the key file in place '" + placed + "': " + std::strerror(EMLINK)},
+        {"a link in the way, its folder's removal interrupted", Call::rmdir, {EINTR}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NameTaking taking;
+        CallFaults faults{c.call, c.errors};
+        if (c.call == Call::rmdir) {
+            // Its name taken by what is no key file: the link finds it in the way.
+            ASSERT_EQ(::mkdir(placed.c_str(), 0700), 0);
+            {
+                const FaultedCall faulted(faults);
+                taking = take_name(dir.path(), key(key1), "ace");
+            }
+            ASSERT_EQ(::rmdir(placed.c_str()), 0);
+            EXPECT_EQ(faults.calls, 2);
+            EXPECT_EQ(taking.problem, "the key file of this key is damaged: " + placed);
+        } else {
+            const FaultedCall faulted(faults);
+            taking = take_name(dir.path(), key(key1), "ace");
+            EXPECT_EQ(faults.calls, 1);
+            EXPECT_EQ(taking.problem, c.problem);
+        }
+        EXPECT_EQ(taking.status, NameTaking::Status::failed);
+        EXPECT_EQ(files_in(dir.path("players")), std::vector<std::string>{});
+        EXPECT_EQ(files_in(keys), std::vector<std::string>{".lock"});
+        EXPECT_EQ(name_of_key(dir.path(), key(key1)), std::nullopt);
+        EXPECT_EQ(take_name(dir.path(), key(key2), "ace").status, NameTaking::Status::taken);
+        // Free for the next case again.
+        ASSERT_EQ(::unlink(dir.path("keys/" + key_id(key(key2))).c_str()), 0);
+        ASSERT_EQ(::rmdir(dir.path("players/ace").c_str()), 0);
+    }
+}
+
+// A second key whose file cannot be put in place is not added, and says why.
+TEST_F(Registry, ASecondKeyThatCannotBeLinkedIsNotAdded) {
+    ASSERT_EQ(take_name(dir.path(), key(key1), "ace").status, NameTaking::Status::taken);
+    CallFaults faults{CallFaults::Call::link, {EIO}};
+    KeyAdding adding;
+    {
+        const FaultedCall faulted(faults);
+        adding = add_key(dir.path(), "ace", key(key2));
+    }
+    EXPECT_EQ(adding.status, KeyAdding::Status::failed);
+    EXPECT_EQ(adding.problem, "cannot put the key file in place '" +
+                                  dir.path("keys/" + key_id(key(key2))) +
+                                  "': " + std::strerror(EIO));
+    EXPECT_EQ(name_of_key(dir.path(), key(key2)), std::nullopt);
+    EXPECT_EQ(files_in(dir.path("keys")), (std::vector<std::string>{".lock", key_id(key(key1))}));
+    EXPECT_EQ(add_key(dir.path(), "ace", key(key2)).status, KeyAdding::Status::added);
+}
+
+// The registry's folders: one that cannot be made is said, by its reason.
+TEST(RegistryFolders, AFolderThatCannotBeMadeIsSaid) {
+    ScratchFolder dir;
+    CallFaults faults{CallFaults::Call::mkdir, {0, EACCES}};
+    const FaultedCall faulted(faults);
+    EXPECT_EQ(prepare_players(dir.path()),
+              "cannot make the folder '" + dir.path("players") + "': " + std::strerror(EACCES));
+}
+
 // A key file that holds another key, or a name without its folder, names nobody.
 TEST_F(Registry, AKeyFileMustHoldItsKeyAndAName) {
     ASSERT_EQ(take_name(dir.path(), key(key1), "ace").status, NameTaking::Status::taken);
@@ -232,6 +320,17 @@ TEST_F(Registry, AKeyFileMustHoldItsKeyAndAName) {
     }
     write_file(file, key1 + " ace\n");
     EXPECT_EQ(name_of_key(dir.path(), key(key1)), "ace");
+}
+
+// A FIFO in a key file's place names nobody, and is not waited on for a writer that never
+// comes: the lobby goes on.
+TEST_F(Registry, AFifoInAKeyFilesPlaceIsNoKeyFile) {
+    ASSERT_EQ(take_name(dir.path(), key(key1), "ace").status, NameTaking::Status::taken);
+    const std::string file = dir.path("keys/" + key_id(key(key1)));
+    ASSERT_EQ(::unlink(file.c_str()), 0);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    EXPECT_EQ(name_of_key(dir.path(), key(key1)), std::nullopt);
+    EXPECT_EQ(add_key(dir.path(), "ace", key(key2)).status, KeyAdding::Status::added);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // everything in them escaped, and the folder put in place whole.
 #include "program/host_pages.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -14,6 +16,7 @@
 
 #include "program/silent_replays.hpp"
 #include "tests/support/child_process.hpp"
+#include "tests/support/file_faults.hpp"
 #include "tests/support/files.hpp"
 
 namespace x7::test {
@@ -164,6 +167,51 @@ TEST(HostPages, TheDraftsStandBesideTheFolder) {
               std::vector<std::string>{"2026-12-24T23-59-01Z-1.x7rec"});
     EXPECT_EQ(read_file(elsewhere + "/index.html"), "not the pages'");
     EXPECT_NE(write_host_pages(host, "/"), "");
+}
+
+// A page that cannot be written through to disk, or a folder that cannot take OUT's place,
+// leaves OUT as it was and no draft beside it, and says why.
+TEST(HostPages, AFailedRunLeavesThePagesAsTheyWere) {
+    ScratchFolder scratch;
+    const std::string host = scratch.path("host");
+    ASSERT_EQ(::mkdir(host.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir((host + "/players").c_str(), 0755), 0);
+    write_file(host + "/x7bomber.html", "the web edition");
+    const std::string out = scratch.path("out");
+    ASSERT_EQ(write_host_pages(host, out), "");
+    const std::string page = read_file(out + "/index.html");
+    write_file(host + "/x7bomber.html", "a newer web edition");
+
+    const std::string draft = out + ".new-" + std::to_string(static_cast<long>(::getpid()));
+    using Call = CallFaults::Call;
+    const struct {
+        Call call;
+        int error;
+        std::string problem;
+    } cases[] = {
+        {Call::fsync, EIO, "cannot write '" + draft + "/x7bomber.html': " + std::strerror(EIO)},
+        {Call::exchange, EINVAL,
+         "cannot put the pages in place of '" + out + "': " + std::strerror(EINVAL)},
+        // OUT gone meanwhile, as far as the exchange knew, and the rename refused by it.
+        {Call::exchange, ENOENT,
+         "cannot put the pages in place of '" + out + "': " + std::strerror(ENOTEMPTY)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::strerror(c.error));
+        CallFaults faults{c.call, {c.error}};
+        std::string problem;
+        {
+            const FaultedCall faulted(faults);
+            problem = write_host_pages(host, out);
+        }
+        EXPECT_EQ(problem, c.problem);
+        EXPECT_EQ(faults.calls, 1);
+        EXPECT_EQ(files_in(scratch.path()), (std::vector<std::string>{"host", "out"}));
+        EXPECT_EQ(read_file(out + "/x7bomber.html"), "the web edition");
+        EXPECT_EQ(read_file(out + "/index.html"), page);
+    }
+    ASSERT_EQ(write_host_pages(host, out), "");
+    EXPECT_EQ(read_file(out + "/x7bomber.html"), "a newer web edition");
 }
 
 }  // namespace

@@ -75,6 +75,26 @@ off_t faked_lseek(int fd, off_t offset, int whence) {
     return real_calls.lseek(fd, offset, whence);
 }
 
+int faked_fsync(int fd) {
+    if (const int error = next_call_error()) return errno = error, -1;
+    return real_calls.fsync(fd);
+}
+
+int faked_link(const char* from, const char* to) {
+    if (const int error = next_call_error()) return errno = error, -1;
+    return real_calls.link(from, to);
+}
+
+int faked_rmdir(const char* path) {
+    if (const int error = next_call_error()) return errno = error, -1;
+    return real_calls.rmdir(path);
+}
+
+int faked_exchange(const char* from, const char* to) {
+    if (const int error = next_call_error()) return errno = error, -1;
+    return real_calls.exchange(from, to);
+}
+
 }  // namespace
 
 FaultedFiles::FaultedFiles(FileFaults& f) : saved_(posix_io::syscalls()) {
@@ -102,6 +122,10 @@ FaultedCall::FaultedCall(CallFaults& f) : saved_(posix_io::syscalls()) {
         case CallFaults::Call::mkdir: calls.mkdir = faked_mkdir; break;
         case CallFaults::Call::fstat: calls.fstat = faked_fstat; break;
         case CallFaults::Call::lseek: calls.lseek = faked_lseek; break;
+        case CallFaults::Call::fsync: calls.fsync = faked_fsync; break;
+        case CallFaults::Call::link: calls.link = faked_link; break;
+        case CallFaults::Call::rmdir: calls.rmdir = faked_rmdir; break;
+        case CallFaults::Call::exchange: calls.exchange = faked_exchange; break;
     }
 }
 

@@ -32,7 +32,7 @@ private:
 // with it; once they are used up (or for a 0) the real call is made. `calls` counts them all.
 // A close that fails has closed its descriptor all the same, as on Linux.
 struct CallFaults {
-    enum class Call { close, unlink, rename, mkdir, fstat, lseek };
+    enum class Call { close, unlink, rename, mkdir, fstat, lseek, fsync, link, rmdir, exchange };
     Call call;
     std::deque<int> errors;
     int calls = 0;
