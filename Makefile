@@ -126,10 +126,11 @@ serve: web
 # against the native program, the WASI host alone, the maps the module tells the host,
 # make serve's server, and the page's content security policy.
 # The tools come first, so that the page's build finds its widget in their install. No test
-# takes a minute; one that hangs fails after five, by its name, and the run goes on.
+# takes a minute, and the longest file (the games the page keeps, in both browsers) about
+# three; one that hangs fails after ten, by its name, and the run goes on.
 web-test: web-tools
 	$(MAKE) --no-print-directory web build
-	cd web && node --test --test-timeout=300000 *.test.mjs
+	cd web && node --test --test-timeout=600000 *.test.mjs
 
 # A mutation run over the page's pure modules (web/formats.js, web/shared_links.js) by
 # Stryker (web/stryker.config.mjs), not part of .ci/run: each small change to their code that
