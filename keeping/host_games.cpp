@@ -3,10 +3,13 @@
 #if !defined(_WIN32) && !defined(__wasi__)
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "keeping/mission_history.hpp"
 #include "keeping/players.hpp"
 #include "recordings/recorded_games.hpp"
+#include "recordings/recording_file.hpp"
 
 namespace x7 {
 
@@ -146,6 +150,58 @@ void remove_stale_terminal_sizes(const std::string& folder) {
             posix_io::remove_file(path.c_str());
         }
     }
+}
+
+std::int64_t prune_host_games(const std::string& dir, std::int64_t cap_bytes,
+                              std::size_t each_kept) {
+    struct Kept {
+        std::string path;
+        std::int64_t size;
+    };
+    std::vector<Kept> guests, players;  // each oldest first
+    std::int64_t total = 0;
+    for (const PlayerFolder& folder : player_folders(dir)) {
+        // The folders are the host's own: one that is a link is no folder of games.
+        if (!is_folder(folder.path)) continue;
+        std::vector<Kept> games;
+        for (std::string& path : kept_games(folder.path)) {
+            posix_io::FileStatus status;
+            if (posix_io::path_status(path.c_str(), status, false) != 0 ||
+                status.kind != posix_io::FileStatus::Kind::regular) {
+                continue;
+            }
+            total += status.size;
+            games.push_back({std::move(path), status.size});
+        }
+        if (folder.player == "guest") {
+            guests = std::move(games);
+        } else if (games.size() > each_kept) {
+            games.resize(games.size() - each_kept);  // the newest few are never removed here
+            players.insert(players.end(), std::make_move_iterator(games.begin()),
+                           std::make_move_iterator(games.end()));
+        }
+    }
+    if (total <= cap_bytes) return total;
+    // The players' games by when they began, whoever's they are (the name starts with it).
+    const auto began = [](const Kept& game) {
+        const std::string_view name = std::string_view(game.path).substr(game.path.rfind('/') + 1);
+        return std::tuple(name.substr(0, 21), name.size(), name);
+    };
+    std::stable_sort(players.begin(), players.end(),
+                     [&](const Kept& a, const Kept& b) { return began(a) < began(b); });
+    for (const std::vector<Kept>* games : {&guests, &players}) {
+        for (const Kept& game : *games) {
+            if (total <= cap_bytes) return total;
+            // A game still in play stays, however old.
+            const int fd = open_to_hold(game.path);
+            if (fd < 0) continue;
+            if (!recording_in_progress(fd) && posix_io::remove_file(game.path.c_str()) == 0) {
+                total -= game.size;
+            }
+            posix_io::close_file(fd);
+        }
+    }
+    return total;
 }
 
 bool is_host_folder(const std::string& dir) { return is_folder(player_folder(dir, "")); }

@@ -3,6 +3,7 @@
 // made; a guest's is "guest".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -45,6 +46,15 @@ bool write_terminal_size(const std::string& folder, long process, int columns, i
 // they are a minute old: a lobby killed outright leaves its game's size behind, and a
 // younger one may be a game's that is still being made.
 void remove_stale_terminal_sizes(const std::string& folder);
+
+// Keeps the games under DIR to `cap_bytes` in all, as each new game begins: while they
+// are above it, the oldest guest's game goes first; with no guest's game left, the oldest
+// player's game beyond each player's newest `each_kept`, whoever's it is. A game in
+// progress (held) stays, and so does every file that is not a game (the logs of missions,
+// the keys); only regular files count, and a folder that is a link is passed over.
+// The bytes of games kept, once done.
+std::int64_t prune_host_games(const std::string& dir, std::int64_t cap_bytes,
+                              std::size_t each_kept);
 
 // True when DIR is a host's folder (it has the registry's players folder).
 bool is_host_folder(const std::string& dir);

@@ -56,6 +56,10 @@ const char* const usage =
     "  --record-cap KIB end a game whose recording grows to KIB kilobytes\n"
     "                   (the host's default: 8192)\n"
     "  --keep-games N   keep the newest N games of each player (default 100)\n"
+    "  --games-cap-mib N\n"
+    "                   keep the host's games to N MiB in all: at each new game the\n"
+    "                   oldest guests' games go first, then the oldest players'\n"
+    "                   beyond each player's newest 5 (the host's default: 1024)\n"
     "  --player NAME    with --record-dir, the player's name in the game's file\n"
     "                   name and in its lines of the log of missions\n"
     "  -h, --help       show this text and exit\n"
@@ -196,9 +200,9 @@ CommandLine read_command_line(int argc, char** argv) {
             continue;
         }
         constexpr std::string_view valued[] = {
-            "--seed",   "--record",     "--replay",     "--speed",     "--record-dir",
-            "--cast",   "--map",        "--watch",      "--host",      "--web",
-            "--player", "--idle-limit", "--record-cap", "--keep-games"};
+            "--seed",   "--record",     "--replay",     "--speed",      "--record-dir",
+            "--cast",   "--map",        "--watch",      "--host",       "--web",
+            "--player", "--idle-limit", "--record-cap", "--keep-games", "--games-cap-mib"};
         if (std::find(std::begin(valued), std::end(valued), name) == std::end(valued)) {
             return refuse("unknown option '" + std::string(arg) + "'");
         }
@@ -219,7 +223,8 @@ CommandLine read_command_line(int argc, char** argv) {
                               "' (a number above 0 up to 10000, at most two decimals)");
             }
             line.speed_percent = *speed;
-        } else if (name == "--idle-limit" || name == "--record-cap" || name == "--keep-games") {
+        } else if (name == "--idle-limit" || name == "--record-cap" || name == "--keep-games" ||
+                   name == "--games-cap-mib") {
             // Whole numbers in a range a host would set, without sign or fraction.
             const long most = name == "--idle-limit" ? 7 * 86400L : 1L << 30;
             const std::optional<long> n = parse_hundredths(*value, (most + 1) * 100);
@@ -228,9 +233,10 @@ CommandLine read_command_line(int argc, char** argv) {
                               std::string(*value) + "' (a whole number 1 to " +
                               std::to_string(most) + ")");
             }
-            (name == "--idle-limit"   ? line.idle_seconds
-             : name == "--record-cap" ? line.record_cap_kib
-                                      : line.keep_games) = *n / 100;
+            (name == "--idle-limit"      ? line.idle_seconds
+             : name == "--record-cap"    ? line.record_cap_kib
+             : name == "--games-cap-mib" ? line.games_cap_mib
+                                         : line.keep_games) = *n / 100;
         } else if (name == "--player") {
             if (!player_name(*value) || *player_name(*value) != *value) {
                 return refuse("invalid player name '" + std::string(*value) +
@@ -297,6 +303,11 @@ CommandLine read_command_line(int argc, char** argv) {
             return refuse("'--hall-of-fame' and '--web' exclude each other");
         }
         return line;
+    }
+    if (line.games_cap_mib) {
+        return refuse(
+            "option '--games-cap-mib' keeps the games of a host's folder and needs "
+            "'--host'");
     }
     if (line.hall_of_fame || line.web_path) {
         return refuse(std::string("option '") + (line.hall_of_fame ? "--hall-of-fame" : "--web") +

@@ -32,6 +32,7 @@ struct CommandLine {
     std::optional<long> idle_seconds;     // --idle-limit S: the longest wait for a key
     std::optional<long> record_cap_kib;   // --record-cap KIB: the largest recording
     std::optional<long> keep_games;       // --keep-games N: the newest N games kept
+    std::optional<long> games_cap_mib;    // --games-cap-mib N: the host's games in all
     std::string problem;                  // what is wrong, when refused
 };
 

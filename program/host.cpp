@@ -18,6 +18,7 @@ int host(const CommandLine&) {
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -128,6 +129,7 @@ struct HostSettings {
     long idle_seconds;
     long record_cap_kib;
     long games_kept;
+    long games_cap_mib;
     bool plain;
 };
 
@@ -284,6 +286,10 @@ int run_lobby(const HostSettings& host, const Login& login) {
             default: continue;
         }
         const bool game = step.what != Lobby::Step::Do::watch;
+        if (step.what == Lobby::Step::Do::play) {
+            prune_host_games(host.dir, static_cast<std::int64_t>(host.games_cap_mib) << 20,
+                             host_games_spared);
+        }
         const int status = run_child(args, !game            ? ""
                                            : player.empty() ? guests_folder(host.dir)
                                                             : player_folder(host.dir, player));
@@ -310,9 +316,12 @@ int run_lobby(const HostSettings& host, const Login& login) {
 namespace x7::mode {
 
 int host(const CommandLine& line) {
-    HostSettings host{*line.host_dir, line.idle_seconds.value_or(host_idle_seconds),
+    HostSettings host{*line.host_dir,
+                      line.idle_seconds.value_or(host_idle_seconds),
                       line.record_cap_kib.value_or(host_record_cap_kib),
-                      line.keep_games.value_or(host_games_kept), line.plain};
+                      line.keep_games.value_or(host_games_kept),
+                      line.games_cap_mib.value_or(host_games_cap_mib),
+                      line.plain};
     if (const std::string problem = check_game_folder(host.dir); !problem.empty()) {
         say("--host: " + problem);
         return 2;

@@ -767,6 +767,39 @@ TEST_F(Door, TheRecordingCapEndsAGameCleanly) {
     EXPECT_NE(replayed.out.find("TIME FOR  AUTO PILOT (S,M,H)? 1111"), std::string::npos);
 }
 
+// Above the host's cap on all its games (1 MiB on the limits port), a new mission removes
+// the guests' oldest game first, though a player's is older, and then the player's oldest
+// beyond their newest five.
+TEST_F(Door, TheHostsCapRemovesGuestsGamesFirst) {
+    PlayerKey key;
+    RemotePlayer player(key.path(), limits_port);
+    ASSERT_TRUE(player.at("Your name? "));
+    player.type("hoard\r");
+    ASSERT_TRUE(player.at("Your choice? "));
+    const passwd* account = ::getpwnam(from_environment("DOOR_USER").c_str());
+    ASSERT_NE(account, nullptr);
+    const auto plant = [&](const std::string& path) {
+        write_file(path, std::string(300 * 1024, 'x'));
+        ASSERT_EQ(::chown(path.c_str(), account->pw_uid, account->pw_gid), 0) << path;
+    };
+    std::vector<std::string> hoard;
+    for (int second = 0; second < 6; ++second) {
+        hoard.push_back("2026-01-01T00-00-0" + std::to_string(second) + "Z-1.hoard.x7rec");
+        plant(games + "/players/hoard/" + hoard.back());
+    }
+    plant(games + "/guests/2026-06-01T00-00-00Z-1.x7rec");
+    player.type("n\r");
+    ASSERT_TRUE(player.at("** X-7 BOMBER GAME **"));
+    EXPECT_EQ(games_of("guests"), std::vector<std::string>{});
+    std::vector<std::string> kept = games_of("players/hoard");
+    ASSERT_EQ(kept.size(), 6u);  // the newest five planted, and the game begun now
+    EXPECT_EQ(std::vector<std::string>(kept.begin(), kept.begin() + 5),
+              std::vector<std::string>(hoard.begin() + 1, hoard.end()));
+    quit_a_mission(player);
+    player.type("q\r");
+    EXPECT_EQ(player.child().wait_end().exit_code, 0);
+}
+
 // A game ended at the recording cap is no game to resume, and hides none: the player's
 // older game that was cut off is still offered, and resumed.
 TEST_F(Door, ACappedGameHidesNoCutOffGame) {

@@ -46,7 +46,7 @@ door_start() {
     done
     DOOR_GAMES=$work/games
     DOOR_KEY=$work/client_key
-    DOOR_LIMITS="--idle-limit 4 --record-cap 16"
+    DOOR_LIMITS="--idle-limit 4 --record-cap 16 --games-cap-mib 1"
     local pam=no guests=()
     DOOR_ACCOUNT=
     if [[ $(id -u) -eq 0 ]]; then

@@ -4,6 +4,8 @@
 #include "keeping/host_games.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,69 @@ TEST(HostGames, StaleTerminalSizesGo) {
         EXPECT_EQ(::access(folder.path(file.name).c_str(), F_OK) == 0, file.stays) << file.name;
     }
     ::close(made.fd);
+}
+
+// Over the host's cap, the oldest guests' games go first, even before a player's older one;
+// then the players' games oldest first across players, each player's newest few spared,
+// until the games are back under the cap. Games in progress, the logs of missions, other
+// files and a player's folder that is a link stay, and only games count.
+TEST(HostGames, GuestsGamesArePrunedFirst) {
+    constexpr std::int64_t game_bytes = 100;
+    const struct {
+        const char* folder;
+        std::time_t began;
+        bool held;
+    } games[] = {
+        {"players/ace", 500, false},  {"players/ace", 1500, false}, {"players/ace", 1600, false},
+        {"players/ace", 1700, false}, {"players/bob", 600, true},   {"players/bob", 1550, false},
+        {"players/bob", 1800, false}, {"players/bob", 1900, false}, {"guests", 2000, false},
+        {"guests", 2100, true},       {"guests", 2200, false},
+    };
+    const auto name_of = [](const auto& game) {
+        return std::string(game.folder) + "/" + game_file_name(game.began, 4711, 1);
+    };
+    const struct {
+        std::int64_t cap;
+        std::vector<std::time_t> removed;
+        std::int64_t kept_bytes;
+    } cases[] = {
+        {1100, {}, 1100},                        // at the cap: nothing goes
+        {1050, {2000}, 1000},                    // a guest's, not ace's older one
+        {750, {2000, 2200, 500, 1500}, 700},     // the guests', then the oldest players'
+        {0, {2000, 2200, 500, 1500, 1550}, 600}  // all but the held and the spared
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cap);
+        ScratchFolder host;
+        for (const char* folder :
+             {"players", "players/ace", "players/bob", "guests", "elsewhere"}) {
+            ASSERT_EQ(::mkdir(host.path(folder).c_str(), 0755), 0);
+        }
+        ASSERT_EQ(::symlink(host.path("elsewhere").c_str(), host.path("players/cat").c_str()), 0);
+        const std::string outside = "elsewhere/" + game_file_name(100, 1, 1);
+        write_file(host.path(outside), std::string(game_bytes, 'x'));
+        write_file(host.path("players/ace/history.tsv"), std::string(10 * game_bytes, 'h'));
+        write_file(host.path("players/keys"), std::string(10 * game_bytes, 'k'));
+        std::vector<int> held;
+        for (const auto& game : games) {
+            write_file(host.path(name_of(game)), std::string(game_bytes, 'x'));
+            if (!game.held) continue;
+            held.push_back(open_to_hold(host.path(name_of(game))));
+            ASSERT_TRUE(hold_game(held.back()));
+        }
+        EXPECT_EQ(prune_host_games(host.path(), c.cap, 2), c.kept_bytes);
+        for (const auto& game : games) {
+            const bool removed =
+                std::find(c.removed.begin(), c.removed.end(), game.began) != c.removed.end();
+            EXPECT_EQ(::access(host.path(name_of(game)).c_str(), F_OK) != 0, removed)
+                << name_of(game);
+        }
+        for (const char* other : {"players/ace/history.tsv", "players/keys"}) {
+            EXPECT_EQ(::access(host.path(other).c_str(), F_OK), 0) << other;
+        }
+        EXPECT_EQ(::access(host.path(outside).c_str(), F_OK), 0);
+        for (int fd : held) ::close(fd);
+    }
 }
 
 }  // namespace

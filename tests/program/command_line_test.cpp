@@ -173,6 +173,10 @@ TEST(CommandLine, RefusedBeforeTheScreenIsTouched) {
         {{"--idle-limit", "5."}, "'5.'"},
         {{"--record-dir", "d", "--record-cap", "x"}, "'x'"},
         {{"--record-dir", "d", "--keep-games", "0"}, "'0'"},
+        {{"--games-cap-mib", "5"}, "'--games-cap-mib'"},
+        {{"--record-dir", "d", "--games-cap-mib", "5"}, "'--games-cap-mib'"},
+        {{"--host", "d", "--games-cap-mib", "0"}, "'0'"},
+        {{"--host", "d", "--games-cap-mib=1.5"}, "'1.5'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front() + " ... " + c.args.back());
