@@ -1,6 +1,7 @@
 #include "program/command_line.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -88,9 +89,9 @@ namespace {
 
 // ASCII digits with an optional point and at most two decimals, in hundredths; nullopt when
 // malformed or not below `limit` hundredths.
-std::optional<long> parse_hundredths(std::string_view text, long limit) {
-    long whole = 0;
-    long hundredths = 0;
+std::optional<std::int64_t> parse_hundredths(std::string_view text, std::int64_t limit) {
+    std::int64_t whole = 0;
+    std::int64_t hundredths = 0;
     int digits = 0;
     int decimals = 0;
     bool point = false;
@@ -217,7 +218,7 @@ CommandLine read_command_line(int argc, char** argv) {
                               "' (a number 0 to 86399.99, at most two decimals)");
             }
         } else if (name == "--speed") {
-            const std::optional<long> speed = parse_hundredths(*value, 10000L * 100 + 1);
+            const std::optional<std::int64_t> speed = parse_hundredths(*value, 10000L * 100 + 1);
             if (!speed || *speed == 0) {
                 return refuse("invalid speed '" + std::string(*value) +
                               "' (a number above 0 up to 10000, at most two decimals)");
@@ -225,9 +226,11 @@ CommandLine read_command_line(int argc, char** argv) {
             line.speed_percent = *speed;
         } else if (name == "--idle-limit" || name == "--record-cap" || name == "--keep-games" ||
                    name == "--games-cap-mib") {
-            // Whole numbers in a range a host would set, without sign or fraction.
+            // Whole numbers in a range a host would set, without sign or fraction; in hundredths
+            // they pass a 32-bit long (Windows'), so they are read in 64 bits.
             const long most = name == "--idle-limit" ? 7 * 86400L : 1L << 30;
-            const std::optional<long> n = parse_hundredths(*value, (most + 1) * 100);
+            const std::optional<std::int64_t> n =
+                parse_hundredths(*value, (std::int64_t{most} + 1) * 100);
             if (!n || *n % 100 != 0 || *n == 0 || value->find('.') != value->npos) {
                 return refuse("invalid " + std::string(name.substr(2)) + " '" +
                               std::string(*value) + "' (a whole number 1 to " +
@@ -236,7 +239,7 @@ CommandLine read_command_line(int argc, char** argv) {
             (name == "--idle-limit"      ? line.idle_seconds
              : name == "--record-cap"    ? line.record_cap_kib
              : name == "--games-cap-mib" ? line.games_cap_mib
-                                         : line.keep_games) = *n / 100;
+                                         : line.keep_games) = static_cast<long>(*n / 100);
         } else if (name == "--player") {
             if (!player_name(*value) || *player_name(*value) != *value) {
                 return refuse("invalid player name '" + std::string(*value) +
