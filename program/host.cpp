@@ -221,7 +221,7 @@ int run_lobby(const HostSettings& host, const Login& login) {
     for (;;) {
         Session screen;
         screen.start(host.plain);
-        screen.wrap<IdleLimitDevice>(host.idle_seconds);
+        screen.wrap<IdleLimitDevice>(host.idle_seconds, idle_lobby_ends);
         Console console(screen.top());
         Lobby::Step step;
         LobbyFacts facts;

@@ -17,11 +17,13 @@ void arm(long seconds) { arm_ms(static_cast<std::int64_t>(seconds) * 1000); }
 
 }  // namespace
 
-IdleLimitDevice::IdleLimitDevice(Device& inner, long seconds)
+IdleLimitDevice::IdleLimitDevice(Device& inner, long seconds, std::string_view what_ends)
     : ForwardingDevice(inner), seconds_(seconds) {
 #if !defined(_WIN32) && !defined(__wasi__)
     posix_io::prepare_hangup_alarm("\r\nx7bomber: no key for " + std::to_string(seconds) +
-                                   " s: the game stops here, and your next login resumes it\r\n");
+                                   " s: " + std::string(what_ends) + "\r\n");
+#else
+    (void)what_ends;
 #endif
 }
 

@@ -11,15 +11,22 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "devices/forwarding_device.hpp"
 
 namespace x7 {
 
+inline constexpr std::string_view idle_game_ends =
+    "the game stops here, and your next login resumes it";
+inline constexpr std::string_view idle_lobby_ends = "the session ends here";
+
 class IdleLimitDevice final : public ForwardingDevice {
 public:
-    // `seconds` above 0. Installs the handler of SIGALRM, whose timer it uses.
-    IdleLimitDevice(Device& inner, long seconds);
+    // `seconds` above 0; `what_ends` says what the limit ends (idle_game_ends in a game,
+    // idle_lobby_ends in the lobby, where there is no game to resume). Installs the handler
+    // of SIGALRM, whose timer it uses.
+    IdleLimitDevice(Device& inner, long seconds, std::string_view what_ends);
 
     KeyPoll wait_key() override;
     KeyPoll wait_answer_key() override;

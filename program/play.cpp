@@ -172,7 +172,7 @@ int play_on(const CommandLine& line, Replayed* replayed) {
         kept = &session.wrap<RecordingDevice>(keeping.game.fd, clock, made);
     }
     // A host's limits, above what records: the keys they hold back are never recorded.
-    if (line.idle_seconds) session.wrap<IdleLimitDevice>(*line.idle_seconds);
+    if (line.idle_seconds) session.wrap<IdleLimitDevice>(*line.idle_seconds, idle_game_ends);
     RecordingCapDevice* cap = nullptr;
     if (line.record_cap_kib && keeping.game.fd >= 0) {
         cap = &session.wrap<RecordingCapDevice>(keeping.game.fd, *line.record_cap_kib * 1024);

@@ -55,7 +55,8 @@ Child wait_in_a_child(bool key_at_once, bool timed = false) {
         ::dup2(err[1], STDERR_FILENO);
         TestDevice screen;
         WaitingDevice waiting(screen, key_at_once);
-        IdleLimitDevice idle(waiting, 1);
+        // The lobby's waits are timed (its lists are drawn again), a game's are not.
+        IdleLimitDevice idle(waiting, 1, timed ? idle_lobby_ends : idle_game_ends);
         if (timed) {
             for (int i = 0; i < 10; ++i) idle.wait_key_for(300);
             ::_exit(0);
@@ -94,6 +95,8 @@ TEST(IdleLimit, AWaitTooLongEndsAsAHangUp) {
     ASSERT_TRUE(WIFSIGNALED(redrawn.status));
     EXPECT_EQ(WTERMSIG(redrawn.status), SIGHUP);
     EXPECT_GE(redrawn.took, std::chrono::seconds(1));
+    // The lobby has no game to resume, and says so.
+    EXPECT_EQ(redrawn.err, "\r\nx7bomber: no key for 1 s: the session ends here\r\n");
 }
 
 TEST(RecordingCap, TheInputEndsOnceTheRecordingHasGrownToIt) {
