@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <ctime>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 #if !defined(__wasi__)
@@ -249,21 +248,6 @@ int sync_file(int fd) {
 
 int check_folder_writable(const char* path) {
     return retried([path] { return ::access(path, W_OK | X_OK); });
-}
-
-int folder_names(const char* path, std::vector<std::string>& names) {
-    DIR* folder = ::opendir(path);
-    if (folder == nullptr) return errno;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(folder);
-        if (entry == nullptr) break;
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
-    }
-    const int error = errno;
-    ::closedir(folder);
-    return error;
 }
 
 int file_status(int fd, FileStatus& status) {

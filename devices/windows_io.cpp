@@ -10,7 +10,6 @@
 #include <climits>
 
 #include <direct.h>
-#include <dirent.h>
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
@@ -127,21 +126,6 @@ int sync_file(int fd) { return ::_commit(fd) == 0 ? 0 : errno; }
 int check_folder_writable(const char* path) {
     constexpr int writable = 2;  // there is no mode to search a folder
     return ::_access(path, writable) == 0 ? 0 : errno;
-}
-
-int folder_names(const char* path, std::vector<std::string>& names) {
-    DIR* folder = ::opendir(path);
-    if (folder == nullptr) return errno;
-    for (;;) {
-        errno = 0;
-        const dirent* entry = ::readdir(folder);
-        if (entry == nullptr) break;
-        const std::string_view name = entry->d_name;
-        if (name != "." && name != "..") names.emplace_back(name);
-    }
-    const int error = errno;
-    ::closedir(folder);
-    return error;
 }
 
 int file_status(int fd, FileStatus& status) {
